@@ -1,0 +1,60 @@
+# The shipped programs: no C runtime, an entry point of their own, system
+# DLLs only, an icon and a manifest.
+enable_language(RC)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(ICOTOOL icotool REQUIRED)
+
+set(QUORVANE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
+
+set(WINDOWS_PROGRAM_COMPILE_OPTIONS
+    -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
+
+# The text operations again, built the way the programs are.
+add_library(program_text_ops STATIC ${TEXT_OPS_SOURCES})
+target_include_directories(program_text_ops PUBLIC ${TEXT_OPS_INCLUDES})
+target_compile_options(program_text_ops PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
+
+add_library(program_start STATIC
+    ${CMAKE_SOURCE_DIR}/common/entry.cpp
+    ${CMAKE_SOURCE_DIR}/common/ansi.cpp
+    ${CMAKE_SOURCE_DIR}/common/freestanding.cpp)
+target_include_directories(program_start PUBLIC ${CMAKE_SOURCE_DIR}/common)
+target_compile_options(program_start PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
+set_source_files_properties(${CMAKE_SOURCE_DIR}/common/freestanding.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-builtin;-fno-tree-loop-distribute-patterns)
+
+# icon_from_pixmaps(OUTPUT out.ico PIXMAPS a.pixmap b.pixmap ...)
+function(icon_from_pixmaps)
+    cmake_parse_arguments(ARG "" "OUTPUT" "PIXMAPS" ${ARGN})
+    set(pngs)
+    foreach(pixmap IN LISTS ARG_PIXMAPS)
+        get_filename_component(stem ${pixmap} NAME_WE)
+        set(png ${CMAKE_CURRENT_BINARY_DIR}/${stem}.png)
+        add_custom_command(OUTPUT ${png}
+            COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/pixmap-to-png.py
+                    ${CMAKE_CURRENT_SOURCE_DIR}/${pixmap} ${png}
+            DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pixmap} ${CMAKE_SOURCE_DIR}/cmake/pixmap-to-png.py
+            VERBATIM)
+        list(APPEND pngs ${png})
+    endforeach()
+    add_custom_command(OUTPUT ${ARG_OUTPUT}
+        COMMAND ${ICOTOOL} -c -o ${ARG_OUTPUT} ${pngs}
+        DEPENDS ${pngs}
+        VERBATIM)
+endfunction()
+
+# windows_program(NAME SOURCES ... LIBRARIES ... ICON x.ico)
+function(windows_program name)
+    cmake_parse_arguments(ARG "" "ICON;RESOURCE" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} WIN32 ${ARG_SOURCES} ${ARG_RESOURCE})
+    target_compile_options(${name} PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS ${ARG_ICON})
+    target_link_options(${name} PRIVATE
+        -nostdlib -nostartfiles -Wl,-e,_WinMainCRTStartup@0 -Wl,--subsystem,windows
+        -Wl,--gc-sections -s)
+    target_link_libraries(${name} PRIVATE program_start program_text_ops ${ARG_LIBRARIES} gcc)
+    install(TARGETS ${name} RUNTIME DESTINATION .)
+endfunction()

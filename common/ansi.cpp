@@ -1,0 +1,8 @@
+#include "ansi.h"
+
+#include <windows.h>
+
+bool IsAnsiLeadByte(unsigned char byte)
+{
+    return IsDBCSLeadByte(byte) != FALSE;
+}
