@@ -23,7 +23,7 @@ add_library(program_start STATIC
 target_include_directories(program_start PUBLIC ${CMAKE_SOURCE_DIR}/common)
 target_compile_options(program_start PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
 set_source_files_properties(${CMAKE_SOURCE_DIR}/common/freestanding.cpp
-    PROPERTIES COMPILE_OPTIONS -fno-builtin;-fno-tree-loop-distribute-patterns)
+    PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
 
 # icon_from_pixmaps(OUTPUT out.ico PIXMAPS a.pixmap b.pixmap ...)
 function(icon_from_pixmaps)
@@ -58,3 +58,16 @@ function(windows_program name)
     target_link_libraries(${name} PRIVATE program_start program_text_ops ${ARG_LIBRARIES} gcc)
     install(TARGETS ${name} RUNTIME DESTINATION .)
 endfunction()
+
+# The Wine harness: every cross-built test runs in the prefix below.
+set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(WINE_HOME ${CMAKE_BINARY_DIR}/winehome)
+set(WINE_BINARIES ${QUORVANE_BIN_DIR})
+set(WINE_SCRATCH ${CMAKE_BINARY_DIR}/scratch)
+set(WINE_SETTINGS ${CMAKE_SOURCE_DIR}/cmake/wine-settings.reg)
+set(WINE_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-prefix.in ${WINE_PREFIX_TOOL}
+    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
+    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)

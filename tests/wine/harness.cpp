@@ -1,0 +1,236 @@
+#include "harness.h"
+
+#include <cstring>
+
+std::string ProgramPath(const char* fileName)
+{
+    char self[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, self, sizeof self);
+    std::string folder(self, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1) + fileName;
+}
+
+static bool IsBelowScratch(const std::string& path)
+{
+    return path.size() > 3 && (path[0] == 'T' || path[0] == 't') && path.compare(1, 2, ":\\") == 0
+        && path.find("..") == std::string::npos;
+}
+
+void WipeTree(const std::string& path)
+{
+    if (!IsBelowScratch(path))
+        ExitProcess(99);  // a test asked to wipe outside its scratch drive
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return;  // links are made and removed on the host
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0)
+                WipeTree(path + "\\" + entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(path.c_str());
+}
+
+std::string FreshScratchFolder(const std::string& name)
+{
+    std::string path = "T:\\" + name;
+    WipeTree(path);
+    MakeFolder(path);
+    return path;
+}
+
+void MakeFolder(const std::string& path)
+{
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryA(path.substr(0, at).c_str(), NULL);
+    CreateDirectoryA(path.c_str(), NULL);
+}
+
+void WriteTextFile(const std::string& path, const std::string& content)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, NULL);
+    CloseHandle(file);
+}
+
+bool ReadTextFile(const std::string& path, std::string* content)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    content->clear();
+    char buffer[4096];
+    DWORD read;
+    while (ReadFile(file, buffer, sizeof buffer, &read, NULL) && read > 0)
+        content->append(buffer, read);
+    CloseHandle(file);
+    return true;
+}
+
+bool PathExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+static bool IsClasspathEntry(const char* entry)
+{
+    const char* equals = std::strchr(entry + 1, '=');  // "=C:=C:\" entries start with "="
+    return equals != NULL && equals - entry == 9 && _strnicmp(entry, "classpath", 9) == 0;
+}
+
+std::string EnvironmentBlock(const std::vector<std::string>& entries)
+{
+    std::string block;
+    char* strings = GetEnvironmentStringsA();
+    for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        if (!IsClasspathEntry(entry))
+            block.append(entry).push_back('\0');
+    }
+    FreeEnvironmentStringsA(strings);
+    for (const std::string& entry : entries)
+        block.append(entry).push_back('\0');
+    block.push_back('\0');
+    return block;
+}
+
+StartedProgram StartProgram(const std::string& application, const std::string& commandLine,
+                            const std::string* environment, const char* currentDirectory)
+{
+    StartedProgram program;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    program.job = CreateJobObjectA(NULL, NULL);
+    void* block = environment ? const_cast<char*>(environment->data()) : NULL;
+    program.started = CreateProcessA(application.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
+                                     block, currentDirectory, &startup, &program.process) != FALSE;
+    if (!program.started) {
+        program.error = GetLastError();
+        return program;
+    }
+    AssignProcessToJobObject(program.job, program.process.hProcess);
+    ResumeThread(program.process.hThread);
+    return program;
+}
+
+DWORD WaitForExit(const StartedProgram& program, DWORD timeoutMs)
+{
+    if (WaitForSingleObject(program.process.hProcess, timeoutMs) != WAIT_OBJECT_0)
+        return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(program.process.hProcess, &code);
+    return code;
+}
+
+static JOBOBJECT_BASIC_ACCOUNTING_INFORMATION JobAccounting(const StartedProgram& program)
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    QueryInformationJobObject(program.job, JobObjectBasicAccountingInformation, &info, sizeof info, NULL);
+    return info;
+}
+
+DWORD JobProcessesTotal(const StartedProgram& program)
+{
+    return JobAccounting(program).TotalProcesses;
+}
+
+DWORD JobProcessesActive(const StartedProgram& program)
+{
+    return JobAccounting(program).ActiveProcesses;
+}
+
+bool WaitForJobToEmpty(const StartedProgram& program, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; JobProcessesActive(program) > 0; waited += 10) {
+        if (waited >= timeoutMs)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+void CloseProgram(StartedProgram* program)
+{
+    if (program->started) {
+        if (WaitForSingleObject(program->process.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(program->process.hProcess, 1);
+        CloseHandle(program->process.hThread);
+        CloseHandle(program->process.hProcess);
+    }
+    if (program->job) {
+        TerminateJobObject(program->job, 1);
+        CloseHandle(program->job);
+    }
+    *program = StartedProgram();
+}
+
+struct BoxSearch {
+    DWORD processId;
+    const char* caption;
+    HWND found;
+};
+
+static BOOL CALLBACK MatchBox(HWND window, LPARAM param)
+{
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[32];
+    char title[256];
+    if (owner == search->processId && GetClassNameA(window, className, sizeof className)
+        && std::strcmp(className, "#32770") == 0 && GetWindowTextA(window, title, sizeof title) >= 0
+        && std::strcmp(title, search->caption) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
+                       DWORD timeoutMs)
+{
+    *box = MessageBoxView();
+    for (DWORD waited = 0;; waited += 10) {
+        BoxSearch search = {program.process.dwProcessId, caption, NULL};
+        EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            box->window = search.found;
+            break;
+        }
+        if (WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0 || waited >= timeoutMs)
+            return false;
+        Sleep(10);
+    }
+    char text[2048] = {};
+    GetDlgItemTextA(box->window, 0xFFFF, text, sizeof text);
+    box->text = text;
+    box->hasOk = GetDlgItem(box->window, IDOK) != NULL;
+    box->hasCancel = GetDlgItem(box->window, IDCANCEL) != NULL;
+    box->hasYes = GetDlgItem(box->window, IDYES) != NULL;
+    box->hasNo = GetDlgItem(box->window, IDNO) != NULL;
+    HWND icon = GetDlgItem(box->window, 0x440);
+    box->hasIcon = icon != NULL && SendMessageA(icon, STM_GETICON, 0, 0) != 0;
+    box->owner = GetWindow(box->window, GW_OWNER);
+    return true;
+}
+
+void PressButton(const MessageBoxView& box, int buttonId)
+{
+    SendMessageA(GetDlgItem(box.window, buttonId), BM_CLICK, 0, 0);
+}
