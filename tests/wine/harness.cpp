@@ -16,31 +16,51 @@ static bool IsBelowScratch(const std::string& path)
         && path.find("..") == std::string::npos;
 }
 
+// The tests' own file calls take the wide forms with "\\?\": Wine's 8-bit
+// file functions stop at MAX_PATH, and fixtures go past it.
+static std::wstring LongPath(const std::string& path)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, NULL, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return path.size() > 2 && path[1] == ':' ? L"\\\\?\\" + wide : wide;
+}
+
+static std::string Narrow(const wchar_t* text)
+{
+    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], length, NULL, NULL);
+    narrow.resize(static_cast<size_t>(length - 1));
+    return narrow;
+}
+
 void WipeTree(const std::string& path)
 {
     if (!IsBelowScratch(path))
         ExitProcess(99);  // a test asked to wipe outside its scratch drive
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring wide = LongPath(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return;  // links are made and removed on the host
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        DeleteFileW(wide.c_str());
         return;
     }
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((wide + L"\\*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0)
-                WipeTree(path + "\\" + entry.cFileName);
-        } while (FindNextFileA(search, &entry));
+            if (wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0)
+                WipeTree(path + "\\" + Narrow(entry.cFileName));
+        } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(wide.c_str());
 }
 
 std::string FreshScratchFolder(const std::string& name)
@@ -54,13 +74,13 @@ std::string FreshScratchFolder(const std::string& name)
 void MakeFolder(const std::string& path)
 {
     for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-        CreateDirectoryA(path.substr(0, at).c_str(), NULL);
-    CreateDirectoryA(path.c_str(), NULL);
+        CreateDirectoryW(LongPath(path.substr(0, at)).c_str(), NULL);
+    CreateDirectoryW(LongPath(path).c_str(), NULL);
 }
 
 void WriteTextFile(const std::string& path, const std::string& content)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written;
@@ -70,7 +90,7 @@ void WriteTextFile(const std::string& path, const std::string& content)
 
 bool ReadTextFile(const std::string& path, std::string* content)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     content->clear();
@@ -84,7 +104,7 @@ bool ReadTextFile(const std::string& path, std::string* content)
 
 bool PathExists(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 static bool IsClasspathEntry(const char* entry)
@@ -181,7 +201,7 @@ void CloseProgram(StartedProgram* program)
 }
 
 struct BoxSearch {
-    DWORD processId;
+    std::vector<DWORD> processIds;
     const char* caption;
     HWND found;
 };
@@ -191,15 +211,33 @@ static BOOL CALLBACK MatchBox(HWND window, LPARAM param)
     BoxSearch* search = reinterpret_cast<BoxSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
+    bool ours = false;
+    for (DWORD id : search->processIds)
+        ours = ours || id == owner;
     char className[32];
     char title[256];
-    if (owner == search->processId && GetClassNameA(window, className, sizeof className)
-        && std::strcmp(className, "#32770") == 0 && GetWindowTextA(window, title, sizeof title) >= 0
-        && std::strcmp(title, search->caption) == 0) {
+    if (ours && GetClassNameA(window, className, sizeof className) && std::strcmp(className, "#32770") == 0
+        && GetWindowTextA(window, title, sizeof title) >= 0 && std::strcmp(title, search->caption) == 0) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
+}
+
+// The program and everything it started.
+static std::vector<DWORD> JobProcessIds(const StartedProgram& program)
+{
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    std::vector<DWORD> result(1, program.process.dwProcessId);
+    if (QueryInformationJobObject(program.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) {
+        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
+            result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    }
+    return result;
 }
 
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
@@ -207,13 +245,13 @@ bool WaitForMessageBox(const StartedProgram& program, const char* caption, Messa
 {
     *box = MessageBoxView();
     for (DWORD waited = 0;; waited += 10) {
-        BoxSearch search = {program.process.dwProcessId, caption, NULL};
+        BoxSearch search = {JobProcessIds(program), caption, NULL};
         EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
         if (search.found) {
             box->window = search.found;
             break;
         }
-        if (WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0 || waited >= timeoutMs)
+        if (JobProcessesActive(program) == 0 || waited >= timeoutMs)
             return false;
         Sleep(10);
     }

@@ -55,8 +55,8 @@ struct MessageBoxView {
     HWND owner = NULL;
 };
 
-// Waits for a box with this caption from the program. False when the program
-// ended first or nothing came within timeoutMs.
+// Waits for a box with this caption from the program or anything it started.
+// False when they all ended first or nothing came within timeoutMs.
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
                        DWORD timeoutMs = 20000);
 void PressButton(const MessageBoxView& box, int buttonId);
