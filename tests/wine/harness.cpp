@@ -272,3 +272,48 @@ void PressButton(const MessageBoxView& box, int buttonId)
 {
     SendMessageA(GetDlgItem(box.window, buttonId), BM_CLICK, 0, 0);
 }
+
+std::string CaptureOutput(const std::string& application, const std::string& commandLine)
+{
+    // A file, not a pipe: helpers that the program leaves behind could hold a
+    // pipe's write end open, and the read would never end.
+    char folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "out", 0, path);
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, NULL, TRUE};
+    HANDLE output = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, NULL);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (CreateProcessA(application.c_str(), line.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, 20000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(output);
+    std::string text;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD read;
+        while (ReadFile(file, buffer, sizeof buffer, &read, NULL) && read > 0)
+            text.append(buffer, read);
+        CloseHandle(file);
+    }
+    DeleteFileA(path);
+    return text;
+}
+
+std::string SystemProgramPath(const char* fileName)
+{
+    char folder[MAX_PATH];
+    UINT length = GetSystemDirectoryA(folder, sizeof folder);
+    return std::string(folder, length) + "\\" + fileName;
+}

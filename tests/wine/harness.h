@@ -60,3 +60,9 @@ struct MessageBoxView {
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
                        DWORD timeoutMs = 20000);
 void PressButton(const MessageBoxView& box, int buttonId);
+
+// Runs a console program to its end and returns what it wrote to its output.
+std::string CaptureOutput(const std::string& application, const std::string& commandLine);
+
+// A program of the system folder, e.g. "uninstaller.exe".
+std::string SystemProgramPath(const char* fileName);
