@@ -7,6 +7,8 @@
 
 static const char kVariableName[] = "classpath";
 
+static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit start record");
+
 static void StartCommand(char* command)
 {
     STARTUPINFOA startup = {};

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# check-executable.sh EXE "DLL DLL ..." EXECUTION-LEVEL "WIDTHxHEIGHTxDEPTH ..." [MANIFEST-TEXT ...]
+# What a shipped program must be: a PE32 GUI program that imports exactly
+# these system DLLs, carries icon group 110 (language 1033) with exactly these
+# images, and a manifest asking for this execution level on Windows 7 to 11.
+set -euo pipefail
+exe=$1 dlls=$2 level=$3 images=$4
+shift 4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$exe: $*" >&2; exit 1; }
+
+headers=$(i686-w64-mingw32-objdump -p "$exe")
+grep -q '^Magic.*010b' <<<"$headers" || fail "not PE32"
+grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a GUI program"
+actual=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'a-z' 'A-Z' | sort | xargs)
+expected=$(tr 'a-z' 'A-Z' <<<"$dlls" | tr ' ' '\n' | sort | xargs)
+[ "$actual" = "$expected" ] || fail "imports '$actual', expected '$expected'"
+
+wrestool -x --type=14 --name=110 --language=1033 "$exe" >"$work/icon.ico" || fail "no icon group 110/1033"
+[ -s "$work/icon.ico" ] || fail "no icon group 110/1033"
+actual=$(icotool -l "$work/icon.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2x\3/' | sort | xargs)
+expected=$(tr ' ' '\n' <<<"$images" | sort | xargs)
+[ "$actual" = "$expected" ] || fail "icon images '$actual', expected '$expected'"
+
+wrestool -x --raw --type=24 "$exe" >"$work/manifest.xml" || fail "no manifest"
+grep -q "requestedExecutionLevel level=\"$level\"" "$work/manifest.xml" || fail "manifest does not ask for $level"
+for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+          1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    grep -q "supportedOS Id=\"{$os}\"" "$work/manifest.xml" || fail "manifest lacks supportedOS $os"
+done
+for text in "$@"; do
+    grep -qF "$text" "$work/manifest.xml" || fail "manifest lacks $text"
+done
+echo "$exe: ok"
