@@ -45,18 +45,22 @@ function(icon_from_pixmaps)
         VERBATIM)
 endfunction()
 
-# windows_program(NAME SOURCES ... LIBRARIES ... ICON x.ico)
+# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico)
 function(windows_program name)
-    cmake_parse_arguments(ARG "" "ICON;RESOURCE" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_INSTALL" "ICON;RESOURCE" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} WIN32 ${ARG_SOURCES} ${ARG_RESOURCE})
     target_compile_options(${name} PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-    set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS ${ARG_ICON})
+    if(ARG_RESOURCE)
+        set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS ${ARG_ICON})
+    endif()
     target_link_options(${name} PRIVATE
         -nostdlib -nostartfiles -Wl,-e,_WinMainCRTStartup@0 -Wl,--subsystem,windows
         -Wl,--gc-sections -s)
     target_link_libraries(${name} PRIVATE program_start program_text_ops ${ARG_LIBRARIES} gcc)
-    install(TARGETS ${name} RUNTIME DESTINATION .)
+    if(NOT ARG_NO_INSTALL)
+        install(TARGETS ${name} RUNTIME DESTINATION .)
+    endif()
 endfunction()
 
 # The Wine harness: every cross-built test runs in the prefix below.
