@@ -68,9 +68,12 @@ set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(WINE_HOME ${CMAKE_BINARY_DIR}/winehome)
 set(WINE_BINARIES ${QUORVANE_BIN_DIR})
 set(WINE_SCRATCH ${CMAKE_BINARY_DIR}/scratch)
-set(WINE_SETTINGS ${CMAKE_SOURCE_DIR}/cmake/wine-settings.reg)
+set(WINE_SETTINGS "${CMAKE_SOURCE_DIR}/cmake/wine-settings.reg ${CMAKE_SOURCE_DIR}/cmake/wine-headless.reg")
+set(WINE_PREFIX_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/wine-prefix)
+set(WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
 set(WINE_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-prefix.in ${WINE_PREFIX_TOOL}
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.in ${WINE_ENV} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-prefix-test.in ${WINE_PREFIX_TOOL}
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
