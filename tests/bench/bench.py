@@ -7,7 +7,8 @@ Tree deletion under Wine on generated trees (the remover's DeleteFolderTree
 in-process and from the click on Yes to the closing box, cmd's rmdir, the
 platform's floor, rm -rf on the host); the starter's start against starting a
 program directly and against cmd setting the class path; and sizes.
-Medians of several rounds (BENCH_ROUNDS, 3 by default; the starter 30).
+Medians of several rounds (BENCH_ROUNDS, 3 by default; the starter 30; cmd on
+the largest tree one round, as it takes minutes).
 """
 import csv
 import os
@@ -40,6 +41,10 @@ def make_tree(files):
     subprocess.run([sys.executable, os.path.join(here, "make-tree.py"), tree_host, str(files)], check=True)
 
 
+def rounds_for(method, files):
+    return 1 if method == "cmd rmdir /s /q" and files >= 100000 else rounds
+
+
 def delete_once(method, files):
     make_tree(files)
     if method == "rm -rf (host)":
@@ -67,7 +72,7 @@ def main():
                "cmd rmdir /s /q", "rm -rf (host)"]
     for files in sizes:
         for method in methods:
-            for round_ in range(rounds):
+            for round_ in range(rounds_for(method, files)):
                 micros = delete_once(method, files)
                 raw.append(("tree deletion", method, files, round_, micros))
                 print(f"  {method:30} {files:>7} files  round {round_ + 1}: {micros / 1e3:10.1f} ms", flush=True)
@@ -100,24 +105,26 @@ def median(raw, section, what, files=""):
 
 def summarize(raw, methods):
     rows = []
-    print("\nTree deletion under Wine (medians of %d rounds)" % rounds)
-    print(f"  {'files':>7}  {'method':30} {'ms':>10} {'us/file':>9} {'vs cmd':>7} {'vs floor':>8}")
+    print("\nTree deletion under Wine (medians)")
+    print(f"  {'files':>7}  {'method':30} {'rounds':>6} {'ms':>10} {'us/file':>9} {'vs cmd':>7} {'vs floor':>8}")
     for files in sizes:
         cmd = median(raw, "tree deletion", "cmd rmdir /s /q", files)
         floor = median(raw, "tree deletion", "floor (listed beforehand)", files)
         for method in methods:
             m = median(raw, "tree deletion", method, files)
-            rows.append(["tree deletion", method, files, round(m), round(m / files, 1),
+            n = rounds_for(method, files)
+            rows.append(["tree deletion", method, files, n, round(m), round(m / files, 1),
                          round(m / cmd, 3), round(m / floor, 3)])
-            print(f"  {files:>7}  {method:30} {m / 1e3:10.1f} {m / files:9.1f} {m / cmd:7.3f} {m / floor:8.3f}")
+            print(f"  {files:>7}  {method:30} {n:>6} {m / 1e3:10.1f} {m / files:9.1f} {m / cmd:7.3f} {m / floor:8.3f}")
 
     direct = median(raw, "start", "direct")
+    starts_rounds = len([r for r in raw if r[0] == "start" and r[1] == "direct"])
     print("\nStarting a program that does nothing, until it runs (medians)")
     for way, label in (("direct", "directly"), ("launcher", "through a bare launcher"),
                        ("starter", "through the starter"), ("cmd", "through cmd setting classpath")):
         m = median(raw, "start", way)
         added = m - direct
-        rows.append(["start", label, "", round(m), "", round(added / direct, 3), ""])
+        rows.append(["start", label, "", starts_rounds, round(m), "", round(added / direct, 3), ""])
         print(f"  {label:32} {m / 1e3:8.1f} ms   adds {added / 1e3:7.1f} ms = {added / direct:5.2f} x one start")
     starter, launcher = median(raw, "start", "starter"), median(raw, "start", "launcher")
     print(f"  the starter against the bare launcher: {starter / launcher:.3f}")
@@ -125,12 +132,12 @@ def summarize(raw, methods):
     print("\nSizes")
     for r in raw:
         if r[0] == "size":
-            rows.append(["size", r[1], "", r[4], "", "", ""])
+            rows.append(["size", r[1], "", "", r[4], "", "", ""])
             print(f"  {r[1]:28} {r[4]:>8} bytes")
 
     with open(os.path.join(out, "results.csv"), "w", newline="") as f:
         writer = csv.writer(f)
-        writer.writerow(["section", "what", "files", "median_us_or_bytes", "us_per_file",
+        writer.writerow(["section", "what", "files", "rounds", "median_us_or_bytes", "us_per_file",
                          "vs_cmd_or_added_starts", "vs_floor"])
         writer.writerows(rows)
     plot(rows, methods)
@@ -146,7 +153,7 @@ def plot(rows, methods):
             f.write(f'"{method}"\n')
             for r in rows:
                 if r[0] == "tree deletion" and r[1] == method:
-                    f.write(f"{r[2]} {r[3] / 1e3}\n")
+                    f.write(f"{r[2]} {r[4] / 1e3}\n")
             f.write("\n\n")
     script = f"""
 set terminal png size 900,600

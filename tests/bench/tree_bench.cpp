@@ -57,16 +57,21 @@ static int TimeRemover(const std::string& folder)
     std::string remover = ProgramPath("remover.exe");
     StartedProgram program = StartProgram(remover, "\"" + remover + "\" " + folder);
     MessageBoxView box;
-    if (!WaitForMessageBox(program, "Quorvane", &box))
+    if (!WaitForMessageBox(program, "Quorvane", &box, 60000)) {
+        std::fprintf(stderr, "no confirmation box\n");
         return 1;
+    }
     LONGLONG start = Now();
     PressButton(box, IDYES);
     while (IsWindow(box.window))
         Sleep(0);
     MessageBoxView closing;
+    // Looked for every 25 ms, so that the looking costs the walk little.
     for (;;) {
-        if (!WaitForMessageBox(program, "Quorvane", &closing, 600000))
+        if (!WaitForMessageBox(program, "Quorvane", &closing, 3600000, 25)) {
+            std::fprintf(stderr, "no closing box\n");
             return 1;
+        }
         if (closing.window != box.window)
             break;
     }

@@ -241,10 +241,10 @@ static std::vector<DWORD> JobProcessIds(const StartedProgram& program)
 }
 
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
-                       DWORD timeoutMs)
+                       DWORD timeoutMs, DWORD pollMs)
 {
     *box = MessageBoxView();
-    for (DWORD waited = 0;; waited += 10) {
+    for (DWORD waited = 0;; waited += pollMs) {
         BoxSearch search = {JobProcessIds(program), caption, NULL};
         EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
         if (search.found) {
@@ -253,7 +253,7 @@ bool WaitForMessageBox(const StartedProgram& program, const char* caption, Messa
         }
         if (JobProcessesActive(program) == 0 || waited >= timeoutMs)
             return false;
-        Sleep(10);
+        Sleep(pollMs);
     }
     char text[2048] = {};
     GetDlgItemTextA(box->window, 0xFFFF, text, sizeof text);

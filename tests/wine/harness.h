@@ -57,8 +57,10 @@ struct MessageBoxView {
 
 // Waits for a box with this caption from the program or anything it started.
 // False when they all ended first or nothing came within timeoutMs.
+// pollMs: how often to look; each look asks the server, which a timed run
+// may want to leave alone.
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
-                       DWORD timeoutMs = 20000);
+                       DWORD timeoutMs = 20000, DWORD pollMs = 10);
 void PressButton(const MessageBoxView& box, int buttonId);
 
 // Runs a console program to its end and returns what it wrote to its output.
