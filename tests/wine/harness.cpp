@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "probe_record.h"
+
 #include <cstring>
 
 std::string ProgramPath(const char* fileName)
@@ -105,12 +107,6 @@ bool ReadTextFile(const std::string& path, std::string* content)
 bool PathExists(const std::string& path)
 {
     return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-static bool IsClasspathEntry(const char* entry)
-{
-    const char* equals = std::strchr(entry + 1, '=');  // "=C:=C:\" entries start with "="
-    return equals != NULL && equals - entry == 9 && _strnicmp(entry, "classpath", 9) == 0;
 }
 
 std::string EnvironmentBlock(const std::vector<std::string>& entries)

@@ -26,11 +26,8 @@ static int FindClasspath(std::string* value)
     int count = 0;
     char* strings = GetEnvironmentStringsA();
     for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
-        const char* equals = std::strchr(entry + 1, '=');
-        if (equals != NULL && equals - entry == 9 && _strnicmp(entry, "classpath", 9) == 0) {
-            if (count++ == 0)
-                *value = equals + 1;
-        }
+        if (IsClasspathEntry(entry) && count++ == 0)
+            *value = entry + 10;
     }
     FreeEnvironmentStringsA(strings);
     return count;

@@ -4,8 +4,17 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+// An environment entry named classpath in any spelling. Entries such as
+// "=C:=C:\" start with "=", so the name's "=" is looked for after the first byte.
+inline bool IsClasspathEntry(const char* entry)
+{
+    const char* equals = std::strchr(entry + 1, '=');
+    return equals != NULL && equals - entry == 9 && _strnicmp(entry, "classpath", 9) == 0;
+}
 
 struct ProbeRecord {
     std::string commandLine;
