@@ -28,6 +28,11 @@ export DISPLAY=":$display"
 echo "== Setting up a throwaway Wine prefix on a virtual display (about 20 s)"
 "$prefix_tool" ensure
 quiet() { "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+list_programs() {
+    local listing
+    listing=$(quiet wine uninstaller --list)
+    if [ -n "$listing" ]; then sed 's/^/    /' <<<"$listing"; else echo "    (none)"; fi
+}
 
 install="$QUORVANE_DRIVE_T/Program Files/Quorvane"
 mkdir -p "$install/lib"
@@ -56,7 +61,7 @@ tr -d '\r' <"$QUORVANE_DRIVE_T/started-program-saw.txt" | sed 's/^/    /'
 echo
 echo "== Add/Remove Programs"
 echo "Installed programs (wine uninstaller --list):"
-quiet wine uninstaller --list | sed 's/^/    /'
+list_programs
 (cd "$QUORVANE_DRIVE_T" && find "Program Files" | sort) >"$try/before.txt"
 echo "Running the uninstall (wine uninstaller --remove Quorvane) and answering its boxes:"
 quiet wine 'B:\try_driver.exe' uninstall 'T:\pictures' | sed 's/^/    /'
@@ -71,6 +76,6 @@ comm -23 "$try/before.txt" "$try/after.txt" | sed 's/^/    /'
 echo "== What stayed"
 comm -12 "$try/before.txt" "$try/after.txt" | sed 's/^/    /'
 echo "Installed programs now:"
-quiet wine uninstaller --list | sed 's/^/    /'
+list_programs
 echo
 echo "Pictures of the boxes: $(ls "$try"/*.png | sed "s|$root/||" | xargs)"
