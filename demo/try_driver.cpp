@@ -78,11 +78,7 @@ static bool WaitForBox(HWND skip, MessageBoxView* box)
                 break;
         }
         if (window != NULL) {
-            char text[2048] = {};
-            GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-            box->window = window;
-            box->text = text;
-            box->hasYes = GetDlgItem(window, IDYES) != NULL;
+            *box = ReadMessageBox(window);
             return true;
         }
         Sleep(10);

@@ -239,29 +239,34 @@ static std::vector<DWORD> JobProcessIds(const StartedProgram& program)
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
                        DWORD timeoutMs, DWORD pollMs)
 {
-    *box = MessageBoxView();
     for (DWORD waited = 0;; waited += pollMs) {
         BoxSearch search = {JobProcessIds(program), caption, NULL};
         EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
         if (search.found) {
-            box->window = search.found;
-            break;
+            *box = ReadMessageBox(search.found);
+            return true;
         }
         if (JobProcessesActive(program) == 0 || waited >= timeoutMs)
             return false;
         Sleep(pollMs);
     }
+}
+
+MessageBoxView ReadMessageBox(HWND window)
+{
+    MessageBoxView box;
+    box.window = window;
     char text[2048] = {};
-    GetDlgItemTextA(box->window, 0xFFFF, text, sizeof text);
-    box->text = text;
-    box->hasOk = GetDlgItem(box->window, IDOK) != NULL;
-    box->hasCancel = GetDlgItem(box->window, IDCANCEL) != NULL;
-    box->hasYes = GetDlgItem(box->window, IDYES) != NULL;
-    box->hasNo = GetDlgItem(box->window, IDNO) != NULL;
-    HWND icon = GetDlgItem(box->window, 0x440);
-    box->hasIcon = icon != NULL && SendMessageA(icon, STM_GETICON, 0, 0) != 0;
-    box->owner = GetWindow(box->window, GW_OWNER);
-    return true;
+    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+    box.text = text;
+    box.hasOk = GetDlgItem(window, IDOK) != NULL;
+    box.hasCancel = GetDlgItem(window, IDCANCEL) != NULL;
+    box.hasYes = GetDlgItem(window, IDYES) != NULL;
+    box.hasNo = GetDlgItem(window, IDNO) != NULL;
+    HWND icon = GetDlgItem(window, 0x440);
+    box.hasIcon = icon != NULL && SendMessageA(icon, STM_GETICON, 0, 0) != 0;
+    box.owner = GetWindow(window, GW_OWNER);
+    return box;
 }
 
 void PressButton(const MessageBoxView& box, int buttonId)

@@ -61,6 +61,8 @@ struct MessageBoxView {
 // may want to leave alone.
 bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
                        DWORD timeoutMs = 20000, DWORD pollMs = 10);
+// What a box shows: its text, buttons, icon and owner.
+MessageBoxView ReadMessageBox(HWND window);
 void PressButton(const MessageBoxView& box, int buttonId);
 
 // Runs a console program to its end and returns what it wrote to its output.
