@@ -18,7 +18,6 @@ target_compile_options(program_text_ops PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTION
 
 add_library(program_start STATIC
     ${CMAKE_SOURCE_DIR}/common/entry.cpp
-    ${CMAKE_SOURCE_DIR}/common/ansi.cpp
     ${CMAKE_SOURCE_DIR}/common/freestanding.cpp)
 target_include_directories(program_start PUBLIC ${CMAKE_SOURCE_DIR}/common)
 target_compile_options(program_start PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})

@@ -1,44 +1,46 @@
 #include "text.h"
 
-size_t TextLength(const char* text)
+size_t TextLength(const Utf16Unit* text)
 {
     size_t length = 0;
-    while (text[length] != '\0')
+    while (text[length] != 0)
         ++length;
     return length;
 }
 
-static void CopyBytes(char* destination, const char* source, size_t count)
+bool IsBlankOrControl(Utf16Unit unit)
 {
-    for (size_t i = 0; i < count; ++i)
-        destination[i] = source[i];
+    return unit >= 0x0001 && unit <= 0x0020;
 }
 
-bool CopyText(char* field, size_t capacity, const char* text)
+bool CopyText(Utf16Unit* field, size_t capacity, const Utf16Unit* text)
 {
     if (capacity == 0)
         return false;
-    field[0] = '\0';
+    field[0] = 0;
     return AppendText(field, capacity, text);
 }
 
-bool AppendText(char* field, size_t capacity, const char* text)
+bool AppendText(Utf16Unit* field, size_t capacity, const Utf16Unit* text)
 {
     size_t used = TextLength(field);
     size_t added = TextLength(text);
     if (used >= capacity || added >= capacity - used)
         return false;
-    CopyBytes(field + used, text, added);
-    field[used + added] = '\0';
+    for (size_t i = 0; i < added; ++i)
+        field[used + i] = text[i];
+    field[used + added] = 0;
     return true;
 }
 
-bool JoinPath(char* field, size_t capacity, const char* folder, const char* name)
+bool AppendNumber(Utf16Unit* field, size_t capacity, unsigned long number)
 {
-    if (CopyText(field, capacity, folder) && AppendText(field, capacity, "\\")
-        && AppendText(field, capacity, name))
-        return true;
-    if (capacity > 0)
-        field[0] = '\0';
-    return false;
+    Utf16Unit digits[24];
+    size_t count = sizeof digits / sizeof digits[0] - 1;
+    digits[count] = 0;
+    do {
+        digits[--count] = static_cast<Utf16Unit>(UTF16('0') + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return AppendText(field, capacity, digits + count);
 }

@@ -1,44 +1,163 @@
 #include "folder.h"
 
-#include <stddef.h>
-
-static bool IsDriveLetter(unsigned char byte)
+static bool IsSeparator(Utf16Unit unit)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    return unit == UTF16('\\') || unit == UTF16('/');
 }
 
-// Skips one path component; returns where it ends (at "\" or NUL).
-static const unsigned char* SkipComponent(const unsigned char* cursor, LeadByteTest isLeadByte)
+static bool IsDriveLetter(Utf16Unit unit)
 {
-    while (*cursor != '\0' && *cursor != '\\') {
-        if (isLeadByte(*cursor) && cursor[1] != '\0')
-            ++cursor;
-        ++cursor;
+    return (unit >= UTF16('A') && unit <= UTF16('Z')) || (unit >= UTF16('a') && unit <= UTF16('z'));
+}
+
+static bool StartsWith(const Utf16Unit* text, const Utf16Unit* prefix)
+{
+    for (; *prefix != 0; ++text, ++prefix) {
+        if (*text != *prefix)
+            return false;
     }
+    return true;
+}
+
+// Where the component starting at cursor ends (a separator or the end).
+static const Utf16Unit* ComponentEnd(const Utf16Unit* cursor)
+{
+    while (*cursor != 0 && !IsSeparator(*cursor))
+        ++cursor;
     return cursor;
 }
 
-bool IsPathBelowRoot(const char* path, LeadByteTest isLeadByte)
+// The part after the root of "X:\" or "\\server\share", or NULL when the
+// path starts with neither (or with a device prefix "\\?\" or "\\.\").
+static const Utf16Unit* SkipRoot(const Utf16Unit* path)
 {
-    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(path);
-    if (IsDriveLetter(cursor[0]) && cursor[1] == ':' && cursor[2] == '\\') {
-        cursor += 3;
-    } else if (cursor[0] == '\\' && cursor[1] == '\\') {
-        const unsigned char* server = cursor + 2;
-        const unsigned char* serverEnd = SkipComponent(server, isLeadByte);
-        size_t serverLength = static_cast<size_t>(serverEnd - server);
-        // "\\?\" and "\\.\" are device paths, not servers.
-        if (serverLength == 0 || *serverEnd != '\\'
-            || (serverLength == 1 && (server[0] == '?' || server[0] == '.')))
-            return false;
-        const unsigned char* share = serverEnd + 1;
-        const unsigned char* shareEnd = SkipComponent(share, isLeadByte);
-        if (shareEnd == share || *shareEnd != '\\')
-            return false;
-        cursor = shareEnd + 1;
-    } else {
+    if (IsDriveLetter(path[0]) && path[1] == UTF16(':') && IsSeparator(path[2]))
+        return path + 3;
+    if (!IsSeparator(path[0]) || !IsSeparator(path[1]))
+        return NULL;
+    const Utf16Unit* server = path + 2;
+    const Utf16Unit* serverEnd = ComponentEnd(server);
+    if (serverEnd == server || *serverEnd == 0)
+        return NULL;
+    if (serverEnd - server == 1 && (server[0] == UTF16('?') || server[0] == UTF16('.')))
+        return NULL;
+    const Utf16Unit* share = serverEnd + 1;
+    const Utf16Unit* shareEnd = ComponentEnd(share);
+    if (shareEnd == share)
+        return NULL;
+    return shareEnd;
+}
+
+FolderKind ClassifyFolderArgument(const Utf16Unit* argument)
+{
+    const Utf16Unit* cursor = SkipRoot(argument);
+    if (cursor == NULL)
+        return FOLDER_NAMES_NONE;
+    bool anyName = false;
+    while (*cursor != 0) {
+        if (IsSeparator(*cursor)) {
+            ++cursor;
+            continue;
+        }
+        const Utf16Unit* end = ComponentEnd(cursor);
+        size_t length = static_cast<size_t>(end - cursor);
+        bool dots = (length == 1 && cursor[0] == UTF16('.'))
+            || (length == 2 && cursor[0] == UTF16('.') && cursor[1] == UTF16('.'));
+        Utf16Unit last = end[-1];
+        if (dots || last == UTF16('.') || last == UTF16(' '))
+            return FOLDER_NOT_PLAIN;
+        anyName = true;
+        cursor = end;
+    }
+    return anyName ? FOLDER_BELOW_ROOT : FOLDER_NOT_PLAIN;
+}
+
+static const Utf16Unit kExtendedPrefix[] = UTF16("\\\\?\\");
+static const Utf16Unit kExtendedUncPrefix[] = UTF16("\\\\?\\UNC\\");
+
+static bool CopyWithoutTrailingSeparators(Utf16Unit* field, size_t capacity, const Utf16Unit* text,
+                                          size_t keepAtLeast)
+{
+    size_t length = TextLength(text);
+    while (length > keepAtLeast && IsSeparator(text[length - 1]))
+        --length;
+    size_t used = TextLength(field);
+    if (length >= capacity - used) {
+        field[0] = 0;
         return false;
     }
-    // A folder name must follow the root, not another separator.
-    return *cursor != '\0' && *cursor != '\\';
+    for (size_t i = 0; i < length; ++i)
+        field[used + i] = text[i];
+    field[used + length] = 0;
+    return true;
+}
+
+bool MakeExtendedLengthPath(const Utf16Unit* fullPath, Utf16Unit* field, size_t capacity)
+{
+    if (capacity == 0)
+        return false;
+    field[0] = 0;
+    if (StartsWith(fullPath, kExtendedPrefix))
+        return CopyWithoutTrailingSeparators(field, capacity, fullPath, TextLength(kExtendedPrefix) + 3);
+    if (IsDriveLetter(fullPath[0]) && fullPath[1] == UTF16(':') && fullPath[2] == UTF16('\\'))
+        return CopyText(field, capacity, kExtendedPrefix)
+            && CopyWithoutTrailingSeparators(field, capacity, fullPath, 3);
+    if (fullPath[0] == UTF16('\\') && fullPath[1] == UTF16('\\') && SkipRoot(fullPath) != NULL)
+        return CopyText(field, capacity, kExtendedUncPrefix)
+            && CopyWithoutTrailingSeparators(field, capacity, fullPath + 2, 0);
+    return false;
+}
+
+bool MakePlainPath(const Utf16Unit* path, Utf16Unit* field, size_t capacity)
+{
+    if (StartsWith(path, kExtendedUncPrefix)) {
+        return CopyText(field, capacity, UTF16("\\\\"))
+            && AppendText(field, capacity, path + TextLength(kExtendedUncPrefix));
+    }
+    if (StartsWith(path, kExtendedPrefix))
+        return CopyText(field, capacity, path + TextLength(kExtendedPrefix));
+    return CopyText(field, capacity, path);
+}
+
+bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold)
+{
+    size_t folderLength = TextLength(folder);
+    while (folderLength > 0 && IsSeparator(folder[folderLength - 1]))
+        --folderLength;
+    size_t pathLength = TextLength(path);
+    while (pathLength > 0 && IsSeparator(path[pathLength - 1]))
+        --pathLength;
+    if (folderLength == 0 || folderLength > pathLength)
+        return false;
+    for (size_t i = 0; i < folderLength; ++i) {
+        if (fold(folder[i]) != fold(path[i]))
+            return false;
+    }
+    return folderLength == pathLength || IsSeparator(path[folderLength]);
+}
+
+bool IsJoinableName(const Utf16Unit* name)
+{
+    if (name[0] == 0 || (name[0] == UTF16('.') && (name[1] == 0 || (name[1] == UTF16('.') && name[2] == 0))))
+        return false;
+    for (; *name != 0; ++name) {
+        if (IsSeparator(*name))
+            return false;
+    }
+    return true;
+}
+
+size_t AppendPathName(Utf16Unit* path, size_t length, size_t capacity, const Utf16Unit* name)
+{
+    size_t nameLength = TextLength(name);
+    if (length >= capacity || nameLength + 1 >= capacity - length) {
+        if (length < capacity)
+            path[length] = 0;
+        return 0;
+    }
+    path[length] = UTF16('\\');
+    for (size_t i = 0; i < nameLength; ++i)
+        path[length + 1 + i] = name[i];
+    path[length + 1 + nameLength] = 0;
+    return length + 1 + nameLength;
 }

@@ -1,11 +1,42 @@
-// Which folder arguments the remover may walk.
+// The remover's path operations: which folder arguments it may walk, the
+// extended-length form the walk uses, and the comparison with the folders that
+// Windows and other programs use.
 #pragma once
 
-#include "tail.h"
+#include "text.h"
 
-// True for an absolute path below a root: "X:\" or "\\server\share\"
-// followed by a folder name. False for a drive or share root, a relative
-// path ("name", "\name", "X:name", ".", ".."), a device path ("\\?\", "\\.\")
-// and anything else. Lead bytes take their trail byte along, so a trail byte
-// 0x5C is never read as a separator.
-bool IsPathBelowRoot(const char* path, LeadByteTest isLeadByte);
+enum FolderKind {
+    FOLDER_NAMES_NONE,  // empty, quoted, relative or device path: nothing the walk could find
+    FOLDER_NOT_PLAIN,   // a root, or a "." or ".." component, or one ending in "." or " "
+    FOLDER_BELOW_ROOT   // "X:\name..." or "\\server\share\name...", "/" counting as "\"
+};
+
+// What a folder argument names, read as it stands. A component that ends in a
+// dot or blank is one the platform would silently change into another name.
+FolderKind ClassifyFolderArgument(const Utf16Unit* argument);
+
+// "\\?\X:\..." for "X:\...", "\\?\UNC\server\share\..." for "\\server\share\...";
+// a path already in that form is kept. Trailing separators are dropped, since
+// the extended form takes every separator literally. False (field left empty)
+// for any other path, or when it does not fit.
+bool MakeExtendedLengthPath(const Utf16Unit* fullPath, Utf16Unit* field, size_t capacity);
+
+// The reverse: "\\?\X:\..." gives "X:\...", "\\?\UNC\s\..." gives "\\s\...", any
+// other path is copied as it is. False (field left empty) when it does not fit.
+bool MakePlainPath(const Utf16Unit* path, Utf16Unit* field, size_t capacity);
+
+// Maps a unit to the form in which case is ignored.
+typedef Utf16Unit (*UnitFold)(Utf16Unit unit);
+
+// True when folder is path itself or lies above it, component by component:
+// case is ignored through fold, trailing separators are not counted, and
+// "C:\Use" lies above neither "C:\Users" nor anything else.
+bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold);
+
+// A name from a listing that may be joined to its folder's path: not empty,
+// not "." or "..", and holding no "\" or "/".
+bool IsJoinableName(const Utf16Unit* name);
+
+// Writes "\" + name at path[length]; returns the new length, or 0 (path cut
+// back to length) when the result does not fit capacity.
+size_t AppendPathName(Utf16Unit* path, size_t length, size_t capacity, const Utf16Unit* name);

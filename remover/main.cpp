@@ -3,63 +3,78 @@
 // names the folder left to delete by hand. Always ends with 0.
 #include <windows.h>
 
-#include "ansi.h"
 #include "folder.h"
 #include "message.h"
+#include "system_folders.h"
 #include "tree.h"
 
-static const char kProductName[] = "Quorvane";
-static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-static const char kUseControlPanel[] =
-    "To remove the Quorvane, use Add/Remove Programs from your Control Panel";
-static const char kConfirmRemoval[] = "Are you sure you want to remove the Quorvane?";
-static const int kFinalMessageCapacity = 520;
+static const WCHAR kProductName[] = L"Quorvane";
+static const WCHAR kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+static const WCHAR kUseControlPanel[] = L"To remove the Quorvane, use Add/Remove Programs from your Control Panel";
+static const WCHAR kConfirmRemoval[] = L"Are you sure you want to remove the Quorvane?";
 
-// Only an absolute folder below a drive or share root is walked. A root or a
-// relative path names no install folder, and walking it would delete data
-// that is not the product's.
-static bool NamesInstallFolder(const char* folder)
+enum RemovalOutcome {
+    FOLDER_OFFERED,  // walked as far as it goes, or named nothing the walk could find
+    FOLDER_KEPT      // refused: Windows or other programs use it, or it is not a plain path
+};
+
+// Only a plain absolute folder below a drive or share root, used by no one
+// else, is walked. The walk takes the full path in extended-length form, so
+// no name is changed on its way and any depth is reached.
+static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
 {
-    if (!IsPathBelowRoot(folder, IsAnsiLeadByte))
-        return false;
-    char fullPath[MAX_PATH];
-    DWORD length = GetFullPathNameA(folder, sizeof fullPath, fullPath, NULL);
-    if (length == 0 || length >= sizeof fullPath)
-        return false;
-    return IsPathBelowRoot(fullPath, IsAnsiLeadByte);
+    FolderKind kind = ClassifyFolderArgument(folder);
+    if (kind == FOLDER_NOT_PLAIN)
+        return FOLDER_KEPT;
+    if (kind != FOLDER_BELOW_ROOT)
+        return FOLDER_OFFERED;
+    WCHAR fullPath[kLongestText];
+    DWORD length = GetFullPathNameW(folder, kLongestText, fullPath, NULL);
+    if (length == 0 || length >= kLongestText)
+        return FOLDER_OFFERED;
+    if (IsFolderInUseBySystem(fullPath))
+        return FOLDER_KEPT;
+    WCHAR extended[kLongestText];
+    if (MakeExtendedLengthPath(fullPath, extended, kLongestText))
+        DeleteFolderTreeAt(extended);
+    return FOLDER_OFFERED;
 }
 
 static void RemoveUninstallEntry(void)
 {
     HKEY uninstall;
-    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, kUninstallKey, &uninstall) != ERROR_SUCCESS)
+    if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kUninstallKey, &uninstall) != ERROR_SUCCESS)
         return;
     // A missing entry, or one that cannot go, passes in silence.
-    RegDeleteKeyA(uninstall, kProductName);
+    RegDeleteKeyW(uninstall, kProductName);
     RegCloseKey(uninstall);
 }
 
-static void RunRemoval(const char* folder)
+static void RunRemoval(const WCHAR* folder)
 {
-    if (lstrlenA(folder) == 0) {
-        MessageBoxA(NULL, kUseControlPanel, kProductName, MB_OK);
+    if (lstrlenW(folder) == 0) {
+        MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
         return;
     }
-    if (MessageBoxA(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxW(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
     // Whether the tree went is not looked at: the closing message asks the user
     // to delete the folder in every case, as the remover runs from inside it.
-    if (NamesInstallFolder(folder))
-        DeleteFolderTree(folder);
+    RemovalOutcome outcome = DeleteInstallFolder(folder);
     RemoveUninstallEntry();
 
-    char message[kFinalMessageCapacity];
-    ComposeFinalMessage(folder, message, sizeof message);
-    MessageBoxA(NULL, message, kProductName, MB_OK);
+    // A refused folder is not to be deleted by hand either: the user is told why it stayed.
+    WCHAR message[kFinalMessageCapacity];
+    if (outcome == FOLDER_KEPT) {
+        if (ComposeFolderKeptMessage(folder, message, kFinalMessageCapacity))
+            MessageBoxW(NULL, message, kProductName, MB_OK | MB_ICONWARNING);
+    } else if (ComposeFinalMessage(folder, message, kFinalMessageCapacity)) {
+        MessageBoxW(NULL, message, kProductName, MB_OK);
+    }
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR folderArgument, int)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR folderArgument, int)
 {
     RunRemoval(folderArgument);
     return 0;

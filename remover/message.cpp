@@ -1,17 +1,27 @@
 #include "message.h"
 
-#include "text.h"
+static const Utf16Unit kClosingPrefix[] =
+    UTF16("To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n");
+static const Utf16Unit kFolderKeptPrefix[] =
+    UTF16("The Quorvane was removed from the list of installed programs. Its folder was not deleted, "
+          "because Windows or other programs use it:\r\n\r\n");
 
-static const char kClosingPrefix[] =
-    "To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
-
-void ComposeFinalMessage(const char* folder, char* field, size_t capacity)
+static bool ComposeFolderMessage(const Utf16Unit* prefix, const Utf16Unit* folder, Utf16Unit* field,
+                                 size_t capacity)
 {
-    if (!CopyText(field, capacity, kClosingPrefix))
-        return;
-    size_t used = TextLength(field);
-    size_t i = 0;
-    for (; folder[i] != '\0' && used + i + 1 < capacity; ++i)
-        field[used + i] = folder[i];
-    field[used + i] = '\0';
+    if (CopyText(field, capacity, prefix) && AppendText(field, capacity, folder))
+        return true;
+    if (capacity > 0)
+        field[0] = 0;
+    return false;
+}
+
+bool ComposeFinalMessage(const Utf16Unit* folder, Utf16Unit* field, size_t capacity)
+{
+    return ComposeFolderMessage(kClosingPrefix, folder, field, capacity);
+}
+
+bool ComposeFolderKeptMessage(const Utf16Unit* folder, Utf16Unit* field, size_t capacity)
+{
+    return ComposeFolderMessage(kFolderKeptPrefix, folder, field, capacity);
 }

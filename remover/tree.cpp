@@ -1,52 +1,61 @@
 #include "tree.h"
 
-#include <windows.h>
+#include "folder.h"
 
-#include "text.h"
-
-static bool IsDotEntry(const char* name)
+static bool IsDotEntry(const WCHAR* name)
 {
-    return lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-// A subfolder entry: walked and removed, or, for a link, removed as a link.
-// False when it stays.
-static bool RemoveSubfolder(const WIN32_FIND_DATAA& entry, const char* entryPath)
+// The subfolder whose path walk->path now holds: walked and removed, or, for
+// a link, removed as a link. False when it stays.
+static bool RemoveSubfolder(FolderWalk* walk, size_t length)
 {
     // Junctions, directory symbolic links and mount points are never walked:
     // their files live outside this tree. Windows removes the link, not its target.
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return RemoveDirectoryA(entryPath) != FALSE;
-    return DeleteFolderTree(entryPath) != 0;
+    if (walk->entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return RemoveDirectoryW(walk->path) != FALSE;
+    return DeleteFolderTree(walk, length) != 0;
 }
 
-int DeleteFolderTree(const char* folder)
+int DeleteFolderTree(FolderWalk* walk, size_t length)
 {
-    char pattern[MAX_PATH];
-    char entryPath[MAX_PATH];
-    WIN32_FIND_DATAA entry;
-
+    WCHAR* path = walk->path;
     // A pattern that does not fit lists nothing; the folder is still offered
     // for removal as it stands.
-    HANDLE search = JoinPath(pattern, sizeof pattern, folder, "*")
-        ? FindFirstFileA(pattern, &entry)
-        : INVALID_HANDLE_VALUE;
+    HANDLE search = INVALID_HANDLE_VALUE;
+    if (AppendPathName(path, length, kLongestText, L"*") != 0)
+        search = FindFirstFileW(path, &walk->entry);
+    path[length] = 0;
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            bool fits = JoinPath(entryPath, sizeof entryPath, folder, entry.cFileName);
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            const WCHAR* name = walk->entry.cFileName;
+            if (IsDotEntry(name))
+                continue;
+            bool isFolder = (walk->entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            // A name holding a separator would reach outside this folder: it is
+            // never joined, and counts as an entry that stays.
+            size_t entryLength = IsJoinableName(name) ? AppendPathName(path, length, kLongestText, name) : 0;
+            if (!isFolder) {
                 // Attributes are left alone: a read-only file or one in use stays.
-                if (fits)
-                    DeleteFileA(entryPath);
-            } else if (!IsDotEntry(entry.cFileName)) {
-                // A subfolder whose path does not fit cannot be emptied: it stays.
-                if (!fits || !RemoveSubfolder(entry, entryPath)) {
-                    FindClose(search);
-                    return 0;
-                }
+                if (entryLength != 0)
+                    DeleteFileW(path);
+            } else if (entryLength == 0 || !RemoveSubfolder(walk, entryLength)) {
+                path[length] = 0;
+                FindClose(search);
+                return 0;
             }
-        } while (FindNextFileA(search, &entry));
+            path[length] = 0;
+        } while (FindNextFileW(search, &walk->entry));
         FindClose(search);
     }
-    return RemoveDirectoryA(folder);
+    return RemoveDirectoryW(path);
+}
+
+int DeleteFolderTreeAt(const WCHAR* folder)
+{
+    FolderWalk walk;
+    if (!CopyText(walk.path, kLongestText, folder))
+        return 0;
+    return DeleteFolderTree(&walk, TextLength(walk.path));
 }

@@ -1,40 +1,80 @@
 #include "launch.h"
 
-#include "text.h"
+static const Utf16Unit kSeparator = UTF16('~');
+static const Utf16Unit kFailurePrefix[] = UTF16("Quorvane could not start this program:\r\n\r\n");
+static const Utf16Unit kBlankLine[] = UTF16("\r\n\r\n");
+static const Utf16Unit kErrorPrefix[] = UTF16("Error ");
 
-static const char kSeparator = '~';
-
-SplitResult SplitLaunchArgument(const char* argument, char* entries, size_t entriesCapacity,
-                                char* command, size_t commandCapacity)
+SplitResult SplitLaunchArgument(const Utf16Unit* argument, Utf16Unit* entries, size_t entriesCapacity,
+                                Utf16Unit* command, size_t commandCapacity)
 {
     size_t entriesLength = 0;
-    while (argument[entriesLength] != '\0' && argument[entriesLength] != kSeparator)
+    while (argument[entriesLength] != 0 && argument[entriesLength] != kSeparator)
         ++entriesLength;
     bool found = argument[entriesLength] == kSeparator;
 
     if (entriesCapacity == 0 || entriesLength >= entriesCapacity) {
         if (entriesCapacity > 0)
-            entries[0] = '\0';
+            entries[0] = 0;
         return SPLIT_TOO_LONG;
     }
     for (size_t i = 0; i < entriesLength; ++i)
         entries[i] = argument[i];
-    entries[entriesLength] = '\0';
+    entries[entriesLength] = 0;
 
     if (!found)
         return SPLIT_NO_SEPARATOR;
     if (!CopyText(command, commandCapacity, argument + entriesLength + 1)) {
-        entries[0] = '\0';
+        entries[0] = 0;
         return SPLIT_TOO_LONG;
     }
     return SPLIT_AT_SEPARATOR;
 }
 
-bool ComposeClassPath(char* entries, size_t capacity, const char* previous)
+bool NamesAProgram(const Utf16Unit* command)
+{
+    for (; *command != 0; ++command) {
+        if (!IsBlankOrControl(*command))
+            return true;
+    }
+    return false;
+}
+
+bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* previous)
 {
     size_t entriesLength = TextLength(entries);
-    if (AppendText(entries, capacity, ";") && AppendText(entries, capacity, previous))
+    if (AppendText(entries, capacity, UTF16(";")) && AppendText(entries, capacity, previous))
         return true;
-    entries[entriesLength] = '\0';
+    entries[entriesLength] = 0;
     return false;
+}
+
+static bool IsLineBreak(Utf16Unit unit)
+{
+    return unit == UTF16('\r') || unit == UTF16('\n');
+}
+
+bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
+                         Utf16Unit* field, size_t capacity)
+{
+    size_t reasonLength = TextLength(reason);
+    while (reasonLength > 0 && IsLineBreak(reason[reasonLength - 1]))
+        --reasonLength;
+
+    bool fits = CopyText(field, capacity, kFailurePrefix) && AppendText(field, capacity, command)
+        && AppendText(field, capacity, kBlankLine);
+    if (fits && reasonLength == 0) {
+        fits = AppendText(field, capacity, kErrorPrefix) && AppendNumber(field, capacity, error);
+    } else if (fits) {
+        size_t used = TextLength(field);
+        fits = reasonLength < capacity - used;
+        if (fits) {
+            for (size_t i = 0; i < reasonLength; ++i)
+                field[used + i] = reason[i];
+            field[used + reasonLength] = 0;
+        }
+    }
+    if (!fits && capacity > 0)
+        field[0] = 0;
+    return fits;
 }

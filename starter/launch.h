@@ -1,8 +1,9 @@
 // The starter's text operations: the split of its launch argument at the
-// first "~" and the composition of the new class path value.
+// first "~", the composition of the new class path value, and the text of the
+// box shown when the command cannot be started.
 #pragma once
 
-#include <stddef.h>
+#include "text.h"
 
 enum SplitResult {
     SPLIT_AT_SEPARATOR,  // entries before the first "~", command after it
@@ -10,12 +11,22 @@ enum SplitResult {
     SPLIT_TOO_LONG       // a part does not fit its field; both fields left empty
 };
 
-// The scan is byte-wise: a 0x7E byte splits wherever it stands, even as the
-// trail byte of a double-byte character. The command field is only written
-// when a "~" was found.
-SplitResult SplitLaunchArgument(const char* argument, char* entries, size_t entriesCapacity,
-                                char* command, size_t commandCapacity);
+// The scan is unit by unit: only U+007E splits; look-alikes such as the
+// fullwidth tilde U+FF5E are text like any other. The command field is only
+// written when a "~" was found.
+SplitResult SplitLaunchArgument(const Utf16Unit* argument, Utf16Unit* entries, size_t entriesCapacity,
+                                Utf16Unit* command, size_t commandCapacity);
+
+// True when the command part holds something besides units 0x0001-0x0020.
+bool NamesAProgram(const Utf16Unit* command);
 
 // entries = entries + ";" + previous. The ";" is added in every case and
 // nothing is trimmed. False, with entries unchanged, when the result does not fit.
-bool ComposeClassPath(char* entries, size_t capacity, const char* previous);
+bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* previous);
+
+// field = "Quorvane could not start this program:", a blank line, the command
+// as given, a blank line, and the system's reason with its trailing line
+// breaks removed, or "Error N" when the system has no text for the error.
+// False (field left empty) when it does not fit.
+bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
+                         Utf16Unit* field, size_t capacity);

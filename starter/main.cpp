@@ -1,43 +1,78 @@
 // starter: puts class path entries in front of "classpath" and starts a
-// command line that inherits the changed environment. Shows nothing, does
-// not wait, always ends with 0.
+// command line that inherits the changed environment. Does not wait, always
+// ends with 0, and shows a box only when it cannot start the command.
 #include <windows.h>
 
 #include "launch.h"
 
-static const char kVariableName[] = "classpath";
+static const WCHAR kVariableName[] = L"classpath";
+static const WCHAR kProductName[] = L"Quorvane";
+static const WCHAR kNoProgram[] = L"Quorvane could not start: the shortcut names no program to start.";
+static const WCHAR kClassPathTooLong[] =
+    L"Quorvane could not start: the class path would be longer than Windows allows.";
 
-static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit start record");
+// A variable holds at most 32,767 units with its terminator; a tail is part of
+// a command line of at most as many, so any command part fits its field.
+static const DWORD kFieldCapacity = kLongestText;
+static const DWORD kReasonCapacity = 1024;
+static const DWORD kFailureCapacity = 64 + kFieldCapacity + kReasonCapacity;
 
-static void StartCommand(char* command)
+static_assert(sizeof(STARTUPINFOW) == 68, "the 32-bit start record");
+
+static void ShowFailure(const WCHAR* text)
 {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    // A start that fails leaves no trace, by design. The handles are never
-    // used; they close when the starter ends.
-    CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process);
+    MessageBoxW(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR launchArgument, int)
+static void ShowStartFailure(const WCHAR* command, DWORD error)
 {
-    char entries[MAX_PATH];
-    char command[MAX_PATH] = {};
-    char previous[MAX_PATH] = {};
+    WCHAR reason[kReasonCapacity];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0,
+                                  reason, kReasonCapacity, NULL);
+    if (length == 0 || length >= kReasonCapacity)
+        reason[0] = 0;
+    WCHAR text[kFailureCapacity];
+    if (ComposeStartFailure(command, reason, error, text, kFailureCapacity))
+        ShowFailure(text);
+}
 
-    // Text that does not fit is never acted on: a cut command line could start
-    // another program, a cut class path the right one wrongly.
-    SplitResult split = SplitLaunchArgument(launchArgument, entries, sizeof entries, command, sizeof command);
-    if (split == SPLIT_TOO_LONG)
-        return 0;
-    // Returns the size needed, terminator included, when the value does not fit.
-    if (GetEnvironmentVariableA(kVariableName, previous, sizeof previous) >= sizeof previous)
-        return 0;
-    if (!ComposeClassPath(entries, sizeof entries, previous))
-        return 0;
+// The start may write into the command field, so a failure names the command
+// as the launch argument holds it. The process's handles are never used; they
+// close when the starter ends.
+static void StartCommand(WCHAR* command, const WCHAR* asGiven)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+        ShowStartFailure(asGiven, GetLastError());
+}
 
-    SetEnvironmentVariableA(kVariableName, entries);
-    if (split == SPLIT_AT_SEPARATOR)
-        StartCommand(command);
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
+{
+    WCHAR entries[kFieldCapacity];
+    WCHAR command[kFieldCapacity];
+    WCHAR previous[kFieldCapacity];
+    command[0] = 0;
+    previous[0] = 0;
+
+    SplitResult split = SplitLaunchArgument(launchArgument, entries, kFieldCapacity, command, kFieldCapacity);
+    if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command))) {
+        ShowFailure(kNoProgram);
+        return 0;
+    }
+    const WCHAR* commandAsGiven = launchArgument + TextLength(entries) + 1;
+    // Text that does not fit is never acted on: a cut class path would start
+    // the right program wrongly. The size passed stays below 65,536: Wine keeps
+    // it in 16 bits.
+    if (split == SPLIT_TOO_LONG
+        || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
+        || !ComposeClassPath(entries, kFieldCapacity, previous)) {
+        ShowFailure(kClassPathTooLong);
+        return 0;
+    }
+
+    SetEnvironmentVariableW(kVariableName, entries);
+    StartCommand(command, commandAsGiven);
     return 0;
 }

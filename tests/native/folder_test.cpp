@@ -2,68 +2,215 @@
 
 #include <gtest/gtest.h>
 
-#include "lead_bytes.h"
+#include <string>
+#include <vector>
 
 namespace {
 
-struct FolderCase {
-    const char* path;
-    bool below;
+struct ClassifyCase {
+    std::u16string argument;
+    FolderKind kind;
 };
 
-TEST(IsPathBelowRoot, AcceptsOnlyAFolderBelowADriveOrShareRoot)
+TEST(ClassifyFolderArgument, OnlyAPlainFolderBelowARootIsWalked)
 {
-    const FolderCase cases[] = {
-        {"C:\\Program Files\\Quorvane", true},
-        {"c:\\q", true},
-        {"C:\\q\\", true},
-        {"C:\\.", true},  // only the full path tells: it is a root
-        {"\\\\server\\share\\q", true},
-        {"\\\\server\\share\\q\\sub", true},
-        {"C:", false},
-        {"C:\\", false},
-        {"C:\\\\", false},
-        {"C:\\\\q", false},
-        {"C:q", false},
-        {"C:.", false},
-        {"C:/q", false},
-        {"1:\\q", false},
-        {"\\q", false},
-        {"q", false},
-        {".", false},
-        {"..", false},
-        {"", false},
-        {"\"C:\\q\"", false},
-        {" C:\\q", false},
-        {"\\\\server", false},
-        {"\\\\server\\", false},
-        {"\\\\server\\share", false},
-        {"\\\\server\\share\\", false},
-        {"\\\\server\\share\\\\q", false},
-        {"\\\\\\share\\q", false},
-        {"\\\\server\\\\q", false},
-        {"\\\\?\\C:\\q", false},
-        {"\\\\.\\C:\\q", false},
-        {"\\\\?\\UNC\\server\\share", false},
+    const ClassifyCase cases[] = {
+        {u"C:\\Program Files\\Quorvane", FOLDER_BELOW_ROOT},
+        {u"c:\\q", FOLDER_BELOW_ROOT},
+        {u"C:\\q\\", FOLDER_BELOW_ROOT},
+        {u"C:/Program Files/Quorvane", FOLDER_BELOW_ROOT},
+        {u"C:\\\\q", FOLDER_BELOW_ROOT},
+        {u"C:\\a.b\\.x\\..y\\q", FOLDER_BELOW_ROOT},
+        {u"D:\\\xff31\xff36\\inst", FOLDER_BELOW_ROOT},
+        {u"D:\\\xff0e\xff0e\\inst", FOLDER_BELOW_ROOT},  // fullwidth dots are letters like any other
+        {u"\\\\server\\share\\q", FOLDER_BELOW_ROOT},
+        {u"//server/share/q/sub", FOLDER_BELOW_ROOT},
+        // Roots and paths the platform would change: refused, with a warning.
+        {u"C:\\", FOLDER_NOT_PLAIN},
+        {u"C:/", FOLDER_NOT_PLAIN},
+        {u"C:\\\\", FOLDER_NOT_PLAIN},
+        {u"\\\\server\\share", FOLDER_NOT_PLAIN},
+        {u"\\\\server\\share\\", FOLDER_NOT_PLAIN},
+        {u"C:\\.", FOLDER_NOT_PLAIN},
+        {u"C:\\..", FOLDER_NOT_PLAIN},
+        {u"C:\\q\\..", FOLDER_NOT_PLAIN},
+        {u"C:\\q\\.", FOLDER_NOT_PLAIN},
+        {u"C:\\q\\.\\", FOLDER_NOT_PLAIN},
+        {u"C:\\q\\..\\r", FOLDER_NOT_PLAIN},
+        {u"C:/q/../r", FOLDER_NOT_PLAIN},
+        {u"C:\\q.", FOLDER_NOT_PLAIN},
+        {u"C:\\q...\\r", FOLDER_NOT_PLAIN},
+        {u"C:\\q \\r", FOLDER_NOT_PLAIN},
+        {u"C:\\Quorvane ", FOLDER_NOT_PLAIN},
+        {u"\\\\server\\share\\..", FOLDER_NOT_PLAIN},
+        // Nothing the walk could find: quoted, relative, device.
+        {u"", FOLDER_NAMES_NONE},
+        {u"C:", FOLDER_NAMES_NONE},
+        {u"C:q", FOLDER_NAMES_NONE},
+        {u"C:.", FOLDER_NAMES_NONE},
+        {u"1:\\q", FOLDER_NAMES_NONE},
+        {u"\\q", FOLDER_NAMES_NONE},
+        {u"q", FOLDER_NAMES_NONE},
+        {u".", FOLDER_NAMES_NONE},
+        {u"..", FOLDER_NAMES_NONE},
+        {u".\\q", FOLDER_NAMES_NONE},
+        {u"\"C:\\q\"", FOLDER_NAMES_NONE},
+        {u" C:\\q", FOLDER_NAMES_NONE},
+        {u"\xff23:\\q", FOLDER_NAMES_NONE},  // a fullwidth drive letter is no drive
+        {u"\\\\server", FOLDER_NAMES_NONE},
+        {u"\\\\server\\", FOLDER_NAMES_NONE},
+        {u"\\\\\\share\\q", FOLDER_NAMES_NONE},
+        {u"\\\\server\\\\q", FOLDER_NAMES_NONE},
+        {u"\\\\?\\C:\\q", FOLDER_NAMES_NONE},
+        {u"\\\\.\\C:\\q", FOLDER_NAMES_NONE},
+        {u"//?/C:/q", FOLDER_NAMES_NONE},
+        {u"\\\\?\\UNC\\server\\share\\q", FOLDER_NAMES_NONE},
+        {u"\\??\\C:\\q", FOLDER_NAMES_NONE},
     };
-    for (const FolderCase& c : cases)
-        EXPECT_EQ(IsPathBelowRoot(c.path, NoLeadBytes), c.below) << c.path;
+    for (const ClassifyCase& c : cases) {
+        std::string shown(c.argument.begin(), c.argument.end());
+        EXPECT_EQ(ClassifyFolderArgument(c.argument.c_str()), c.kind) << shown;
+    }
 }
 
-TEST(IsPathBelowRoot, TrailByte5CIsNoSeparatorInADoubleBytePage)
+struct ConvertCase {
+    std::u16string path;
+    bool converts;
+    std::u16string result;
+};
+
+std::u16string Convert(bool (*convert)(const char16_t*, char16_t*, size_t), const std::u16string& path,
+                       size_t capacity, bool* ok)
 {
-    // 0x83 0x5C is one character in code page 932.
-    const FolderCase cases[] = {
-        {"\\\\srv\\\x83\x5cx", false},        // share "<ch>x", no folder
-        {"\\\\srv\\\x83\x5cx\\q", true},
-        {"\\\\\x83\x5c\\share\\q", true},     // server "<ch>"
-        {"C:\\\x83\x5c", true},
-        {"\\\\srv\\share\\\x83", true},       // lead byte at the end
+    std::vector<char16_t> field(capacity + 1, u'#');
+    *ok = convert(path.c_str(), field.data(), capacity);
+    EXPECT_EQ(field[capacity], u'#') << "written past the field";
+    return capacity > 0 ? std::u16string(field.data()) : u"";
+}
+
+TEST(MakeExtendedLengthPath, DriveAndUncFormsAndNothingElse)
+{
+    const ConvertCase cases[] = {
+        {u"C:\\Program Files\\Quorvane", true, u"\\\\?\\C:\\Program Files\\Quorvane"},
+        {u"C:\\q\\", true, u"\\\\?\\C:\\q"},
+        {u"C:\\q\\\\\\", true, u"\\\\?\\C:\\q"},
+        {u"C:\\", true, u"\\\\?\\C:\\"},
+        {u"C:\\name with dots...", true, u"\\\\?\\C:\\name with dots..."},
+        {u"\\\\server\\share\\q", true, u"\\\\?\\UNC\\server\\share\\q"},
+        {u"\\\\server\\share\\q\\", true, u"\\\\?\\UNC\\server\\share\\q"},
+        {u"\\\\?\\C:\\q", true, u"\\\\?\\C:\\q"},
+        {u"\\\\?\\C:\\q\\", true, u"\\\\?\\C:\\q"},
+        {u"\\\\?\\UNC\\server\\share\\q", true, u"\\\\?\\UNC\\server\\share\\q"},
+        {u"\\\\.\\C:\\q", false, u""},
+        {u"\\\\server", false, u""},
+        {u"C:q", false, u""},
+        {u"q", false, u""},
+        {u"", false, u""},
     };
-    for (const FolderCase& c : cases)
-        EXPECT_EQ(IsPathBelowRoot(c.path, ShiftJisLeadByte), c.below) << c.path;
-    // Read byte by byte, the first would look like a folder below a share.
-    EXPECT_TRUE(IsPathBelowRoot("\\\\srv\\\x83\x5cx", NoLeadBytes));
+    for (const ConvertCase& c : cases) {
+        std::string shown(c.path.begin(), c.path.end());
+        bool ok = false;
+        std::u16string extended = Convert(MakeExtendedLengthPath, c.path, 300, &ok);
+        EXPECT_EQ(ok, c.converts) << shown;
+        EXPECT_TRUE(extended == c.result) << shown;
+    }
+}
+
+TEST(MakeExtendedLengthPath, LongestPathFitsExactly)
+{
+    // "\\?\" and a path of 32,762 units: 32,766 units and the terminator.
+    std::u16string path = u"C:\\" + std::u16string(32759, u'f');
+    for (size_t capacity : {size_t{32767}, size_t{32766}}) {
+        bool ok = false;
+        std::u16string extended = Convert(MakeExtendedLengthPath, path, capacity, &ok);
+        EXPECT_EQ(ok, capacity == 32767);
+        EXPECT_TRUE(extended == (ok ? u"\\\\?\\" + path : u""));
+    }
+    bool ok = false;
+    Convert(MakeExtendedLengthPath, u"\\\\s\\h\\q", 0, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(MakePlainPath, UndoesTheExtendedForm)
+{
+    const ConvertCase cases[] = {
+        {u"\\\\?\\C:\\Users\\q", true, u"C:\\Users\\q"},
+        {u"\\\\?\\UNC\\server\\share\\q", true, u"\\\\server\\share\\q"},
+        {u"C:\\Users\\q", true, u"C:\\Users\\q"},
+        {u"\\\\server\\share", true, u"\\\\server\\share"},
+    };
+    for (const ConvertCase& c : cases) {
+        bool ok = false;
+        std::u16string plain = Convert(MakePlainPath, c.path, 300, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(plain == c.result);
+        if (c.path.compare(0, 4, u"\\\\?\\") == 0) {
+            EXPECT_TRUE(Convert(MakeExtendedLengthPath, plain, 300, &ok) == c.path) << "round trip";
+        }
+    }
+    bool ok = true;
+    EXPECT_TRUE(Convert(MakePlainPath, u"\\\\?\\C:\\long", 5, &ok).empty());
+    EXPECT_FALSE(ok);
+}
+
+char16_t AsciiFold(char16_t unit)
+{
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+}
+
+struct AncestorCase {
+    std::u16string folder;
+    std::u16string path;
+    bool sameOrAbove;
+};
+
+TEST(IsSameOrAncestorFolder, WholeComponentsCaseIgnoredSeparatorsNotCounted)
+{
+    const AncestorCase cases[] = {
+        {u"C:\\Users", u"C:\\Users", true},
+        {u"c:\\users", u"C:\\Users\\root\\Documents", true},
+        {u"C:\\USERS\\", u"C:\\users\\root", true},
+        {u"C:\\Users", u"C:\\Users\\", true},
+        {u"C:\\Users\\\\", u"C:\\Users\\\\", true},
+        {u"C:\\", u"C:\\Windows", true},
+        {u"C:\\Program Files", u"C:\\Program Files (x86)", false},
+        {u"C:\\Program Files (x86)", u"C:\\Program Files", false},
+        {u"C:\\Use", u"C:\\Users", false},
+        {u"C:\\Users\\root\\Documents", u"C:\\Users\\root", false},  // below is not above
+        {u"C:\\Program Files\\Quorvane", u"C:\\Program Files", false},
+        {u"D:\\Users", u"C:\\Users", false},
+        {u"C:\\Users", u"", false},
+        {u"", u"C:\\Users", false},
+        {u"C:\\Users\\\x0418\x0432\x0430\x043d", u"C:\\Users\\\x0418\x0432\x0430\x043d\\Desktop", true},
+        {u"C:\\\xff35sers", u"C:\\Users", false},  // a fullwidth letter is another letter
+    };
+    for (const AncestorCase& c : cases) {
+        std::string shown(c.folder.begin(), c.folder.end());
+        shown += " | " + std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(IsSameOrAncestorFolder(c.folder.c_str(), c.path.c_str(), AsciiFold), c.sameOrAbove) << shown;
+    }
+}
+
+TEST(IsJoinableName, DotsAndSeparatorsAreNeverJoined)
+{
+    for (const char16_t* name : {u"", u".", u"..", u"a\\b", u"..\\..\\Users", u"a/b", u"\\", u"/"})
+        EXPECT_FALSE(IsJoinableName(name));
+    for (const char16_t* name : {u"a", u"...", u".x", u"..x", u"\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers",
+                                 u"x\x2216y", u"x\x2215y", u"name.", u"name "})
+        EXPECT_TRUE(IsJoinableName(name));
+}
+
+TEST(AppendPathName, AppendsOrCutsBack)
+{
+    std::vector<char16_t> path(12, u'#');
+    CopyText(path.data(), 11, u"\\\\?\\C:");
+    EXPECT_EQ(AppendPathName(path.data(), 6, 11, u"abc"), 10u);
+    EXPECT_TRUE(std::u16string(path.data()) == u"\\\\?\\C:\\abc");
+    EXPECT_EQ(path[11], u'#');
+    EXPECT_EQ(AppendPathName(path.data(), 6, 11, u"abcd"), 0u);
+    EXPECT_TRUE(std::u16string(path.data()) == u"\\\\?\\C:");
+    EXPECT_EQ(AppendPathName(path.data(), 11, 11, u""), 0u);
+    EXPECT_EQ(path[11], u'#');
 }
 
 }  // namespace

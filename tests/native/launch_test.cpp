@@ -2,149 +2,200 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-const size_t kField = 260;
+// The starter's fields: as long as an environment variable may be.
+const size_t kField = kLongestText;
 
 struct Split {
     SplitResult result;
-    std::string entries;
-    std::string command;
+    std::u16string entries;
+    std::u16string command;
 };
 
-Split RunSplit(const std::string& argument)
+Split RunSplit(const std::u16string& argument)
 {
-    char entries[kField];
-    char command[kField] = {};
+    std::vector<char16_t> entries(kField, u'#');
+    std::vector<char16_t> command(kField, 0);
     Split split;
-    split.result = SplitLaunchArgument(argument.c_str(), entries, sizeof entries, command, sizeof command);
-    split.entries = entries;
-    split.command = command;
+    split.result = SplitLaunchArgument(argument.c_str(), entries.data(), kField, command.data(), kField);
+    split.entries = entries.data();
+    split.command = command.data();
     return split;
 }
 
 struct SplitCase {
     const char* what;
-    const char* argument;
+    std::u16string argument;
     SplitResult result;
-    const char* entries;
-    const char* command;
+    std::u16string entries;
+    std::u16string command;
 };
 
 TEST(SplitLaunchArgument, SplitsAtTheFirstTilde)
 {
     const SplitCase cases[] = {
-        {"plain", "a.jar~java Main", SPLIT_AT_SEPARATOR, "a.jar", "java Main"},
-        {"several entries", "a.jar;b.jar~java Main", SPLIT_AT_SEPARATOR, "a.jar;b.jar", "java Main"},
-        {"leading tilde", "~java Main", SPLIT_AT_SEPARATOR, "", "java Main"},
-        {"two tildes", "a~b~c", SPLIT_AT_SEPARATOR, "a", "b~c"},
-        {"trailing tilde", "a.jar~", SPLIT_AT_SEPARATOR, "a.jar", ""},
-        {"tilde alone", "~", SPLIT_AT_SEPARATOR, "", ""},
-        {"blanks next to the tilde stay", "a.jar ~ java", SPLIT_AT_SEPARATOR, "a.jar ", " java"},
-        {"quotes stay", "\"C:\\a b\\x.jar\"~\"C:\\j k\\java.exe\" M", SPLIT_AT_SEPARATOR,
-         "\"C:\\a b\\x.jar\"", "\"C:\\j k\\java.exe\" M"},
-        {"trail byte 0x7E splits", "\x81\x7e" "a~b", SPLIT_AT_SEPARATOR, "\x81", "a~b"},
-        {"no tilde", "a.jar;b.jar", SPLIT_NO_SEPARATOR, "a.jar;b.jar", ""},
-        {"empty argument", "", SPLIT_NO_SEPARATOR, "", ""},
+        {"plain", u"a.jar~java Main", SPLIT_AT_SEPARATOR, u"a.jar", u"java Main"},
+        {"several entries", u"a.jar;b.jar~java Main", SPLIT_AT_SEPARATOR, u"a.jar;b.jar", u"java Main"},
+        {"leading tilde", u"~java Main", SPLIT_AT_SEPARATOR, u"", u"java Main"},
+        {"two tildes", u"a~b~c", SPLIT_AT_SEPARATOR, u"a", u"b~c"},
+        {"trailing tilde", u"a.jar~", SPLIT_AT_SEPARATOR, u"a.jar", u""},
+        {"tilde alone", u"~", SPLIT_AT_SEPARATOR, u"", u""},
+        {"blanks next to the tilde stay", u"a.jar ~ java", SPLIT_AT_SEPARATOR, u"a.jar ", u" java"},
+        {"quotes stay", u"\"C:\\a b\\x.jar\"~\"C:\\j k\\java.exe\" M", SPLIT_AT_SEPARATOR, u"\"C:\\a b\\x.jar\"",
+         u"\"C:\\j k\\java.exe\" M"},
+        {"fullwidth tilde does not split", u"C:\\lib\\x\xff5eT:\\evil.exe~java", SPLIT_AT_SEPARATOR,
+         u"C:\\lib\\x\xff5eT:\\evil.exe", u"java"},
+        {"wave dash and swung dash do not split", u"a\x301c" u"b\x2053" u"c~d", SPLIT_AT_SEPARATOR,
+         u"a\x301c" u"b\x2053" u"c", u"d"},
+        {"a unit whose low byte is 0x7E does not split", u"\x307e\x017e~x", SPLIT_AT_SEPARATOR, u"\x307e\x017e",
+         u"x"},
+        {"katakana mi stays whole", u"\x30df.jar~x", SPLIT_AT_SEPARATOR, u"\x30df.jar", u"x"},
+        {"surrogate pairs on both sides", u"\xd83d\xde00~\xd840\xdc0b", SPLIT_AT_SEPARATOR, u"\xd83d\xde00",
+         u"\xd840\xdc0b"},
+        {"no tilde", u"a.jar;b.jar", SPLIT_NO_SEPARATOR, u"a.jar;b.jar", u""},
+        {"only a fullwidth tilde", u"a\xff5e" u"b", SPLIT_NO_SEPARATOR, u"a\xff5e" u"b", u""},
+        {"empty argument", u"", SPLIT_NO_SEPARATOR, u"", u""},
     };
     for (const SplitCase& c : cases) {
         Split split = RunSplit(c.argument);
         EXPECT_EQ(split.result, c.result) << c.what;
-        EXPECT_EQ(split.entries, c.entries) << c.what;
-        EXPECT_EQ(split.command, c.command) << c.what;
+        EXPECT_TRUE(split.entries == c.entries) << c.what;
+        EXPECT_TRUE(split.command == c.command) << c.what;
     }
 }
 
 TEST(SplitLaunchArgument, LeavesTheArgumentAsItWas)
 {
-    const char argument[] = "a~b~c";
-    char copy[sizeof argument];
-    std::memcpy(copy, argument, sizeof argument);
+    const std::u16string argument = u"a~b~c";
+    std::u16string copy = argument;
     RunSplit(copy);
-    EXPECT_STREQ(copy, argument);
+    EXPECT_TRUE(copy == argument);
 }
 
-TEST(SplitLaunchArgument, EntriesPartBoundaries)
+TEST(SplitLaunchArgument, PartBoundaries)
 {
-    for (size_t length : {258u, 259u, 260u, 600u}) {
-        std::string entries(length, 'e');
-        Split withCommand = RunSplit(entries + "~cmd");
-        Split alone = RunSplit(entries);
-        if (length <= 259) {
-            EXPECT_EQ(withCommand.result, SPLIT_AT_SEPARATOR) << length;
-            EXPECT_EQ(withCommand.entries, entries) << length;
-            EXPECT_EQ(withCommand.command, "cmd") << length;
-            EXPECT_EQ(alone.result, SPLIT_NO_SEPARATOR) << length;
-            EXPECT_EQ(alone.entries, entries) << length;
-        } else {
-            EXPECT_EQ(withCommand.result, SPLIT_TOO_LONG) << length;
-            EXPECT_EQ(withCommand.entries, "") << length;
-            EXPECT_EQ(withCommand.command, "") << length;
-            EXPECT_EQ(alone.result, SPLIT_TOO_LONG) << length;
-            EXPECT_EQ(alone.entries, "") << length;
-        }
+    // Each part fits up to 32,766 units; any longer leaves both fields empty.
+    for (size_t length : {32765u, 32766u, 32767u, 40000u}) {
+        bool fits = length <= 32766;
+        std::u16string text(length, u'e');
+        Split entries = RunSplit(text + u"~cmd");
+        Split alone = RunSplit(text);
+        Split command = RunSplit(u"a~" + text);
+        EXPECT_EQ(entries.result, fits ? SPLIT_AT_SEPARATOR : SPLIT_TOO_LONG) << length;
+        EXPECT_TRUE(entries.entries == (fits ? text : u"")) << length;
+        EXPECT_TRUE(entries.command == (fits ? u"cmd" : u"")) << length;
+        EXPECT_EQ(alone.result, fits ? SPLIT_NO_SEPARATOR : SPLIT_TOO_LONG) << length;
+        EXPECT_EQ(command.result, fits ? SPLIT_AT_SEPARATOR : SPLIT_TOO_LONG) << length;
+        EXPECT_TRUE(command.entries == (fits ? u"a" : u"")) << length;
+        EXPECT_TRUE(command.command == (fits ? text : u"")) << length;
     }
 }
 
-TEST(SplitLaunchArgument, CommandPartBoundaries)
+TEST(NamesAProgram, BlanksAndControlUnitsNameNothing)
 {
-    for (size_t length : {258u, 259u, 260u, 600u}) {
-        std::string command(length, 'c');
-        Split split = RunSplit("a.jar~" + command);
-        if (length <= 259) {
-            EXPECT_EQ(split.result, SPLIT_AT_SEPARATOR) << length;
-            EXPECT_EQ(split.entries, "a.jar") << length;
-            EXPECT_EQ(split.command, command) << length;
-        } else {
-            EXPECT_EQ(split.result, SPLIT_TOO_LONG) << length;
-            EXPECT_EQ(split.entries, "") << length;
-            EXPECT_EQ(split.command, "") << length;
-        }
-    }
+    for (const char16_t* none : {u"", u" ", u"\t \t", u"\x0001\x0020\r\n"})
+        EXPECT_FALSE(NamesAProgram(none));
+    for (const char16_t* some : {u"x", u"  javaw.exe", u" \x3000", u"\xd83d\xde00", u"\x00a0"})
+        EXPECT_TRUE(NamesAProgram(some));
 }
 
 struct ComposeCase {
-    const char* entries;
-    const char* previous;
-    const char* composed;
+    std::u16string entries;
+    std::u16string previous;
+    std::u16string composed;
 };
 
 TEST(ComposeClassPath, PutsEntriesAndOneSemicolonInFront)
 {
     const ComposeCase cases[] = {
-        {"a.jar", "", "a.jar;"},
-        {"a.jar", "old.jar", "a.jar;old.jar"},
-        {"", "old.jar", ";old.jar"},
-        {"", "", ";"},
-        {"a.jar;b.jar", "x;;y;", "a.jar;b.jar;x;;y;"},
-        {" a.jar ", " old ", " a.jar ; old "},
+        {u"a.jar", u"", u"a.jar;"},
+        {u"a.jar", u"old.jar", u"a.jar;old.jar"},
+        {u"", u"old.jar", u";old.jar"},
+        {u"", u"", u";"},
+        {u"a.jar;b.jar", u"x;;y;", u"a.jar;b.jar;x;;y;"},
+        {u" a.jar ", u" old ", u" a.jar ; old "},
+        {u"C:\\\x0418\x0432\x0430\x043d\\a.jar", u"\x4e2d\\\xd83d\xde00.jar", u"C:\\\x0418\x0432\x0430\x043d\\a.jar;\x4e2d\\\xd83d\xde00.jar"},
     };
     for (const ComposeCase& c : cases) {
-        char field[kField];
-        std::strcpy(field, c.entries);
-        EXPECT_TRUE(ComposeClassPath(field, sizeof field, c.previous)) << c.entries << "|" << c.previous;
-        EXPECT_STREQ(field, c.composed);
+        std::vector<char16_t> field(kField);
+        CopyText(field.data(), kField, c.entries.c_str());
+        EXPECT_TRUE(ComposeClassPath(field.data(), kField, c.previous.c_str()));
+        EXPECT_TRUE(std::u16string(field.data()) == c.composed);
     }
 }
 
 TEST(ComposeClassPath, ComposedValueBoundaries)
 {
-    // entries + ";" + previous of 258, 259 and 260 characters, split both ways.
-    for (size_t total : {258u, 259u, 260u}) {
+    // entries + ";" + previous of 32,765, 32,766 and 32,767 units, split three ways.
+    for (size_t total : {32765u, 32766u, 32767u}) {
         for (size_t entriesLength : {size_t{0}, size_t{100}, total - 1}) {
-            std::string entries(entriesLength, 'e');
-            std::string previous(total - 1 - entriesLength, 'p');
-            char field[kField];
-            std::strcpy(field, entries.c_str());
-            bool fits = ComposeClassPath(field, sizeof field, previous.c_str());
-            EXPECT_EQ(fits, total <= 259) << total << "/" << entriesLength;
-            EXPECT_EQ(std::string(field), fits ? entries + ";" + previous : entries)
+            std::u16string entries(entriesLength, u'e');
+            std::u16string previous(total - 1 - entriesLength, u'p');
+            std::vector<char16_t> field(kField);
+            CopyText(field.data(), kField, entries.c_str());
+            bool fits = ComposeClassPath(field.data(), kField, previous.c_str());
+            EXPECT_EQ(fits, total <= 32766) << total << "/" << entriesLength;
+            EXPECT_TRUE(std::u16string(field.data()) == (fits ? entries + u";" + previous : entries))
                 << total << "/" << entriesLength;
         }
     }
+}
+
+const std::u16string kFailurePrefix = u"Quorvane could not start this program:\r\n\r\n";
+
+std::u16string ComposeFailure(const std::u16string& command, const std::u16string& reason, unsigned long error,
+                              size_t capacity, bool* fits)
+{
+    std::vector<char16_t> field(capacity + 1, u'#');
+    *fits = ComposeStartFailure(command.c_str(), reason.c_str(), error, field.data(), capacity);
+    EXPECT_EQ(field[capacity], u'#') << "written past the field";
+    return capacity > 0 ? std::u16string(field.data()) : u"";
+}
+
+TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
+{
+    struct {
+        const char* what;
+        std::u16string reason;
+        unsigned long error;
+        std::u16string shown;
+    } cases[] = {
+        {"reason with its line break removed", u"File not found.\r\n", 2, u"File not found."},
+        {"several line breaks", u"Access denied.\r\n\r\n\n", 5, u"Access denied."},
+        {"reason without a line break", u"Bad format.", 193, u"Bad format."},
+        {"line breaks inside stay", u"One.\r\nTwo.\r\n", 1, u"One.\r\nTwo."},
+        {"no text from the system", u"", 1234, u"Error 1234"},
+        {"nothing but a line break", u"\r\n", 0, u"Error 0"},
+    };
+    const std::u16string command = u"\"C:\\\x0418\x0432\x0430\x043d\\java w.exe\" ~ x";
+    for (const auto& c : cases) {
+        bool fits = false;
+        std::u16string message = ComposeFailure(command, c.reason, c.error, 2048, &fits);
+        EXPECT_TRUE(fits) << c.what;
+        EXPECT_TRUE(message == kFailurePrefix + command + u"\r\n\r\n" + c.shown) << c.what;
+    }
+}
+
+TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)
+{
+    const std::u16string reason = u"The system cannot find the file specified.\r\n";
+    const std::u16string shown = u"The system cannot find the file specified.";
+    std::u16string command(32766, u'c');
+    size_t whole = kFailurePrefix.size() + command.size() + 4 + shown.size();
+    for (size_t capacity : {whole + 1, whole, size_t{0}}) {
+        bool fits = false;
+        std::u16string message = ComposeFailure(command, reason, 2, capacity, &fits);
+        EXPECT_EQ(fits, capacity > whole) << capacity;
+        EXPECT_TRUE(message == (fits ? kFailurePrefix + command + u"\r\n\r\n" + shown : u"")) << capacity;
+    }
+    bool fits = false;
+    std::u16string message = ComposeFailure(u"x", u"", 7, kFailurePrefix.size() + 1 + 4 + 7, &fits);
+    EXPECT_FALSE(fits) << "\"Error 7\" needs one more unit";
+    EXPECT_TRUE(message.empty());
 }
 
 }  // namespace

@@ -8,78 +8,75 @@ namespace {
 
 const size_t kField = 260;
 
-TEST(BoundedText, CopyFitsUpTo259Characters)
+std::u16string Units(size_t count, char16_t unit = u'x')
+{
+    return std::u16string(count, unit);
+}
+
+TEST(BoundedText, CopyFitsUpToOneUnitLessThanTheField)
 {
     for (size_t length : {0u, 1u, 258u, 259u}) {
-        char field[kField];
-        std::string text(length, 'x');
-        EXPECT_TRUE(CopyText(field, sizeof field, text.c_str())) << length;
-        EXPECT_EQ(std::string(field), text) << length;
+        char16_t field[kField];
+        std::u16string text = Units(length, u'\x4e2d');
+        EXPECT_TRUE(CopyText(field, kField, text.c_str())) << length;
+        EXPECT_TRUE(std::u16string(field) == text) << length;
     }
 }
 
 TEST(BoundedText, CopyThatDoesNotFitLeavesTheFieldEmpty)
 {
     for (size_t length : {260u, 261u, 1000u}) {
-        char field[kField];
-        CopyText(field, sizeof field, "before");
-        EXPECT_FALSE(CopyText(field, sizeof field, std::string(length, 'x').c_str())) << length;
-        EXPECT_STREQ(field, "") << length;
+        char16_t field[kField];
+        CopyText(field, kField, u"before");
+        EXPECT_FALSE(CopyText(field, kField, Units(length).c_str())) << length;
+        EXPECT_TRUE(std::u16string(field).empty()) << length;
     }
 }
 
 TEST(BoundedText, AppendChecksTheWholeResult)
 {
-    char field[kField];
-    ASSERT_TRUE(CopyText(field, sizeof field, std::string(200, 'a').c_str()));
-    EXPECT_FALSE(AppendText(field, sizeof field, std::string(60, 'b').c_str()));
-    EXPECT_EQ(std::string(field), std::string(200, 'a'));
-    EXPECT_TRUE(AppendText(field, sizeof field, std::string(59, 'b').c_str()));
-    EXPECT_EQ(std::string(field), std::string(200, 'a') + std::string(59, 'b'));
-    EXPECT_FALSE(AppendText(field, sizeof field, "c"));
-    EXPECT_TRUE(AppendText(field, sizeof field, ""));
+    char16_t field[kField];
+    ASSERT_TRUE(CopyText(field, kField, Units(200, u'a').c_str()));
+    EXPECT_FALSE(AppendText(field, kField, Units(60, u'b').c_str()));
+    EXPECT_TRUE(std::u16string(field) == Units(200, u'a'));
+    EXPECT_TRUE(AppendText(field, kField, Units(59, u'b').c_str()));
+    EXPECT_TRUE(std::u16string(field) == Units(200, u'a') + Units(59, u'b'));
+    EXPECT_FALSE(AppendText(field, kField, u"c"));
+    EXPECT_TRUE(AppendText(field, kField, u""));
 }
 
 TEST(BoundedText, ZeroCapacityHoldsNothing)
 {
-    char field[1] = {'q'};
-    EXPECT_FALSE(CopyText(field, 0, ""));
-    EXPECT_EQ(field[0], 'q');
-    EXPECT_TRUE(CopyText(field, 1, ""));
-    EXPECT_FALSE(AppendText(field, 1, "x"));
+    char16_t field[1] = {u'q'};
+    EXPECT_FALSE(CopyText(field, 0, u""));
+    EXPECT_EQ(field[0], u'q');
+    EXPECT_TRUE(CopyText(field, 1, u""));
+    EXPECT_FALSE(AppendText(field, 1, u"x"));
 }
 
-struct JoinCase {
-    const char* folder;
-    const char* name;
-    const char* joined;
-};
-
-TEST(BoundedText, JoinPathAddsOneSeparatorWhateverTheFolderEndsIn)
+TEST(BoundedText, AppendNumberWritesDecimalDigitsOrNothing)
 {
-    const JoinCase cases[] = {
-        {"C:\\q", "*", "C:\\q\\*"},
-        {"C:\\q\\", "*", "C:\\q\\\\*"},
-        {"C:\\q", "file.txt", "C:\\q\\file.txt"},
-        {"", "x", "\\x"},
-    };
-    for (const JoinCase& c : cases) {
-        char field[kField];
-        EXPECT_TRUE(JoinPath(field, sizeof field, c.folder, c.name)) << c.folder;
-        EXPECT_STREQ(field, c.joined);
+    struct {
+        unsigned long number;
+        const char16_t* text;
+    } cases[] = {{0, u"Error 0"}, {2, u"Error 2"}, {1234567, u"Error 1234567"}, {4294967295ul, u"Error 4294967295"}};
+    for (const auto& c : cases) {
+        char16_t field[kField];
+        CopyText(field, kField, u"Error ");
+        EXPECT_TRUE(AppendNumber(field, kField, c.number));
+        EXPECT_TRUE(std::u16string(field) == c.text) << c.number;
     }
+    char16_t small[8];
+    CopyText(small, sizeof small / sizeof small[0], u"Error ");
+    EXPECT_TRUE(AppendNumber(small, 8, 7));
+    EXPECT_FALSE(AppendNumber(small, 8, 12));
+    EXPECT_TRUE(std::u16string(small) == u"Error 7");
 }
 
-TEST(BoundedText, JoinPathBoundaries)
+TEST(BoundedText, BlankOrControlIsExactly0001To0020)
 {
-    // folder + "\" + name of 258, 259 and 260 characters.
-    for (size_t total : {258u, 259u, 260u}) {
-        std::string folder = "C:\\" + std::string(total - 3 - 2, 'f');
-        char field[kField];
-        bool fits = JoinPath(field, sizeof field, folder.c_str(), "n");
-        EXPECT_EQ(fits, total <= 259) << total;
-        EXPECT_EQ(std::string(field), fits ? folder + "\\n" : "") << total;
-    }
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit)
+        EXPECT_EQ(IsBlankOrControl(static_cast<char16_t>(unit)), unit >= 1 && unit <= 0x20) << unit;
 }
 
 }  // namespace

@@ -1,8 +1,0 @@
-#include "ansi.h"
-
-#include <windows.h>
-
-bool IsAnsiLeadByte(unsigned char byte)
-{
-    return IsDBCSLeadByte(byte) != FALSE;
-}
