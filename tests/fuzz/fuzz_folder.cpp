@@ -1,22 +1,85 @@
-// The install-folder check: never reads past the text, and only ever
-// accepts a folder below a drive or share root.
+// The install-folder checks: what is walked is always a plain folder below a
+// root, the extended-length form names the same path, and the comparison
+// agrees with a component-by-component model.
 #include <string>
+#include <vector>
 
-#include "../native/lead_bytes.h"
 #include "folder.h"
 #include "fuzz_input.h"
 
+static bool IsSeparator(char16_t unit)
+{
+    return unit == u'\\' || unit == u'/';
+}
+
+static char16_t Fold(char16_t unit)
+{
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+}
+
+static std::vector<std::u16string> Components(const std::u16string& path)
+{
+    std::vector<std::u16string> parts(1);
+    for (char16_t unit : path) {
+        if (IsSeparator(unit))
+            parts.emplace_back();
+        else
+            parts.back() += Fold(unit);
+    }
+    while (parts.size() > 1 && parts.back().empty())
+        parts.pop_back();
+    return parts;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzText path = MakeText(data, size);
-    std::string p(path.bytes.get(), path.length);
-    for (LeadByteTest leadBytes : {NoLeadBytes, ShiftJisLeadByte}) {
-        if (!IsPathBelowRoot(path.bytes.get(), leadBytes))
-            continue;
-        bool drive = p.size() >= 4 && p[1] == ':' && p[2] == '\\' && p[3] != '\\';
-        bool share = p.size() >= 7 && p.compare(0, 2, "\\\\") == 0 && p.compare(0, 4, "\\\\?\\") != 0
-            && p.compare(0, 4, "\\\\.\\") != 0 && p.find('\\', 3) != std::string::npos;
+    FuzzText first = MakeText(data, size);
+    FuzzText second = MakeTextAfter(first, data, size);
+    std::u16string p = first.Text();
+
+    if (ClassifyFolderArgument(first.units.get()) == FOLDER_BELOW_ROOT) {
+        bool drive = p.size() >= 4 && p[1] == u':' && IsSeparator(p[2]) && p[0] < 0x80;
+        bool share = p.size() >= 5 && IsSeparator(p[0]) && IsSeparator(p[1]);
         FUZZ_CHECK(drive || share);
+        std::vector<std::u16string> parts = Components(p);
+        bool named = false;
+        for (size_t i = drive ? 1 : 4; i < parts.size(); ++i) {
+            const std::u16string& part = parts[i];
+            named = named || !part.empty();
+            FUZZ_CHECK(part != u"." && part != u"..");
+            FUZZ_CHECK(part.empty() || (part.back() != u'.' && part.back() != u' '));
+        }
+        FUZZ_CHECK(named);
     }
+
+    const size_t capacity = 300;
+    auto field = MakeField(capacity + 1);
+    field[capacity] = 0x7B7B;
+    if (MakeExtendedLengthPath(first.units.get(), field.get(), capacity)) {
+        std::u16string extended = field.get();
+        FUZZ_CHECK(extended.compare(0, 4, u"\\\\?\\") == 0);
+        FUZZ_CHECK(extended.size() <= 7 || extended.back() != u'\\');
+        auto plain = MakeField(capacity + 1);
+        FUZZ_CHECK(MakePlainPath(field.get(), plain.get(), capacity + 1));
+        std::u16string back = plain.get();
+        // The same path, less its trailing separators.
+        FUZZ_CHECK(p.compare(0, back.size(), back) == 0 || p.compare(0, 4, u"\\\\?\\") != 0);
+    }
+    FUZZ_CHECK(field[capacity] == 0x7B7B);
+
+    // Same or above: with trailing separators set aside and case folded, the
+    // first is the second or a prefix of it that ends where a component does.
+    std::u16string folder = p, path = second.Text();
+    while (!folder.empty() && IsSeparator(folder.back()))
+        folder.pop_back();
+    while (!path.empty() && IsSeparator(path.back()))
+        path.pop_back();
+    for (char16_t& unit : folder)
+        unit = Fold(unit);
+    for (char16_t& unit : path)
+        unit = Fold(unit);
+    bool model = !folder.empty() && folder.size() <= path.size() && path.compare(0, folder.size(), folder) == 0
+        && (folder.size() == path.size() || IsSeparator(path[folder.size()]));
+    FUZZ_CHECK(IsSameOrAncestorFolder(first.units.get(), second.units.get(), Fold) == model);
     return 0;
 }

@@ -1,34 +1,48 @@
-// Turns fuzzer bytes into the NUL-terminated text the operations take, in a
-// buffer of exactly that size, so that any read past the terminator is caught.
+// Turns fuzzer bytes into the NUL-terminated UTF-16 text the operations take,
+// in a buffer of exactly that size, so that any read past the terminator is
+// caught. Two bytes make a unit, low byte first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+#include <string>
 
 struct FuzzText {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char16_t[]> units;
     size_t length = 0;
+    size_t bytesUsed = 0;  // input bytes taken, the terminating unit included
+    std::u16string Text() const { return std::u16string(units.get(), length); }
 };
 
-// The bytes up to the first NUL (or all of them), from data[0..size).
+// The units up to the first zero unit (or all of them), from data[0..size).
 inline FuzzText MakeText(const uint8_t* data, size_t size)
 {
     FuzzText text;
-    const void* nul = std::memchr(data, 0, size);
-    text.length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : size;
-    text.bytes.reset(new char[text.length + 1]);
-    std::memcpy(text.bytes.get(), data, text.length);
-    text.bytes[text.length] = '\0';
+    size_t count = 0;
+    while (2 * count + 1 < size && (data[2 * count] | data[2 * count + 1]) != 0)
+        ++count;
+    text.length = count;
+    text.bytesUsed = 2 * count + 2;
+    text.units.reset(new char16_t[count + 1]);
+    for (size_t i = 0; i < count; ++i)
+        text.units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    text.units[count] = 0;
     return text;
 }
 
-// A field of exactly capacity bytes, filled with a marker.
-inline std::unique_ptr<char[]> MakeField(size_t capacity)
+// The text after another one in the same input.
+inline FuzzText MakeTextAfter(const FuzzText& before, const uint8_t* data, size_t size)
 {
-    std::unique_ptr<char[]> field(new char[capacity]);
-    std::memset(field.get(), 0x5A, capacity);
+    return before.bytesUsed < size ? MakeText(data + before.bytesUsed, size - before.bytesUsed) : MakeText(data, 0);
+}
+
+// A field of exactly capacity units, filled with a marker.
+inline std::unique_ptr<char16_t[]> MakeField(size_t capacity)
+{
+    std::unique_ptr<char16_t[]> field(new char16_t[capacity]);
+    for (size_t i = 0; i < capacity; ++i)
+        field[i] = 0x5A5A;
     return field;
 }
 

@@ -1,6 +1,7 @@
-// Bounded copies and path joins at every capacity up to 300.
+// Bounded copies, appends and path-name joins at every capacity up to 318.
 #include <string>
 
+#include "folder.h"
 #include "fuzz_input.h"
 #include "text.h"
 
@@ -10,26 +11,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     size_t capacity = data[0] + (data[1] & 0x3F);  // 0 to 318
     FuzzText folder = MakeText(data + 2, size - 2);
-    size_t used = 2 + folder.length + 1;
-    FuzzText name = used < size ? MakeText(data + used, size - used) : MakeText(data, 0);
-    std::string f(folder.bytes.get(), folder.length), n(name.bytes.get(), name.length);
+    FuzzText name = MakeTextAfter(folder, data + 2, size - 2);
+    std::u16string f = folder.Text(), n = name.Text();
 
-    auto field = MakeField(capacity + 1);  // one byte beyond the field must stay untouched
-    field[capacity] = 0x7B;
-    bool joined = JoinPath(field.get(), capacity, folder.bytes.get(), name.bytes.get());
-    FUZZ_CHECK(field[capacity] == 0x7B);
-    FUZZ_CHECK(joined == (f.size() + 1 + n.size() < capacity));
-    if (capacity > 0)
-        FUZZ_CHECK(std::string(field.get()) == (joined ? f + "\\" + n : std::string()));
-
-    bool copied = CopyText(field.get(), capacity, folder.bytes.get());
-    FUZZ_CHECK(field[capacity] == 0x7B);
+    auto field = MakeField(capacity + 1);  // one unit beyond the field must stay untouched
+    field[capacity] = 0x7B7B;
+    bool copied = CopyText(field.get(), capacity, folder.units.get());
+    FUZZ_CHECK(field[capacity] == 0x7B7B);
     FUZZ_CHECK(copied == (f.size() < capacity));
-    if (copied) {
-        bool appended = AppendText(field.get(), capacity, name.bytes.get());
-        FUZZ_CHECK(field[capacity] == 0x7B);
-        FUZZ_CHECK(appended == (f.size() + n.size() < capacity));
-        FUZZ_CHECK(std::string(field.get()) == (appended ? f + n : f));
-    }
+    if (capacity > 0)
+        FUZZ_CHECK(std::u16string(field.get()) == (copied ? f : u""));
+    if (!copied)
+        return 0;
+
+    size_t joined = AppendPathName(field.get(), f.size(), capacity, name.units.get());
+    FUZZ_CHECK(field[capacity] == 0x7B7B);
+    bool fits = f.size() + 1 + n.size() < capacity;
+    FUZZ_CHECK(joined == (fits ? f.size() + 1 + n.size() : 0));
+    FUZZ_CHECK(std::u16string(field.get()) == (fits ? f + u"\\" + n : f));
+
+    field[f.size()] = 0;
+    bool appended = AppendText(field.get(), capacity, name.units.get());
+    FUZZ_CHECK(field[capacity] == 0x7B7B);
+    FUZZ_CHECK(appended == (f.size() + n.size() < capacity));
+    FUZZ_CHECK(std::u16string(field.get()) == (appended ? f + n : f));
+
+    bool joinable = !n.empty() && n != u"." && n != u".." && n.find_first_of(u"\\/") == std::u16string::npos;
+    FUZZ_CHECK(IsJoinableName(name.units.get()) == joinable);
     return 0;
 }

@@ -1,4 +1,5 @@
-// The split at the first "~" and the class path composition, on 260-byte fields.
+// The split at the first "~", the class path composition and the start
+// failure text, on fields of a size the input picks.
 #include <string>
 
 #include "fuzz_input.h"
@@ -6,36 +7,55 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const size_t kField = 260;
+    if (size < 2)
+        return 0;
+    const size_t field = 1 + data[0] + (data[1] & 0x1F);  // 1 to 287 units
+    data += 2;
+    size -= 2;
     FuzzText argument = MakeText(data, size);
-    std::string whole(argument.bytes.get(), argument.length);
-    size_t used = argument.length + 1;
-    FuzzText previousText = used < size ? MakeText(data + used, size - used) : MakeText(data, 0);
-    std::string previous(previousText.bytes.get(), previousText.length);
+    FuzzText previousText = MakeTextAfter(argument, data, size);
+    std::u16string whole = argument.Text(), previous = previousText.Text();
 
-    auto entries = MakeField(kField);
-    auto command = MakeField(kField);
-    command[0] = '\0';
-    SplitResult result = SplitLaunchArgument(argument.bytes.get(), entries.get(), kField, command.get(), kField);
-    size_t tilde = whole.find('~');
+    auto entries = MakeField(field + 1);
+    auto command = MakeField(field + 1);
+    entries[field] = command[field] = 0x7B7B;  // one unit beyond each field must stay untouched
+    command[0] = 0;
+    SplitResult result = SplitLaunchArgument(argument.units.get(), entries.get(), field, command.get(), field);
+    FUZZ_CHECK(entries[field] == 0x7B7B && command[field] == 0x7B7B);
+    size_t tilde = whole.find(u'~');
     switch (result) {
     case SPLIT_AT_SEPARATOR:
-        FUZZ_CHECK(tilde != std::string::npos);
-        FUZZ_CHECK(std::string(entries.get()) + "~" + command.get() == whole);
+        FUZZ_CHECK(tilde != std::u16string::npos);
+        FUZZ_CHECK(std::u16string(entries.get()) + u"~" + command.get() == whole);
         break;
     case SPLIT_NO_SEPARATOR:
-        FUZZ_CHECK(tilde == std::string::npos && entries.get() == whole && command[0] == '\0');
+        FUZZ_CHECK(tilde == std::u16string::npos && entries.get() == whole && command[0] == 0);
         break;
     case SPLIT_TOO_LONG:
-        FUZZ_CHECK(entries[0] == '\0' && command[0] == '\0');
-        FUZZ_CHECK(tilde == std::string::npos ? whole.size() >= kField
-                                              : tilde >= kField || whole.size() - tilde - 1 >= kField);
+        FUZZ_CHECK(entries[0] == 0 && command[0] == 0);
+        FUZZ_CHECK(tilde == std::u16string::npos ? whole.size() >= field
+                                                 : tilde >= field || whole.size() - tilde - 1 >= field);
         return 0;
     }
 
-    std::string before = entries.get();
-    bool fits = ComposeClassPath(entries.get(), kField, previousText.bytes.get());
-    FUZZ_CHECK(fits == (before.size() + 1 + previous.size() < kField));
-    FUZZ_CHECK(std::string(entries.get()) == (fits ? before + ";" + previous : before));
+    std::u16string before = entries.get();
+    bool fits = ComposeClassPath(entries.get(), field, previousText.units.get());
+    FUZZ_CHECK(entries[field] == 0x7B7B);
+    FUZZ_CHECK(fits == (before.size() + 1 + previous.size() < field));
+    FUZZ_CHECK(std::u16string(entries.get()) == (fits ? before + u";" + previous : before));
+
+    // The failure text: the command as given, then the reason without trailing line breaks.
+    std::u16string reason = previous;
+    while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n'))
+        reason.pop_back();
+    std::u16string expected = u"Quorvane could not start this program:\r\n\r\n" + whole + u"\r\n\r\n"
+        + (reason.empty() ? u"Error 42" : reason);
+    size_t capacity = field * 2;
+    auto message = MakeField(capacity + 1);
+    message[capacity] = 0x7B7B;
+    bool composed = ComposeStartFailure(argument.units.get(), previousText.units.get(), 42, message.get(), capacity);
+    FUZZ_CHECK(message[capacity] == 0x7B7B);
+    FUZZ_CHECK(composed == (expected.size() < capacity));
+    FUZZ_CHECK(std::u16string(message.get()) == (composed ? expected : u""));
     return 0;
 }
