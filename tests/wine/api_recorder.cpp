@@ -2,12 +2,15 @@
 // header, so the names here are the system's own.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
-std::vector<std::string>& RecordedCalls()
+#include "api_recorder_state.h"
+
+std::vector<std::wstring>& RecordedCalls()
 {
-    static std::vector<std::string> calls;
+    static std::vector<std::wstring> calls;
     return calls;
 }
 
@@ -17,43 +20,130 @@ int& OpenListings()
     return open;
 }
 
-static void Record(const std::string& call, bool ok)
+SimulatedChain& Simulation()
 {
-    RecordedCalls().push_back(ok ? call : call + " failed");
+    static SimulatedChain chain;
+    return chain;
 }
 
-HANDLE WINAPI RecordedFindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry)
+static void Record(const std::wstring& call, bool ok)
 {
-    HANDLE search = FindFirstFileA(pattern, entry);
-    Record(std::string("list ") + pattern, search != INVALID_HANDLE_VALUE);
+    RecordedCalls().push_back(ok ? call : call + L" failed");
+}
+
+// A simulated listing's handle carries its depth; its position is kept here.
+static std::vector<int>& SimulatedPositions()
+{
+    static std::vector<int> positions;
+    return positions;
+}
+
+static const ULONG_PTR kSimulatedHandleBase = 0x10000;
+
+static void FillSimulatedEntry(size_t depth, int position, LPWIN32_FIND_DATAW entry)
+{
+    ZeroMemory(entry, sizeof *entry);
+    entry->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    const std::vector<SimulatedEntry>& root = Simulation().rootEntries;
+    if (position >= 2 && depth == 0 && !root.empty()) {
+        entry->dwFileAttributes = root[static_cast<size_t>(position - 2)].attributes;
+        wcsncpy(entry->cFileName, root[static_cast<size_t>(position - 2)].name.c_str(), MAX_PATH - 1);
+        return;
+    }
+    wcscpy(entry->cFileName, position == 0 ? L"." : position == 1 ? L".." : L"d");
+}
+
+static bool Recording()
+{
+    return !Simulation().on || !Simulation().rootEntries.empty();
+}
+
+static void NoteStack()
+{
+    char here;
+    SimulatedChain& chain = Simulation();
+    size_t used = static_cast<size_t>(chain.stackTop - &here);
+    if (used > chain.stackUsed)
+        chain.stackUsed = used;
+}
+
+HANDLE WINAPI RecordedFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW entry)
+{
+    SimulatedChain& chain = Simulation();
+    if (chain.on) {
+        NoteStack();
+        // "<root>\d\d...\d\*": two units a level, then "\*".
+        size_t depth = (wcslen(pattern) - chain.rootLength - 2) / 2;
+        if (depth > chain.deepestListed)
+            chain.deepestListed = depth;
+        std::vector<int>& positions = SimulatedPositions();
+        positions.resize(depth + 1);
+        positions[depth] = 0;
+        FillSimulatedEntry(depth, 0, entry);
+        ++OpenListings();
+        if (Recording())
+            Record(std::wstring(L"list ") + pattern, true);
+        return reinterpret_cast<HANDLE>(kSimulatedHandleBase + depth);
+    }
+    HANDLE search = FindFirstFileW(pattern, entry);
+    Record(std::wstring(L"list ") + pattern, search != INVALID_HANDLE_VALUE);
     if (search != INVALID_HANDLE_VALUE)
         ++OpenListings();
     return search;
 }
 
-BOOL WINAPI RecordedFindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry)
+BOOL WINAPI RecordedFindNextFileW(HANDLE search, LPWIN32_FIND_DATAW entry)
 {
-    return FindNextFileA(search, entry);
+    SimulatedChain& chain = Simulation();
+    if (chain.on) {
+        size_t depth = reinterpret_cast<ULONG_PTR>(search) - kSimulatedHandleBase;
+        int& position = SimulatedPositions()[depth];
+        // The deepest folder holds nothing but "." and "..".
+        int last = depth == 0 && !chain.rootEntries.empty() ? 1 + static_cast<int>(chain.rootEntries.size())
+            : depth < chain.levels                          ? 2
+                                                            : 1;
+        if (position >= last)
+            return FALSE;
+        FillSimulatedEntry(depth, ++position, entry);
+        return TRUE;
+    }
+    return FindNextFileW(search, entry);
 }
 
 BOOL WINAPI RecordedFindClose(HANDLE search)
 {
-    BOOL ok = FindClose(search);
-    Record("close", ok != FALSE);
     --OpenListings();
+    if (Simulation().on) {
+        if (Recording())
+            Record(L"close", true);
+        return TRUE;
+    }
+    BOOL ok = FindClose(search);
+    Record(L"close", ok != FALSE);
     return ok;
 }
 
-BOOL WINAPI RecordedDeleteFileA(LPCSTR path)
+BOOL WINAPI RecordedDeleteFileW(LPCWSTR path)
 {
-    BOOL ok = DeleteFileA(path);
-    Record(std::string("delete ") + path, ok != FALSE);
+    if (Simulation().on) {
+        if (Recording())
+            Record(std::wstring(L"delete ") + path, true);
+        return TRUE;
+    }
+    BOOL ok = DeleteFileW(path);
+    Record(std::wstring(L"delete ") + path, ok != FALSE);
     return ok;
 }
 
-BOOL WINAPI RecordedRemoveDirectoryA(LPCSTR path)
+BOOL WINAPI RecordedRemoveDirectoryW(LPCWSTR path)
 {
-    BOOL ok = RemoveDirectoryA(path);
-    Record(std::string("remove ") + path, ok != FALSE);
+    if (Simulation().on) {
+        ++Simulation().removed;
+        if (Recording())
+            Record(std::wstring(L"remove ") + path, true);
+        return TRUE;
+    }
+    BOOL ok = RemoveDirectoryW(path);
+    Record(std::wstring(L"remove ") + path, ok != FALSE);
     return ok;
 }

@@ -1,26 +1,12 @@
 // Forced into the tree walk's build for the in-process tests: its file calls
 // go through recording wrappers, so the tests see every call and its path.
+// The wrappers can also stand in for a tree deeper than any real one.
 #pragma once
 
-#include <windows.h>
+#include "api_recorder_state.h"
 
-#include <string>
-#include <vector>
-
-HANDLE WINAPI RecordedFindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
-BOOL WINAPI RecordedFindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
-BOOL WINAPI RecordedFindClose(HANDLE search);
-BOOL WINAPI RecordedDeleteFileA(LPCSTR path);
-BOOL WINAPI RecordedRemoveDirectoryA(LPCSTR path);
-
-#define FindFirstFileA RecordedFindFirstFileA
-#define FindNextFileA RecordedFindNextFileA
+#define FindFirstFileW RecordedFindFirstFileW
+#define FindNextFileW RecordedFindNextFileW
 #define FindClose RecordedFindClose
-#define DeleteFileA RecordedDeleteFileA
-#define RemoveDirectoryA RecordedRemoveDirectoryA
-
-// One line a call: "list <pattern>", "close", "delete <path>", "remove <path>",
-// with " failed" after a call that failed.
-std::vector<std::string>& RecordedCalls();
-// Listings opened and not yet closed.
-int& OpenListings();
+#define DeleteFileW RecordedDeleteFileW
+#define RemoveDirectoryW RecordedRemoveDirectoryW

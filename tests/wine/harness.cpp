@@ -2,43 +2,28 @@
 
 #include "probe_record.h"
 
-#include <cstring>
+#include <cwchar>
 
-std::string ProgramPath(const char* fileName)
+std::wstring ProgramPath(const wchar_t* fileName)
 {
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(NULL, self, sizeof self);
-    std::string folder(self, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + fileName;
+    wchar_t self[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, self, MAX_PATH);
+    std::wstring folder(self, length);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + fileName;
 }
 
-static bool IsBelowScratch(const std::string& path)
+static bool IsBelowScratch(const std::wstring& path)
 {
-    return path.size() > 3 && (path[0] == 'T' || path[0] == 't') && path.compare(1, 2, ":\\") == 0
-        && path.find("..") == std::string::npos;
+    return path.size() > 3 && (path[0] == L'T' || path[0] == L't') && path.compare(1, 2, L":\\") == 0
+        && path.find(L"\\..") == std::wstring::npos && path.find(L"\\.\\") == std::wstring::npos;
 }
 
-// The tests' own file calls take the wide forms with "\\?\": Wine's 8-bit
-// file functions stop at MAX_PATH, and fixtures go past it.
-static std::wstring LongPath(const std::string& path)
+std::wstring LongPath(const std::wstring& path)
 {
-    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, NULL, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return path.size() > 2 && path[1] == ':' ? L"\\\\?\\" + wide : wide;
+    return path.size() > 2 && path[1] == L':' ? L"\\\\?\\" + path : path;
 }
 
-static std::string Narrow(const wchar_t* text)
-{
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
-    std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], length, NULL, NULL);
-    narrow.resize(static_cast<size_t>(length - 1));
-    return narrow;
-}
-
-void WipeTree(const std::string& path)
+void WipeTree(const std::wstring& path)
 {
     if (!IsBelowScratch(path))
         ExitProcess(99);  // a test asked to wipe outside its scratch drive
@@ -58,29 +43,29 @@ void WipeTree(const std::string& path)
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0)
-                WipeTree(path + "\\" + Narrow(entry.cFileName));
+                WipeTree(path + L"\\" + entry.cFileName);
         } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
     RemoveDirectoryW(wide.c_str());
 }
 
-std::string FreshScratchFolder(const std::string& name)
+std::wstring FreshScratchFolder(const std::wstring& name)
 {
-    std::string path = "T:\\" + name;
+    std::wstring path = L"T:\\" + name;
     WipeTree(path);
     MakeFolder(path);
     return path;
 }
 
-void MakeFolder(const std::string& path)
+void MakeFolder(const std::wstring& path)
 {
-    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+    for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
         CreateDirectoryW(LongPath(path.substr(0, at)).c_str(), NULL);
     CreateDirectoryW(LongPath(path).c_str(), NULL);
 }
 
-void WriteTextFile(const std::string& path, const std::string& content)
+void WriteTextFile(const std::wstring& path, const std::string& content)
 {
     HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
@@ -90,7 +75,7 @@ void WriteTextFile(const std::string& path, const std::string& content)
     CloseHandle(file);
 }
 
-bool ReadTextFile(const std::string& path, std::string* content)
+bool ReadTextFile(const std::wstring& path, std::string* content)
 {
     HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
@@ -104,38 +89,45 @@ bool ReadTextFile(const std::string& path, std::string* content)
     return true;
 }
 
-bool PathExists(const std::string& path)
+bool PathExists(const std::wstring& path)
 {
     return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string EnvironmentBlock(const std::vector<std::string>& entries)
+bool IsLink(const std::wstring& path)
 {
-    std::string block;
-    char* strings = GetEnvironmentStringsA();
-    for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries)
+{
+    std::wstring block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry != 0; entry += wcslen(entry) + 1) {
         if (!IsClasspathEntry(entry))
-            block.append(entry).push_back('\0');
+            block.append(entry).push_back(0);
     }
-    FreeEnvironmentStringsA(strings);
-    for (const std::string& entry : entries)
-        block.append(entry).push_back('\0');
-    block.push_back('\0');
+    FreeEnvironmentStringsW(strings);
+    for (const std::wstring& entry : entries)
+        block.append(entry).push_back(0);
+    block.push_back(0);
     return block;
 }
 
-StartedProgram StartProgram(const std::string& application, const std::string& commandLine,
-                            const std::string* environment, const char* currentDirectory)
+StartedProgram StartProgram(const std::wstring& application, const std::wstring& commandLine,
+                            const std::wstring* environment, const wchar_t* currentDirectory)
 {
     StartedProgram program;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    program.job = CreateJobObjectA(NULL, NULL);
-    void* block = environment ? const_cast<char*>(environment->data()) : NULL;
-    program.started = CreateProcessA(application.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
-                                     block, currentDirectory, &startup, &program.process) != FALSE;
+    program.job = CreateJobObjectW(NULL, NULL);
+    void* block = environment ? const_cast<wchar_t*>(environment->data()) : NULL;
+    program.started = CreateProcessW(application.c_str(), line.data(), NULL, NULL, FALSE,
+                                     CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block, currentDirectory, &startup,
+                                     &program.process) != FALSE;
     if (!program.started) {
         program.error = GetLastError();
         return program;
@@ -198,7 +190,7 @@ void CloseProgram(StartedProgram* program)
 
 struct BoxSearch {
     std::vector<DWORD> processIds;
-    const char* caption;
+    const wchar_t* caption;
     HWND found;
 };
 
@@ -210,10 +202,10 @@ static BOOL CALLBACK MatchBox(HWND window, LPARAM param)
     bool ours = false;
     for (DWORD id : search->processIds)
         ours = ours || id == owner;
-    char className[32];
-    char title[256];
-    if (ours && GetClassNameA(window, className, sizeof className) && std::strcmp(className, "#32770") == 0
-        && GetWindowTextA(window, title, sizeof title) >= 0 && std::strcmp(title, search->caption) == 0) {
+    wchar_t className[32];
+    wchar_t title[256];
+    if (ours && GetClassNameW(window, className, 32) && wcscmp(className, L"#32770") == 0
+        && GetWindowTextW(window, title, 256) >= 0 && wcscmp(title, search->caption) == 0) {
         search->found = window;
         return FALSE;
     }
@@ -236,7 +228,7 @@ static std::vector<DWORD> JobProcessIds(const StartedProgram& program)
     return result;
 }
 
-bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
+bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, MessageBoxView* box,
                        DWORD timeoutMs, DWORD pollMs)
 {
     for (DWORD waited = 0;; waited += pollMs) {
@@ -256,43 +248,53 @@ MessageBoxView ReadMessageBox(HWND window)
 {
     MessageBoxView box;
     box.window = window;
-    char text[2048] = {};
-    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-    box.text = text;
+    HWND textControl = GetDlgItem(window, 0xFFFF);
+    int length = textControl ? GetWindowTextLengthW(textControl) : 0;
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 2, 0);
+    GetDlgItemTextW(window, 0xFFFF, text.data(), length + 1);
+    box.text = text.data();
     box.hasOk = GetDlgItem(window, IDOK) != NULL;
     box.hasCancel = GetDlgItem(window, IDCANCEL) != NULL;
     box.hasYes = GetDlgItem(window, IDYES) != NULL;
     box.hasNo = GetDlgItem(window, IDNO) != NULL;
     HWND icon = GetDlgItem(window, 0x440);
-    box.hasIcon = icon != NULL && SendMessageA(icon, STM_GETICON, 0, 0) != 0;
+    box.icon = icon ? reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)) : NULL;
+    box.hasIcon = box.icon != NULL;
     box.owner = GetWindow(window, GW_OWNER);
     return box;
 }
 
 void PressButton(const MessageBoxView& box, int buttonId)
 {
-    SendMessageA(GetDlgItem(box.window, buttonId), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(box.window, buttonId), BM_CLICK, 0, 0);
 }
 
-std::string CaptureOutput(const std::string& application, const std::string& commandLine)
+void AnswerBox(const MessageBoxView& box, int buttonId)
+{
+    PressButton(box, buttonId);
+    for (DWORD waited = 0; IsWindow(box.window) && waited < 20000; waited += 5)
+        Sleep(5);
+}
+
+std::string CaptureOutput(const std::wstring& application, const std::wstring& commandLine)
 {
     // A file, not a pipe: helpers that the program leaves behind could hold a
     // pipe's write end open, and the read would never end.
-    char folder[MAX_PATH], path[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    GetTempFileNameA(folder, "out", 0, path);
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"out", 0, path);
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, NULL, TRUE};
-    HANDLE output = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+    HANDLE output = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, NULL);
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = output;
     startup.hStdError = output;
     PROCESS_INFORMATION process;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    if (CreateProcessA(application.c_str(), line.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    if (CreateProcessW(application.c_str(), line.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
                        &process)) {
         WaitForSingleObject(process.hProcess, 20000);
         CloseHandle(process.hThread);
@@ -300,7 +302,7 @@ std::string CaptureOutput(const std::string& application, const std::string& com
     }
     CloseHandle(output);
     std::string text;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (file != INVALID_HANDLE_VALUE) {
         char buffer[4096];
         DWORD read;
@@ -308,13 +310,21 @@ std::string CaptureOutput(const std::string& application, const std::string& com
             text.append(buffer, read);
         CloseHandle(file);
     }
-    DeleteFileA(path);
+    DeleteFileW(path);
     return text;
 }
 
-std::string SystemProgramPath(const char* fileName)
+std::wstring SystemProgramPath(const wchar_t* fileName)
 {
-    char folder[MAX_PATH];
-    UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    return std::string(folder, length) + "\\" + fileName;
+    wchar_t folder[MAX_PATH];
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder, length) + L"\\" + fileName;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, NULL, NULL);
+    return narrow;
 }

@@ -1,5 +1,6 @@
 // What the Windows tests share: paths in the test prefix, exact process
 // starts, scratch folders, and a driver for another process's message boxes.
+// Text is UTF-16 throughout, as the programs under test take it.
 #pragma once
 
 #include <windows.h>
@@ -7,24 +8,36 @@
 #include <string>
 #include <vector>
 
+// The code page this build of the tests runs in (the locale its wrapper sets).
+#ifndef QUORVANE_CODE_PAGE
+#define QUORVANE_CODE_PAGE 1252
+#endif
+
 // A program next to the running test program (drive B: in the test prefix).
-std::string ProgramPath(const char* fileName);
+std::wstring ProgramPath(const wchar_t* fileName);
 
 // T:\<name>, emptied and created afresh. Every test works below T:\ alone.
-std::string FreshScratchFolder(const std::string& name);
+std::wstring FreshScratchFolder(const std::wstring& name);
 
 // Deletes a tree below T:\ for the tests' own set-up; clears read-only
 // attributes and never enters a link. Refuses any path outside T:\.
-void WipeTree(const std::string& path);
+void WipeTree(const std::wstring& path);
 
-void MakeFolder(const std::string& path);
-void WriteTextFile(const std::string& path, const std::string& content);
-bool ReadTextFile(const std::string& path, std::string* content);
-bool PathExists(const std::string& path);
+// Paths below a drive go through "\\?\", so that fixtures may pass MAX_PATH
+// and hold names ending in dots or blanks.
+std::wstring LongPath(const std::wstring& path);
+void MakeFolder(const std::wstring& path);
+void WriteTextFile(const std::wstring& path, const std::string& content);
+bool ReadTextFile(const std::wstring& path, std::string* content);
+bool PathExists(const std::wstring& path);
+
+// A folder that is a link (a reparse point) leads out of the prefix's own
+// folders; tests that aim the remover at a system folder check this first.
+bool IsLink(const std::wstring& path);
 
 // The current environment with every "classpath" (in any spelling) taken
-// out and the given "NAME=value" entries added, as a block for CreateProcessA.
-std::string EnvironmentBlock(const std::vector<std::string>& entries);
+// out and the given "NAME=value" entries added, as a block for CreateProcessW.
+std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries);
 
 // A process started with an exact command line inside a job of its own, so
 // that everything it starts in turn can be counted.
@@ -35,8 +48,8 @@ struct StartedProgram {
     DWORD error = 0;
 };
 
-StartedProgram StartProgram(const std::string& application, const std::string& commandLine,
-                            const std::string* environment = NULL, const char* currentDirectory = NULL);
+StartedProgram StartProgram(const std::wstring& application, const std::wstring& commandLine,
+                            const std::wstring* environment = NULL, const wchar_t* currentDirectory = NULL);
 // Exit code, or STILL_ACTIVE when the process is still running after timeoutMs.
 DWORD WaitForExit(const StartedProgram& program, DWORD timeoutMs);
 // How many processes ever ran in the job, and how many still run.
@@ -49,24 +62,30 @@ void CloseProgram(StartedProgram* program);
 // A message box of another process, as that process shows it.
 struct MessageBoxView {
     HWND window = NULL;
-    std::string text;
+    std::wstring text;
     bool hasOk = false, hasCancel = false, hasYes = false, hasNo = false;
     bool hasIcon = false;
     HWND owner = NULL;
+    HICON icon = NULL;
 };
 
 // Waits for a box with this caption from the program or anything it started.
 // False when they all ended first or nothing came within timeoutMs.
 // pollMs: how often to look; each look asks the server, which a timed run
 // may want to leave alone.
-bool WaitForMessageBox(const StartedProgram& program, const char* caption, MessageBoxView* box,
+bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, MessageBoxView* box,
                        DWORD timeoutMs = 20000, DWORD pollMs = 10);
 // What a box shows: its text, buttons, icon and owner.
 MessageBoxView ReadMessageBox(HWND window);
 void PressButton(const MessageBoxView& box, int buttonId);
+// Presses the button and waits until the box is gone.
+void AnswerBox(const MessageBoxView& box, int buttonId);
 
 // Runs a console program to its end and returns what it wrote to its output.
-std::string CaptureOutput(const std::string& application, const std::string& commandLine);
+std::string CaptureOutput(const std::wstring& application, const std::wstring& commandLine);
 
 // A program of the system folder, e.g. "uninstaller.exe".
-std::string SystemProgramPath(const char* fileName);
+std::wstring SystemProgramPath(const wchar_t* fileName);
+
+// UTF-16 to UTF-8, for messages.
+std::string Utf8(const std::wstring& text);

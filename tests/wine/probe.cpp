@@ -1,71 +1,70 @@
 // The command the starter starts in its tests: records what it was given and,
-// when asked, stays until the test releases it.
+// when asked, stays until the test releases it. Reads everything with the
+// wide functions, so that what it records is what it received.
 //   QUORVANE_PROBE_RECORD  where the record goes
 //   QUORVANE_PROBE_HOLD    name of an event to wait for before ending
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "probe_record.h"
 
-static std::string Variable(const char* name, bool* isSet)
+static std::wstring Variable(const wchar_t* name, bool* isSet)
 {
-    char value[32768];
+    static wchar_t value[32768];
     SetLastError(0);
-    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    DWORD length = GetEnvironmentVariableW(name, value, 32768);
     *isSet = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-    return std::string(value, length < sizeof value ? length : 0);
+    return std::wstring(value, length < 32768 ? length : 0);
 }
 
-// Read from the block itself: Wine's GetEnvironmentVariableA counts UTF-16
-// units, not bytes, and cuts double-byte values short.
-static int FindClasspath(std::string* value)
+// From the block itself, which also counts entries in every spelling.
+static int FindClasspath(std::wstring* value)
 {
     int count = 0;
-    char* strings = GetEnvironmentStringsA();
-    for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry != 0; entry += wcslen(entry) + 1) {
         if (IsClasspathEntry(entry) && count++ == 0)
             *value = entry + 10;
     }
-    FreeEnvironmentStringsA(strings);
+    FreeEnvironmentStringsW(strings);
     return count;
 }
 
 int main()
 {
     bool isSet;
-    std::string recordPath = Variable("QUORVANE_PROBE_RECORD", &isSet);
+    std::wstring recordPath = Variable(L"QUORVANE_PROBE_RECORD", &isSet);
     if (!isSet)
         return 2;
 
     ProbeRecord record;
-    record.commandLine = GetCommandLineA();
+    record.commandLine = GetCommandLineW();
     record.classpathEntries = FindClasspath(&record.classpath);
     record.classpathSet = record.classpathEntries > 0;
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof folder, folder);
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
     record.currentDirectory = folder;
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    GetStartupInfoA(&startup);
+    GetStartupInfoW(&startup);
     record.startupFlags = startup.dwFlags;
     record.codePage = GetACP();
     record.processId = GetCurrentProcessId();
 
     // Written whole, then renamed, so a reader never sees half a record.
-    std::string text = FormatProbeRecord(record);
-    std::string partial = recordPath + ".partial";
-    HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    std::string bytes = FormatProbeRecord(record);
+    std::wstring partial = recordPath + L".partial";
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD written;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, NULL);
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
     CloseHandle(file);
-    MoveFileExA(partial.c_str(), recordPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExW(partial.c_str(), recordPath.c_str(), MOVEFILE_REPLACE_EXISTING);
 
-    std::string holdName = Variable("QUORVANE_PROBE_HOLD", &isSet);
+    std::wstring holdName = Variable(L"QUORVANE_PROBE_HOLD", &isSet);
     if (isSet) {
-        HANDLE hold = OpenEventA(SYNCHRONIZE, FALSE, holdName.c_str());
+        HANDLE hold = OpenEventW(SYNCHRONIZE, FALSE, holdName.c_str());
         if (hold != NULL) {
             WaitForSingleObject(hold, 60000);
             CloseHandle(hold);

@@ -1,138 +1,183 @@
-// The real starter.exe, started with exact command lines. The command it
-// starts is the probe, which records what it was given.
+// The real starter.exe, started with exact UTF-16 command lines. The command
+// it starts is the probe, which records what it was given. Built once for each
+// code page the tests run in (QUORVANE_CODE_PAGE).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ansi.h"
 #include "harness.h"
 #include "probe_record.h"
-#include "tail.h"
 
 namespace {
 
 const DWORD kTimeout = 20000;
+const wchar_t kProduct[] = L"Quorvane";
+const std::wstring kNoProgram = L"Quorvane could not start: the shortcut names no program to start.";
+const std::wstring kTooLong = L"Quorvane could not start: the class path would be longer than Windows allows.";
 
 struct StarterRun {
     DWORD exitCode = STILL_ACTIVE;
     DWORD commandsStarted = 0;  // processes in the starter's job besides itself
     bool recorded = false;
     ProbeRecord record;
+    std::vector<MessageBoxView> boxes;
 };
+
+// The system's own text for an error, as the starter is to show it.
+std::wstring SystemReason(DWORD error)
+{
+    wchar_t text[1024] = {};
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
+                                  1024, NULL);
+    std::wstring reason(text, length);
+    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
+        reason.pop_back();
+    return reason.empty() ? L"Error " + std::to_wstring(error) : reason;
+}
 
 class Starter : public testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = FreshScratchFolder(std::string("starter\\") + test->test_suite_name() + "." + test->name());
-        recordPath_ = folder_ + "\\record";
-        probe_ = ProgramPath("probe.exe");
-        starter_ = ProgramPath("starter.exe");
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        folder_ = FreshScratchFolder(L"starter" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\"
+                                     + std::wstring(name.begin(), name.end()));
+        recordPath_ = folder_ + L"\\record";
+        probe_ = ProgramPath(L"probe.exe");
+        starter_ = ProgramPath(L"starter.exe");
     }
 
     // Starts the starter with this exact command line; the environment is the
-    // test's own without "classpath", plus the given entries.
-    StarterRun RunLine(const std::string& line, const std::vector<std::string>& environment = {},
-                       const char* currentDirectory = NULL)
+    // test's own without "classpath", plus the given entries. Every box it
+    // shows is read and answered with OK.
+    StarterRun RunLine(const std::wstring& line, const std::vector<std::wstring>& environment = {},
+                       const wchar_t* currentDirectory = NULL)
     {
-        std::vector<std::string> entries = environment;
-        entries.push_back("QUORVANE_PROBE_RECORD=" + recordPath_);
-        std::string block = EnvironmentBlock(entries);
+        std::vector<std::wstring> entries = environment;
+        entries.push_back(L"QUORVANE_PROBE_RECORD=" + recordPath_);
+        std::wstring block = EnvironmentBlock(entries);
         StarterRun run;
         WipeTree(recordPath_);
         StartedProgram starter = StartProgram(starter_, line, &block, currentDirectory);
         EXPECT_TRUE(starter.started) << "error " << starter.error;
+        MessageBoxView box;
+        while (starter.started && run.boxes.size() < 3 && WaitForMessageBox(starter, kProduct, &box, kTimeout)) {
+            run.boxes.push_back(box);
+            AnswerBox(box, IDOK);
+        }
         run.exitCode = WaitForExit(starter, kTimeout);
         EXPECT_TRUE(WaitForJobToEmpty(starter, kTimeout));
         run.commandsStarted = JobProcessesTotal(starter) - 1;
         CloseProgram(&starter);
-        std::string text;
-        run.recorded = ReadTextFile(recordPath_, &text);
+        std::string bytes;
+        run.recorded = ReadTextFile(recordPath_, &bytes);
         if (run.recorded) {
-            EXPECT_TRUE(ParseProbeRecord(text, &run.record));
+            EXPECT_TRUE(ParseProbeRecord(bytes, &run.record));
         }
         return run;
     }
 
     // The usual form: the starter's quoted path, a blank, the tail.
-    StarterRun Run(const std::string& tail, const std::vector<std::string>& environment = {})
+    StarterRun Run(const std::wstring& tail, const std::vector<std::wstring>& environment = {})
     {
-        return RunLine("\"" + starter_ + "\" " + tail, environment);
+        return RunLine(L"\"" + starter_ + L"\" " + tail, environment);
     }
 
-    void ExpectStarted(const StarterRun& run, const std::string& commandLine, const std::string& classpath)
+    void ExpectStarted(const StarterRun& run, const std::wstring& commandLine, const std::wstring& classpath)
     {
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.commandsStarted, 1u);
+        EXPECT_TRUE(run.boxes.empty()) << Utf8(run.boxes.empty() ? L"" : run.boxes[0].text);
         ASSERT_TRUE(run.recorded);
         EXPECT_EQ(run.record.commandLine, commandLine);
         EXPECT_TRUE(run.record.classpathSet);
-        EXPECT_EQ(run.record.classpath, classpath);
+        EXPECT_EQ(run.record.classpath.size(), classpath.size());
+        EXPECT_TRUE(run.record.classpath == classpath) << Utf8(run.record.classpath.substr(0, 300));
         EXPECT_EQ(run.record.classpathEntries, 1);
     }
 
-    void ExpectNothingStarted(const StarterRun& run)
+    // One error box with this text, and nothing started.
+    void ExpectRefused(const StarterRun& run, const std::wstring& text)
     {
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.commandsStarted, 0u);
         EXPECT_FALSE(run.recorded);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        const MessageBoxView& box = run.boxes[0];
+        EXPECT_EQ(box.text.size(), text.size());
+        EXPECT_TRUE(box.text == text) << Utf8(box.text.substr(0, 400));
+        EXPECT_TRUE(box.hasOk);
+        EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
+        EXPECT_TRUE(box.hasIcon);
+        EXPECT_EQ(box.owner, HWND(NULL));
     }
 
-    std::string folder_, recordPath_, probe_, starter_;
+    // A copy of the probe in a folder of this name below the test's own.
+    std::wstring ProbeIn(const std::wstring& folderName)
+    {
+        std::wstring folder = folder_ + L"\\" + folderName;
+        MakeFolder(folder);
+        std::wstring copy = folder + L"\\probe.exe";
+        EXPECT_TRUE(CopyFileW(probe_.c_str(), LongPath(copy).c_str(), FALSE)) << GetLastError();
+        return copy;
+    }
+
+    std::wstring folder_, recordPath_, probe_, starter_;
 };
 
 TEST_F(Starter, UnsetClasspathBecomesEntriesAndSemicolon)
 {
-    StarterRun run = Run("T:\\lib\\app.jar~" + probe_ + " com.quorvane.Main");
-    ExpectStarted(run, probe_ + " com.quorvane.Main", "T:\\lib\\app.jar;");
+    StarterRun run = Run(L"T:\\lib\\app.jar~" + probe_ + L" com.quorvane.Main");
+    ExpectStarted(run, probe_ + L" com.quorvane.Main", L"T:\\lib\\app.jar;");
 }
 
 TEST_F(Starter, EntriesGoInFrontOfThePreviousValue)
 {
-    StarterRun run = Run("a.jar;b.jar~" + probe_, {"classpath=C:\\old.jar;;D:\\x;"});
-    ExpectStarted(run, probe_, "a.jar;b.jar;C:\\old.jar;;D:\\x;");
+    StarterRun run = Run(L"a.jar;b.jar~" + probe_, {L"classpath=C:\\old.jar;;D:\\x;"});
+    ExpectStarted(run, probe_, L"a.jar;b.jar;C:\\old.jar;;D:\\x;");
 }
 
 TEST_F(Starter, VariableSpelledInCapitalsIsTheOneReplaced)
 {
-    StarterRun run = Run("a.jar~" + probe_, {"CLASSPATH=old.jar"});
-    ExpectStarted(run, probe_, "a.jar;old.jar");
+    StarterRun run = Run(L"a.jar~" + probe_, {L"CLASSPATH=old.jar"});
+    ExpectStarted(run, probe_, L"a.jar;old.jar");
 }
 
 TEST_F(Starter, EmptyEntriesPartStillAddsTheSemicolon)
 {
-    ExpectStarted(Run("~" + probe_, {"classpath=old.jar"}), probe_, ";old.jar");
-    ExpectStarted(Run("~" + probe_), probe_, ";");
+    ExpectStarted(Run(L"~" + probe_, {L"classpath=old.jar"}), probe_, L";old.jar");
+    ExpectStarted(Run(L"~" + probe_), probe_, L";");
 }
 
 TEST_F(Starter, SecondTildeBelongsToTheCommand)
 {
-    ExpectStarted(Run("a.jar~" + probe_ + " x~y~"), probe_ + " x~y~", "a.jar;");
+    ExpectStarted(Run(L"a.jar~" + probe_ + L" x~y~"), probe_ + L" x~y~", L"a.jar;");
 }
 
 TEST_F(Starter, BlanksAndQuotesAreKept)
 {
-    ExpectStarted(Run("\"T:\\a b\\x.jar\" ~\"" + probe_ + "\" \"q r\"  s "), "\"" + probe_ + "\" \"q r\"  s ",
-                  "\"T:\\a b\\x.jar\" ;");
+    ExpectStarted(Run(L"\"T:\\a b\\x.jar\" ~\"" + probe_ + L"\" \"q r\"  s "), L"\"" + probe_ + L"\" \"q r\"  s ",
+                  L"\"T:\\a b\\x.jar\" ;");
 }
 
 TEST_F(Starter, CommandStartsInTheStartersFolderWithoutStartupFlags)
 {
-    std::string here = FreshScratchFolder("starter\\current folder");
-    StarterRun run = RunLine("\"" + starter_ + "\" a~" + probe_, {}, here.c_str());
-    ExpectStarted(run, probe_, "a;");
+    std::wstring here = FreshScratchFolder(L"starter" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\current folder");
+    StarterRun run = RunLine(L"\"" + starter_ + L"\" a~" + probe_, {}, here.c_str());
+    ExpectStarted(run, probe_, L"a;");
     EXPECT_EQ(run.record.currentDirectory, here);
     EXPECT_EQ(run.record.startupFlags, 0u);
 }
 
 TEST_F(Starter, DoesNotWaitForTheCommand)
 {
-    HANDLE hold = CreateEventA(NULL, TRUE, FALSE, "QuorvaneProbeHold");
-    std::string block = EnvironmentBlock({"QUORVANE_PROBE_RECORD=" + recordPath_, "QUORVANE_PROBE_HOLD=QuorvaneProbeHold"});
-    StartedProgram starter = StartProgram(starter_, "\"" + starter_ + "\" a~" + probe_, &block);
+    HANDLE hold = CreateEventW(NULL, TRUE, FALSE, L"QuorvaneProbeHold");
+    std::wstring block =
+        EnvironmentBlock({L"QUORVANE_PROBE_RECORD=" + recordPath_, L"QUORVANE_PROBE_HOLD=QuorvaneProbeHold"});
+    StartedProgram starter = StartProgram(starter_, L"\"" + starter_ + L"\" a~" + probe_, &block);
     ASSERT_TRUE(starter.started);
     // The probe cannot end before the event is set: a starter that waited for it would not end either.
     EXPECT_EQ(WaitForExit(starter, kTimeout), 0u);
@@ -146,134 +191,159 @@ TEST_F(Starter, DoesNotWaitForTheCommand)
     CloseHandle(hold);
 }
 
-TEST_F(Starter, NothingToStartEndsQuietlyWithZero)
+TEST_F(Starter, ShortcutWithoutAProgramSaysSo)
 {
-    const char* tails[] = {
-        "a.jar~T:\\missing\\nothing.exe",
-        "a.jar~",
-        "~",
-        "",
-        "   ",
-    };
-    for (const char* tail : tails)
-        ExpectNothingStarted(Run(tail));
-    // Without a "~" the whole tail is entries: nothing is started, not even a program it names.
-    ExpectNothingStarted(Run(probe_));
-    ExpectNothingStarted(Run(probe_ + " x", {"classpath=old"}));
+    // Without a "~", or with nothing but blanks after it, there is nothing to start:
+    // not even a program that the entries part names.
+    for (const std::wstring& tail : {std::wstring(L"a.jar~"), std::wstring(L"~"), std::wstring(L"a.jar~ \t "),
+                                     std::wstring(L""), std::wstring(L"   "), probe_, probe_ + L" x",
+                                     L"a.jar\xff5e" + probe_}) {
+        SCOPED_TRACE(Utf8(tail));
+        ExpectRefused(Run(tail, {L"classpath=old"}), kNoProgram);
+    }
 }
 
-struct LimitCase {
+TEST_F(Starter, CommandThatCannotStartIsShownWithTheSystemsReason)
+{
+    struct {
+        const char* what;
+        std::wstring command;
+        DWORD error;
+    } cases[] = {
+        {"missing program", L"T:\\missing\\javaw.exe -Xmx1g com.quorvane.Main", ERROR_FILE_NOT_FOUND},
+        {"missing program, quoted, with non-ASCII text", L"\"T:\\\x0418\x0432\x0430\x043d\\\x4e2d.exe\" \xd83d\xde00",
+         ERROR_FILE_NOT_FOUND},
+        {"a second tilde stays in the text", L"nothing-here-at-all.exe a~b", ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarterRun run = Run(L"a.jar~" + c.command);
+        ExpectRefused(run, L"Quorvane could not start this program:\r\n\r\n" + c.command + L"\r\n\r\n"
+                               + SystemReason(c.error));
+    }
+}
+
+TEST_F(Starter, TextOutsideTheCodePageReachesTheProgramUnchanged)
+{
+    const std::wstring cyrillic = L"C:\\Users\\\x0418\x0432\x0430\x043d\\lib\\a.jar";
+    const std::wstring cjk = L"T:\\\x4e2d\x6587\\\x65e5\x672c\x8a9e.jar";
+    const std::wstring astral = L"T:\\\xd83d\xde00\\\xd840\xdc0b.jar";  // U+1F600, U+2000B
+    StarterRun run = Run(cjk + L";" + astral + L"~" + probe_ + L" " + cyrillic, {L"classpath=" + cyrillic});
+    ExpectStarted(run, probe_ + L" " + cyrillic, cjk + L";" + astral + L";" + cyrillic);
+}
+
+TEST_F(Starter, ProgramInAFolderOutsideTheCodePageStarts)
+{
+    std::wstring probe = ProbeIn(L"\x0418\x0432\x0430\x043d \x4e2d\x6587 \xd83d\xde00");
+    StarterRun run = Run(L"a.jar~\"" + probe + L"\" x");
+    ExpectStarted(run, L"\"" + probe + L"\" x", L"a.jar;");
+}
+
+TEST_F(Starter, LookAlikesNeverSplitQuoteOrSeparate)
+{
+    struct {
+        const char* what;
+        std::wstring entries;
+        std::wstring commandTail;
+    } cases[] = {
+        // Best fit would turn U+FF5E into "~" and start "probe.exe EVIL...".
+        {"fullwidth tilde", L"C:\\lib\\x\xff5e" + probe_ + L" EVIL", L" good\xff5e"},
+        {"fullwidth quote", L"\xff02T:\\a b\\x.jar\xff02", L" \xff02q r\xff02 s"},
+        {"fullwidth reverse solidus and set minus", L"T:\\lib\xff3c..\xff3cx.jar;T:\\a\x2216" L"b", L" \xff3c\x2216"},
+        {"wave dash", L"a\x301c" L"b", L" \x301c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StarterRun run = Run(c.entries + L"~" + probe_ + c.commandTail);
+        ExpectStarted(run, probe_ + c.commandTail, c.entries + L";");
+    }
+}
+
+#if QUORVANE_CODE_PAGE == 932
+TEST_F(Starter, DoubleBytePageTextStaysWhole)
+{
+    // "\x30df" is the bytes 83 7E in code page 932; 7E is "~". The yen sign's
+    // best fit in 932 is byte 5C, "\".
+    const std::wstring mi = L"T:\\\x30df\x30af\\\x30df.jar";
+    const std::wstring yen = L"T:\\\x00a5" L"dir\x00a5x.jar";
+    StarterRun run = Run(mi + L";" + yen + L"~" + probe_ + L" \x30df \x00a5", {L"classpath=\x30df\x00a5"});
+    ExpectStarted(run, probe_ + L" \x30df \x00a5", mi + L";" + yen + L";\x30df\x00a5");
+    EXPECT_EQ(run.record.codePage, 932u);
+    // An argument whose only "~" would be the trail byte of a character names no program.
+    ExpectRefused(Run(L"\x30df" + probe_ + L" x"), kNoProgram);
+}
+#endif
+
+struct LengthCase {
     const char* what;
     size_t entries;
     int previous;  // -1: not set
-    size_t command;  // length of the whole command part
     bool starts;
 };
 
-TEST_F(Starter, TextThatDoesNotFitIsNeverActedOn)
+TEST_F(Starter, EveryLengthWindowsTakesIsKeptWhole)
 {
-    const LimitCase cases[] = {
-        {"entries 258, composed 259", 258, -1, 20, true},
-        {"entries 259, composed 260", 259, -1, 20, false},
-        {"entries 260", 260, -1, 20, false},
-        {"previous 258, composed 259", 0, 258, 20, true},
-        {"previous 259, composed 260", 0, 259, 20, false},
-        {"previous 260", 0, 260, 20, false},
-        {"composed 259", 100, 158, 20, true},
-        {"composed 260", 100, 159, 20, false},
-        {"command 258", 1, -1, 258, true},
-        {"command 259", 1, -1, 259, true},
-        {"command 260", 1, -1, 260, false},
-        {"command 600", 1, -1, 600, false},
+    // Wine delivers at most 32,766 units of a variable and cuts the rest while
+    // reporting success: the composed value may reach 32,766 units, no more.
+    const LengthCase cases[] = {
+        {"previous 2,000", 10, 2000, true},
+        {"previous 32,000", 10, 32000, true},
+        {"entries 300, unset", 300, -1, true},
+        {"composed 32,765", 20, 32765 - 21, true},
+        {"composed 32,766", 20, 32766 - 21, true},
+        {"composed 32,767", 20, 32767 - 21, false},
+        {"previous 32,766 alone", 0, 32766, false},
+        {"long entries, composed 32,766", 32000, 32766 - 32001, true},
+        {"long entries, composed 32,767", 32000, 32767 - 32001, false},
     };
-    for (const LimitCase& c : cases) {
+    for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string entries(c.entries, 'e');
-        std::string command = probe_ + " ";
-        command += std::string(c.command - command.size(), 'c');
-        std::vector<std::string> environment;
-        std::string previous = c.previous < 0 ? "" : std::string(static_cast<size_t>(c.previous), 'p');
+        std::wstring entries(c.entries, L'e');
+        std::wstring previous = c.previous < 0 ? L"" : std::wstring(static_cast<size_t>(c.previous), L'p');
+        if (c.previous > 0)
+            previous[previous.size() / 2] = L'\x4e2d';
+        std::vector<std::wstring> environment;
         if (c.previous >= 0)
-            environment.push_back("classpath=" + previous);
-        StarterRun run = Run(entries + "~" + command, environment);
+            environment.push_back(L"classpath=" + previous);
+        StarterRun run = Run(entries + L"~" + probe_ + L" x", environment);
         if (c.starts)
-            ExpectStarted(run, command, entries + ";" + previous);
+            ExpectStarted(run, probe_ + L" x", entries + L";" + previous);
         else
-            ExpectNothingStarted(run);
+            ExpectRefused(run, kTooLong);
     }
 }
 
 struct LineCase {
     const char* what;
-    std::string line;  // "@" stands for the starter's path
+    std::wstring line;  // "@" stands for the starter's path
 };
 
 TEST_F(Starter, TailIsTakenFromTheFullCommandLine)
 {
     const LineCase cases[] = {
-        {"quoted name, blank", "\"@\" x~@probe"},
-        {"quoted name straight against the tail", "\"@\"x~@probe"},
-        {"quoted name with blanks and tabs after it", "\"C:\\Program Files\\Quorvane\\starter.exe\" \t \tx~@probe"},
-        {"unquoted name, tab", "starter.exe\tx~@probe"},
-        {"unquoted name, control bytes", "starter\x01\x02 x~@probe"},
-        {"bytes from 0x80 in the name", "st\xe4rter\xa0.exe x~@probe"},
+        {"quoted name, blank", L"\"@\" x~@probe"},
+        {"quoted name straight against the tail", L"\"@\"x~@probe"},
+        {"quoted name with blanks and tabs after it", L"\"C:\\Program Files\\Quorvane\\starter.exe\" \t \tx~@probe"},
+        {"unquoted name, tab", L"starter.exe\tx~@probe"},
+        {"unquoted name, control units", L"starter\x0001\x0002 x~@probe"},
+        {"units from 0x80 in the name", L"st\x00e4rter\x00a0\x4e2d.exe x~@probe"},
+        {"fullwidth quote in a quoted name does not end it", L"\"C:\\a\xff02 b\\starter.exe\" x~@probe"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string line;
+        std::wstring line;
         for (size_t i = 0; i < c.line.size(); ++i) {
-            if (c.line.compare(i, 6, "@probe") == 0) {
+            if (c.line.compare(i, 6, L"@probe") == 0) {
                 line += probe_;
                 i += 5;
-            } else if (c.line[i] == '@') {
+            } else if (c.line[i] == L'@') {
                 line += starter_;
             } else {
                 line += c.line[i];
             }
         }
-        ExpectStarted(RunLine(line), probe_, "x;");
+        ExpectStarted(RunLine(line), probe_, L"x;");
     }
-}
-
-// These run under LC_ALL=ja_JP.UTF-8, where the ANSI code page is 932.
-class CodePage932 : public Starter {
-protected:
-    void SetUp() override
-    {
-        if (std::getenv("QUORVANE_EXPECT_ACP") == NULL)
-            GTEST_SKIP() << "runs in its own test, under code page 932";
-        ASSERT_EQ(GetACP(), 932u);
-        Starter::SetUp();
-    }
-};
-
-TEST_F(CodePage932, LeadByteTakesTheQuoteAlong)
-{
-    // No real command line carries a lead byte before a quote: the text is
-    // converted to Unicode on its way, and the pair becomes one character.
-    // The start-up rule is therefore checked here, as the programs run it.
-    EXPECT_STREQ(FindCommandLineTail("\"ab\x81\" cd\" ef", IsAnsiLeadByte), "ef");
-    EXPECT_STREQ(FindCommandLineTail("\"ab\x81", IsAnsiLeadByte), "");
-    EXPECT_TRUE(IsAnsiLeadByte(0x81));
-    EXPECT_FALSE(IsAnsiLeadByte(0x22));
-}
-
-TEST_F(CodePage932, DoubleByteTextPassesUnchanged)
-{
-    // 0x83 0x5C has a trail byte "\", 0x82 0xA0 is a kana.
-    std::string line = "\"T:\\\x83\x5c\\starter.exe\" T:\\\x83\x5c\\\x82\xa0.jar~" + probe_ + " \x83\x5c \x82\xa0";
-    StarterRun run = RunLine(line);
-    ExpectStarted(run, probe_ + " \x83\x5c \x82\xa0", "T:\\\x83\x5c\\\x82\xa0.jar;");
-    EXPECT_EQ(run.record.codePage, 932u);
-}
-
-TEST_F(CodePage932, SplitIsByteWise)
-{
-    // 0x81 0x7E is one character whose trail byte is "~": the split still happens there.
-    StarterRun run = Run("\x81\x7e" + probe_ + " x");
-    EXPECT_EQ(run.exitCode, 0u);
-    ASSERT_TRUE(run.recorded);
-    EXPECT_EQ(run.record.commandLine, probe_ + " x");
 }
 
 }  // namespace

@@ -6,218 +6,287 @@
 #include <string>
 #include <vector>
 
-#include "api_recorder.h"
+#include "api_recorder_state.h"
 #include "harness.h"
 #include "tree.h"
 
 namespace {
 
+const std::wstring kExtended = L"\\\\?\\";
+
 // Names of a folder's entries in the order the file system lists them.
-std::vector<std::string> ListingOrder(const std::string& folder)
+std::vector<std::wstring> ListingOrder(const std::wstring& folder)
 {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &entry);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileW(LongPath(folder + L"\\*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
-        std::string name = entry.cFileName;
-        if (name != "." && name != "..")
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
             names.push_back(name);
-    } while (::FindNextFileA(search, &entry));
+    } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
     return names;
 }
 
 // Makes folders ("d\") and files ("d\f.txt") below root.
-void Build(const std::string& root, const std::vector<std::string>& entries)
+void Build(const std::wstring& root, const std::vector<std::wstring>& entries)
 {
     MakeFolder(root);
-    for (const std::string& entry : entries) {
-        if (entry.back() == '\\')
-            MakeFolder(root + "\\" + entry.substr(0, entry.size() - 1));
+    for (const std::wstring& entry : entries) {
+        if (entry.back() == L'\\')
+            MakeFolder(root + L"\\" + entry.substr(0, entry.size() - 1));
         else
-            WriteTextFile(root + "\\" + entry, entry);
+            WriteTextFile(root + L"\\" + entry, Utf8(entry));
     }
 }
 
-bool Recorded(const std::string& call)
+bool Recorded(const std::wstring& call)
 {
-    const std::vector<std::string>& calls = RecordedCalls();
+    const std::vector<std::wstring>& calls = RecordedCalls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-bool AnyCallMentions(const std::string& path)
+bool AnyCallMentions(const std::wstring& path)
 {
-    for (const std::string& call : RecordedCalls()) {
-        if (call.find(path) != std::string::npos)
+    for (const std::wstring& call : RecordedCalls()) {
+        if (call.find(path) != std::wstring::npos)
             return true;
     }
     return false;
+}
+
+int DeleteTree(const std::wstring& folder)
+{
+    return DeleteFolderTreeAt((kExtended + folder).c_str());
 }
 
 class FolderTree : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = FreshScratchFolder(std::string("tree\\") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        root_ = FreshScratchFolder(L"tree\\" + std::wstring(name.begin(), name.end()));
         RecordedCalls().clear();
         OpenListings() = 0;
+        Simulation() = SimulatedChain();
     }
 
     void TearDown() override
     {
+        Simulation() = SimulatedChain();
         EXPECT_EQ(OpenListings(), 0) << "a listing was left open";
     }
 
-    std::string root_;
+    std::wstring root_;
 };
 
 TEST_F(FolderTree, EmptyFolderIsRemoved)
 {
-    std::string folder = root_ + "\\empty";
+    std::wstring folder = root_ + L"\\empty";
     MakeFolder(folder);
-    EXPECT_NE(DeleteFolderTree(folder.c_str()), 0);
+    EXPECT_NE(DeleteTree(folder), 0);
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{"list " + folder + "\\*", "close", "remove " + folder}));
+    EXPECT_EQ(RecordedCalls(), (std::vector<std::wstring>{L"list " + kExtended + folder + L"\\*", L"close",
+                                                          L"remove " + kExtended + folder}));
 }
 
 TEST_F(FolderTree, MissingFolderFailsAndTouchesNothing)
 {
-    std::string folder = root_ + "\\missing";
-    WriteTextFile(root_ + "\\sibling.txt", "x");
-    EXPECT_EQ(DeleteFolderTree(folder.c_str()), 0);
-    EXPECT_EQ(RecordedCalls(),
-              (std::vector<std::string>{"list " + folder + "\\* failed", "remove " + folder + " failed"}));
-    EXPECT_TRUE(PathExists(root_ + "\\sibling.txt"));
+    std::wstring folder = root_ + L"\\missing";
+    WriteTextFile(root_ + L"\\sibling.txt", "x");
+    EXPECT_EQ(DeleteTree(folder), 0);
+    EXPECT_EQ(RecordedCalls(), (std::vector<std::wstring>{L"list " + kExtended + folder + L"\\* failed",
+                                                          L"remove " + kExtended + folder + L" failed"}));
+    EXPECT_TRUE(PathExists(root_ + L"\\sibling.txt"));
 }
 
 TEST_F(FolderTree, NestedTreeGoesWholeDepthFirst)
 {
-    std::string folder = root_ + "\\app";
-    Build(folder, {"a.txt", "b\\", "b\\c.txt", "b\\d\\", "b\\d\\e.txt", "b\\d\\f\\", "g\\", "h.txt",
-                   "i\\", "i\\j.txt", "name with blanks.txt", "k.l.m\\"});
-    WriteTextFile(root_ + "\\sibling.txt", "x");
-    EXPECT_NE(DeleteFolderTree(folder.c_str()), 0);
+    std::wstring folder = root_ + L"\\app";
+    Build(folder, {L"a.txt", L"b\\", L"b\\c.txt", L"b\\d\\", L"b\\d\\e.txt", L"b\\d\\f\\", L"g\\", L"h.txt", L"i\\",
+                   L"i\\j.txt", L"name with blanks.txt", L"k.l.m\\"});
+    WriteTextFile(root_ + L"\\sibling.txt", "x");
+    EXPECT_NE(DeleteTree(folder), 0);
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_TRUE(PathExists(root_ + "\\sibling.txt"));
+    EXPECT_TRUE(PathExists(root_ + L"\\sibling.txt"));
 
     // Every folder is listed, emptied and removed before anything outside it is touched again.
-    const std::vector<std::string>& calls = RecordedCalls();
-    for (const std::string& sub : {folder + "\\b", folder + "\\b\\d", folder + "\\i"}) {
-        auto opened = std::find(calls.begin(), calls.end(), "list " + sub + "\\*");
-        auto removed = std::find(calls.begin(), calls.end(), "remove " + sub);
-        ASSERT_TRUE(opened != calls.end() && removed != calls.end()) << sub;
+    const std::vector<std::wstring>& calls = RecordedCalls();
+    for (const std::wstring& sub : {folder + L"\\b", folder + L"\\b\\d", folder + L"\\i"}) {
+        auto opened = std::find(calls.begin(), calls.end(), L"list " + kExtended + sub + L"\\*");
+        auto removed = std::find(calls.begin(), calls.end(), L"remove " + kExtended + sub);
+        ASSERT_TRUE(opened != calls.end() && removed != calls.end()) << Utf8(sub);
         for (auto call = opened + 1; call != removed; ++call) {
-            bool insideSub = call->find(sub + "\\") != std::string::npos || *call == "close";
-            EXPECT_TRUE(insideSub) << *call << " while walking " << sub;
+            bool insideSub = call->find(sub + L"\\") != std::wstring::npos || *call == L"close";
+            EXPECT_TRUE(insideSub) << Utf8(*call) << " while walking " << Utf8(sub);
         }
     }
 }
 
+TEST_F(FolderTree, NamesOfEveryKindGo)
+{
+    // Names outside every code page, names the platform would change without
+    // "\\?\", and look-alikes of dots and separators.
+    std::wstring folder = root_ + L"\\app";
+    Build(folder, {L"\x0418\x0432\x0430\x043d\\", L"\x0418\x0432\x0430\x043d\\\x65e5\x672c.txt", L"\xd83d\xde00.txt",
+                   L"trailing dot.\\", L"trailing dot.\\x.", L"trailing blank \\", L"trailing blank \\y ",
+                   L"\xff0e\xff0e\\", L"\xff0e\xff0e\\\xff3c.txt", L"con\\", L"nul.txt"});
+    ASSERT_TRUE(PathExists(folder + L"\\trailing dot.\\x."));
+    ASSERT_TRUE(PathExists(folder + L"\\\x0418\x0432\x0430\x043d\\\x65e5\x672c.txt"));
+    EXPECT_NE(DeleteTree(folder), 0);
+    EXPECT_FALSE(PathExists(folder));
+}
+
 TEST_F(FolderTree, ReadOnlyFileKeepsItsFolderButEverythingElseGoes)
 {
-    std::string folder = root_ + "\\app";
-    Build(folder, {"a.txt", "b\\", "b\\c.txt", "locked.dll", "d.txt", "e\\", "f.txt"});
-    ASSERT_TRUE(SetFileAttributesA((folder + "\\locked.dll").c_str(), FILE_ATTRIBUTE_READONLY));
-    DWORD attributes = GetFileAttributesA((folder + "\\locked.dll").c_str());
-    EXPECT_EQ(DeleteFolderTree(folder.c_str()), 0);
-    EXPECT_EQ(ListingOrder(folder), std::vector<std::string>{"locked.dll"});
+    std::wstring folder = root_ + L"\\app";
+    Build(folder, {L"a.txt", L"b\\", L"b\\c.txt", L"locked.dll", L"d.txt", L"e\\", L"f.txt"});
+    std::wstring locked = LongPath(folder + L"\\locked.dll");
+    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    DWORD attributes = GetFileAttributesW(locked.c_str());
+    EXPECT_EQ(DeleteTree(folder), 0);
+    EXPECT_EQ(ListingOrder(folder), std::vector<std::wstring>{L"locked.dll"});
     // Offered as it was: no attribute is changed to force it.
-    EXPECT_TRUE(Recorded("delete " + folder + "\\locked.dll failed"));
-    EXPECT_EQ(GetFileAttributesA((folder + "\\locked.dll").c_str()), attributes);
-    EXPECT_TRUE(Recorded("remove " + folder + " failed"));
+    EXPECT_TRUE(Recorded(L"delete " + kExtended + folder + L"\\locked.dll failed"));
+    EXPECT_EQ(GetFileAttributesW(locked.c_str()), attributes);
+    EXPECT_TRUE(Recorded(L"remove " + kExtended + folder + L" failed"));
 }
 
 TEST_F(FolderTree, SubfolderThatStaysStopsItsParentsWalk)
 {
-    std::string folder = root_ + "\\app";
-    std::vector<std::string> entries = {"stuck\\", "stuck\\locked.dll", "stuck\\loose.txt", "stuck\\inner\\"};
-    for (char c = 'a'; c <= 'l'; ++c) {
-        entries.push_back(std::string(1, c) + ".txt");
-        entries.push_back(std::string(1, c) + c + "\\");
-        entries.push_back(std::string(1, c) + c + "\\x.txt");
+    std::wstring folder = root_ + L"\\app";
+    std::vector<std::wstring> entries = {L"stuck\\", L"stuck\\locked.dll", L"stuck\\loose.txt", L"stuck\\inner\\"};
+    for (wchar_t c = L'a'; c <= L'l'; ++c) {
+        entries.push_back(std::wstring(1, c) + L".txt");
+        entries.push_back(std::wstring(2, c) + L"\\");
+        entries.push_back(std::wstring(2, c) + L"\\x.txt");
     }
     Build(folder, entries);
-    ASSERT_TRUE(SetFileAttributesA((folder + "\\stuck\\locked.dll").c_str(), FILE_ATTRIBUTE_READONLY));
-    std::vector<std::string> order = ListingOrder(folder);
-    auto stuck = std::find(order.begin(), order.end(), "stuck");
+    ASSERT_TRUE(SetFileAttributesW(LongPath(folder + L"\\stuck\\locked.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+    std::vector<std::wstring> order = ListingOrder(folder);
+    auto stuck = std::find(order.begin(), order.end(), L"stuck");
     ASSERT_NE(stuck, order.end());
 
-    EXPECT_EQ(DeleteFolderTree(folder.c_str()), 0);
+    EXPECT_EQ(DeleteTree(folder), 0);
     for (auto name = order.begin(); name != stuck; ++name)
-        EXPECT_FALSE(PathExists(folder + "\\" + *name)) << *name << " was listed before the folder that stayed";
-    EXPECT_EQ(ListingOrder(folder + "\\stuck"), std::vector<std::string>{"locked.dll"});
+        EXPECT_FALSE(PathExists(folder + L"\\" + *name)) << Utf8(*name) << " was listed before the folder that stayed";
+    EXPECT_EQ(ListingOrder(folder + L"\\stuck"), std::vector<std::wstring>{L"locked.dll"});
     for (auto name = stuck + 1; name != order.end(); ++name) {
-        EXPECT_TRUE(PathExists(folder + "\\" + *name)) << *name << " was listed after the folder that stayed";
-        EXPECT_FALSE(AnyCallMentions(folder + "\\" + *name)) << *name;
+        EXPECT_TRUE(PathExists(folder + L"\\" + *name)) << Utf8(*name) << " was listed after the folder that stayed";
+        EXPECT_FALSE(AnyCallMentions(folder + L"\\" + *name)) << Utf8(*name);
     }
     EXPECT_TRUE(PathExists(folder));
-    EXPECT_FALSE(Recorded("remove " + folder + " failed")) << "a folder whose walk stopped is not offered for removal";
-}
-
-TEST_F(FolderTree, TrailingSeparatorIsDoubled)
-{
-    std::string folder = root_ + "\\app\\";
-    Build(root_ + "\\app", {"a.txt", "b\\", "b\\c.txt"});
-    EXPECT_NE(DeleteFolderTree(folder.c_str()), 0);
-    EXPECT_FALSE(PathExists(root_ + "\\app"));
-    EXPECT_TRUE(Recorded("list " + folder + "\\*"));
-    EXPECT_TRUE(Recorded("delete " + folder + "\\a.txt"));
-    EXPECT_TRUE(Recorded("list " + folder + "\\b\\*"));
-    EXPECT_TRUE(Recorded("remove " + folder));
+    EXPECT_FALSE(Recorded(L"remove " + kExtended + folder + L" failed"))
+        << "a folder whose walk stopped is not offered for removal";
 }
 
 TEST_F(FolderTree, LinkToAFolderOutsideIsNeverWalked)
 {
-    const std::string install = "T:\\links\\tree\\install";
-    const std::string outside = "T:\\links\\tree\\outside";
-    DWORD link = GetFileAttributesA((install + "\\dirlink").c_str());
-    ASSERT_TRUE(link != INVALID_FILE_ATTRIBUTES && (link & FILE_ATTRIBUTE_REPARSE_POINT))
-        << "the link fixture is made on the host before the tests (make-link-fixtures.sh)";
+    const std::wstring install = L"T:\\links\\tree\\install";
+    const std::wstring outside = L"T:\\links\\tree\\outside";
+    ASSERT_TRUE(IsLink(install + L"\\dirlink"))
+        << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
 
-    EXPECT_EQ(DeleteFolderTree(install.c_str()), 0);
-    EXPECT_FALSE(AnyCallMentions(install + "\\dirlink\\")) << "the walk went through the link";
-    EXPECT_TRUE(Recorded("remove " + install + "\\dirlink") || Recorded("remove " + install + "\\dirlink failed"));
-    for (const char* kept : {"\\keep.txt", "\\deeper\\keep.txt"})
-        EXPECT_TRUE(PathExists(outside + kept)) << kept;
-    // A file link is deleted like a file when it is reached; its target stays either way.
-    if (Recorded("delete " + install + "\\filelink.txt")) {
-        EXPECT_FALSE(PathExists(install + "\\filelink.txt"));
-    }
+    EXPECT_EQ(DeleteTree(install), 0);
+    EXPECT_FALSE(AnyCallMentions(install + L"\\dirlink\\")) << "the walk went through the link";
+    EXPECT_TRUE(Recorded(L"remove " + kExtended + install + L"\\dirlink")
+                || Recorded(L"remove " + kExtended + install + L"\\dirlink failed"));
+    for (const wchar_t* kept : {L"\\keep.txt", L"\\deeper\\keep.txt"})
+        EXPECT_TRUE(PathExists(outside + kept)) << Utf8(kept);
 }
 
-TEST_F(FolderTree, PathsAtTheFieldLimits)
+TEST_F(FolderTree, ListedNamesHoldingSeparatorsAreNeverJoined)
 {
-    auto folderOf = [&](size_t length) { return root_ + "\\" + std::string(length - root_.size() - 1, 'f'); };
+    // Whatever a listing hands back, a name with "\" or "/" never reaches a path.
+    Simulation().on = true;
+    Simulation().levels = 1;
+    Simulation().rootEntries = {
+        {L"..\\..\\Users", FILE_ATTRIBUTE_DIRECTORY}, {L"..\\canary.txt", FILE_ATTRIBUTE_NORMAL},
+        {L"a/b.txt", FILE_ATTRIBUTE_NORMAL},          {L"plain.txt", FILE_ATTRIBUTE_NORMAL},
+        {L"sub", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    std::wstring folder = kExtended + root_ + L"\\sim";
+    Simulation().rootLength = folder.size();
+    EXPECT_EQ(DeleteFolderTreeAt(folder.c_str()), 0) << "an entry that cannot be reached stays";
+    for (const std::wstring& call : RecordedCalls()) {
+        EXPECT_EQ(call.find(L"Users"), std::wstring::npos) << Utf8(call);
+        EXPECT_EQ(call.find(L"canary"), std::wstring::npos) << Utf8(call);
+    }
+    // The directory came first: the walk stopped there, as at a subfolder that stays.
+    EXPECT_EQ(RecordedCalls(), (std::vector<std::wstring>{L"list " + folder + L"\\*", L"close"}));
 
-    // Pattern of 259 characters: listed. Entry paths of 259 fit, 260 do not.
-    std::string folder = folderOf(257);
-    Build(folder, {"a", "bb", "cc\\", "cc\\x"});
-    EXPECT_EQ(DeleteFolderTree(folder.c_str()), 0);
-    EXPECT_TRUE(Recorded("list " + folder + "\\*"));
-    EXPECT_TRUE(Recorded("delete " + folder + "\\a"));
-    EXPECT_FALSE(PathExists(folder + "\\a"));
-    EXPECT_FALSE(AnyCallMentions(folder + "\\bb"));
-    EXPECT_FALSE(AnyCallMentions(folder + "\\cc"));
-    // The too-long subfolder counts as one that stayed: the walk stops there.
-    EXPECT_TRUE(PathExists(folder + "\\cc\\x"));
-    EXPECT_TRUE(PathExists(folder + "\\bb"));  // listed before "cc" or after it: it stays either way
-    WipeTree(folder);
-
-    // Pattern of 260 characters: nothing is listed; the folder is still offered as it stands.
-    folder = folderOf(258);
-    MakeFolder(folder);
     RecordedCalls().clear();
-    EXPECT_NE(DeleteFolderTree(folder.c_str()), 0);
-    EXPECT_EQ(RecordedCalls(), std::vector<std::string>{"remove " + folder});
+    Simulation().rootEntries = {{L"..\\canary.txt", FILE_ATTRIBUTE_NORMAL}, {L"a/b.txt", FILE_ATTRIBUTE_NORMAL},
+                                {L"plain.txt", FILE_ATTRIBUTE_NORMAL}, {L"..", FILE_ATTRIBUTE_NORMAL}};
+    EXPECT_NE(DeleteFolderTreeAt(folder.c_str()), 0);
+    EXPECT_EQ(RecordedCalls(), (std::vector<std::wstring>{L"list " + folder + L"\\*", L"delete " + folder + L"\\plain.txt",
+                                                          L"close", L"remove " + folder}));
+}
+
+// The remover's main thread gets the stack its file asks for.
+size_t RemoverStackReserve()
+{
+    std::string image;
+    if (!ReadTextFile(ProgramPath(L"remover.exe"), &image) || image.size() < 0x200)
+        return 0;
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    const IMAGE_NT_HEADERS32* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(image.data() + dos->e_lfanew);
+    return nt->OptionalHeader.SizeOfStackReserve;
+}
+
+DWORD WINAPI WalkSimulatedChain(void* folder)
+{
+    char top;
+    Simulation().stackTop = &top;
+    return static_cast<DWORD>(DeleteFolderTreeAt(static_cast<const wchar_t*>(folder)));
+}
+
+TEST_F(FolderTree, ChainAsDeepAsTheLongestPathFitsInHalfTheRemoversStack)
+{
+    // "\\?\T:\x" and 16,380 levels of "\d": 32,767 units with the terminator,
+    // the longest path there is. Half the stack is left for the fields the
+    // remover holds before it walks.
+    size_t reserve = RemoverStackReserve();
+    ASSERT_GE(reserve, 4u << 20);
+    std::wstring folder = L"\\\\?\\T:\\x";
+    SimulatedChain& chain = Simulation();
+    chain.on = true;
+    chain.rootLength = folder.size();
+    chain.levels = (32766 - folder.size()) / 2;
+    HANDLE walker = CreateThread(NULL, reserve / 2, WalkSimulatedChain, const_cast<wchar_t*>(folder.c_str()),
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+    ASSERT_NE(walker, HANDLE(NULL));
+    ASSERT_EQ(WaitForSingleObject(walker, 120000), WAIT_OBJECT_0);
+    DWORD result = 0;
+    GetExitCodeThread(walker, &result);
+    CloseHandle(walker);
+    EXPECT_NE(result, 0u) << "every level removed";
+    EXPECT_EQ(chain.deepestListed, chain.levels - 1) << "the deepest level's pattern does not fit and is not listed";
+    EXPECT_EQ(chain.removed, chain.levels + 1);
+    size_t perLevel = chain.stackUsed / chain.levels;
+    std::printf("%zu levels, %zu bytes of stack, about %zu a level, in %zu reserved\n", chain.levels, chain.stackUsed,
+                perLevel, reserve);
+    EXPECT_LE(perLevel, 96u) << "a level keeps no record or path of its own";
+}
+
+TEST_F(FolderTree, RealTreePastEveryOldLimitGoes)
+{
+    // Far past 260 and 1,000 units, yet within the host's path limit (4,096
+    // bytes of UTF-8 for the whole host path), in names of 20 units.
+    std::wstring folder = root_ + L"\\deep";
+    std::wstring path = folder;
+    const std::wstring name = L"\x0434\x0435-0123456789abcdefg";
+    while (path.size() + 1 + name.size() < 2500)
+        path += L"\\" + name;
+    MakeFolder(path);
+    WriteTextFile(path + L"\\leaf.txt", "leaf");
+    ASSERT_TRUE(PathExists(path + L"\\leaf.txt")) << "the host refused a path of " << path.size() << " units";
+    EXPECT_GT(path.size(), 1000u);
+    EXPECT_NE(DeleteTree(folder), 0);
     EXPECT_FALSE(PathExists(folder));
-
-    Build(folder, {"x"});
-    RecordedCalls().clear();
-    EXPECT_EQ(DeleteFolderTree(folder.c_str()), 0);
-    EXPECT_EQ(RecordedCalls(), std::vector<std::string>{"remove " + folder + " failed"});
-    EXPECT_TRUE(PathExists(folder + "\\x"));
 }
 
 }  // namespace

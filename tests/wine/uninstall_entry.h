@@ -5,45 +5,49 @@
 
 #include <string>
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-inline void CreateUninstallEntry(const std::string& name, const std::string& displayName,
-                                 const std::string& uninstallString, bool withSubkey = false)
+inline void SetString(HKEY key, const wchar_t* name, const std::wstring& value)
+{
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+inline void CreateUninstallEntry(const std::wstring& name, const std::wstring& displayName,
+                                 const std::wstring& uninstallString, bool withSubkey = false)
 {
     HKEY entry;
-    std::string path = std::string(kUninstallKey) + "\\" + name;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL,
-                        &entry, NULL) != ERROR_SUCCESS)
+    std::wstring path = std::wstring(kUninstallKey) + L"\\" + name;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL, &entry,
+                        NULL) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(entry, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(displayName.c_str()),
-                   static_cast<DWORD>(displayName.size() + 1));
-    RegSetValueExA(entry, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstallString.c_str()),
-                   static_cast<DWORD>(uninstallString.size() + 1));
+    SetString(entry, L"DisplayName", displayName);
+    SetString(entry, L"UninstallString", uninstallString);
     if (withSubkey) {
         HKEY sub;
-        if (RegCreateKeyExA(entry, "Parts", 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL, &sub, NULL)
+        if (RegCreateKeyExW(entry, L"Parts", 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL, &sub, NULL)
             == ERROR_SUCCESS)
             RegCloseKey(sub);
     }
     RegCloseKey(entry);
 }
 
-inline bool UninstallEntryExists(const std::string& name)
+inline bool UninstallEntryExists(const std::wstring& name)
 {
     HKEY entry;
-    std::string path = std::string(kUninstallKey) + "\\" + name;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &entry) != ERROR_SUCCESS)
+    std::wstring path = std::wstring(kUninstallKey) + L"\\" + name;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &entry) != ERROR_SUCCESS)
         return false;
     RegCloseKey(entry);
     return true;
 }
 
-inline void DeleteUninstallEntry(const std::string& name)
+inline void DeleteUninstallEntry(const std::wstring& name)
 {
     HKEY uninstall;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &uninstall)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &uninstall)
         != ERROR_SUCCESS)
         return;
-    RegDeleteTreeA(uninstall, name.c_str());
+    RegDeleteTreeW(uninstall, name.c_str());
     RegCloseKey(uninstall);
 }

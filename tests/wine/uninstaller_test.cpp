@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kProduct[] = "Quorvane";
+const wchar_t kProduct[] = L"Quorvane";
 
 bool Lists(const std::string& listing, const std::string& line)
 {
@@ -18,40 +18,38 @@ bool Lists(const std::string& listing, const std::string& line)
 
 TEST(AddRemovePrograms, RemovesTheProductThroughItsUninstallEntry)
 {
-    std::string scratch = FreshScratchFolder("arp");
-    std::string folder = scratch + "\\Program Files\\Quorvane";
-    MakeFolder(folder + "\\lib");
-    WriteTextFile(folder + "\\starter.exe", "exe");
-    WriteTextFile(folder + "\\lib\\app.jar", "jar");
+    std::wstring scratch = FreshScratchFolder(L"arp");
+    std::wstring folder = scratch + L"\\Program Files\\Quorvane";
+    MakeFolder(folder + L"\\lib");
+    WriteTextFile(folder + L"\\starter.exe", "exe");
+    WriteTextFile(folder + L"\\lib\\app.jar", "jar");
     DeleteUninstallEntry(kProduct);
-    CreateUninstallEntry(kProduct, "Quorvane", "\"" + ProgramPath("remover.exe") + "\" " + folder);
-    CreateUninstallEntry("Other", "Other Product", "other.exe");
+    CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + ProgramPath(L"remover.exe") + L"\" " + folder);
+    CreateUninstallEntry(L"Other", L"Other Product", L"other.exe");
 
-    std::string uninstaller = SystemProgramPath("uninstaller.exe");
-    std::string before = CaptureOutput(uninstaller, "uninstaller --list");
+    std::wstring uninstaller = SystemProgramPath(L"uninstaller.exe");
+    std::string before = CaptureOutput(uninstaller, L"uninstaller --list");
     ASSERT_TRUE(Lists(before, "Quorvane|||Quorvane")) << before;
 
-    StartedProgram removal = StartProgram(uninstaller, "uninstaller --remove Quorvane");
+    StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove Quorvane");
     ASSERT_TRUE(removal.started) << "error " << removal.error;
     MessageBoxView box;
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
-    EXPECT_EQ(box.text, "Are you sure you want to remove the Quorvane?");
-    PressButton(box, IDYES);
-    while (IsWindow(box.window))
-        Sleep(5);
+    EXPECT_EQ(box.text, L"Are you sure you want to remove the Quorvane?");
+    AnswerBox(box, IDYES);
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
-    EXPECT_EQ(box.text, "To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder);
+    EXPECT_EQ(box.text, L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder);
     PressButton(box, IDOK);
     EXPECT_EQ(WaitForExit(removal, 20000), 0u);
     EXPECT_TRUE(WaitForJobToEmpty(removal, 20000));
     CloseProgram(&removal);
 
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_TRUE(PathExists(scratch + "\\Program Files"));
-    std::string after = CaptureOutput(uninstaller, "uninstaller --list");
+    EXPECT_TRUE(PathExists(scratch + L"\\Program Files"));
+    std::string after = CaptureOutput(uninstaller, L"uninstaller --list");
     EXPECT_FALSE(Lists(after, "Quorvane|||")) << after;
     EXPECT_TRUE(Lists(after, "Other|||Other Product")) << after;
-    DeleteUninstallEntry("Other");
+    DeleteUninstallEntry(L"Other");
 }
 
 }  // namespace
