@@ -10,7 +10,7 @@
 #include "harness.h"
 
 // Copies the box's rectangle of the screen into a 24-bit BMP file.
-static bool SaveBoxPicture(HWND box, const std::string& path)
+static bool SaveBoxPicture(HWND box, const std::wstring& path)
 {
     RECT area;
     if (!GetWindowRect(box, &area))
@@ -36,7 +36,7 @@ static bool SaveBoxPicture(HWND box, const std::string& path)
     header.bfType = 0x4D42;
     header.bfOffBits = sizeof header + sizeof info.bmiHeader;
     header.bfSize = header.bfOffBits + imageBytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD written;
     bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, &header, sizeof header, &written, NULL)
         && WriteFile(file, &info.bmiHeader, sizeof info.bmiHeader, &written, NULL)
@@ -52,10 +52,10 @@ static bool SaveBoxPicture(HWND box, const std::string& path)
 
 static int StartTheStarter()
 {
-    const std::string starter = "T:\\Program Files\\Quorvane\\starter.exe";
-    const std::string line = "\"" + starter + "\" T:\\Program Files\\Quorvane\\lib\\app.jar;"
-        "T:\\Program Files\\Quorvane\\lib\\util.jar~cmd /c set classpath>T:\\started-program-saw.txt";
-    std::printf("command line: %s\n", line.c_str());
+    const std::wstring starter = L"T:\\Program Files\\Quorvane\\starter.exe";
+    const std::wstring line = L"\"" + starter + L"\" T:\\Program Files\\Quorvane\\lib\\app.jar;"
+        L"T:\\Program Files\\Quorvane\\lib\\util.jar~cmd /c set classpath>T:\\started-program-saw.txt";
+    std::printf("command line: %s\n", Utf8(line).c_str());
     std::fflush(stdout);
     StartedProgram program = StartProgram(starter, line);
     if (!program.started)
@@ -73,7 +73,7 @@ static bool WaitForBox(HWND skip, MessageBoxView* box)
 {
     for (int waited = 0; waited < 60000; waited += 10) {
         HWND window = NULL;
-        while ((window = FindWindowExA(NULL, window, "#32770", "Quorvane")) != NULL) {
+        while ((window = FindWindowExW(NULL, window, L"#32770", L"Quorvane")) != NULL) {
             if (window != skip && IsWindowVisible(window))
                 break;
         }
@@ -86,13 +86,13 @@ static bool WaitForBox(HWND skip, MessageBoxView* box)
     return false;
 }
 
-static int Uninstall(const std::string& pictures)
+static int Uninstall(const std::wstring& pictures)
 {
-    std::string uninstaller = SystemProgramPath("uninstaller.exe");
-    StartedProgram removal = StartProgram(uninstaller, "uninstaller --remove Quorvane");
+    std::wstring uninstaller = SystemProgramPath(L"uninstaller.exe");
+    StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove Quorvane");
     if (!removal.started)
         return 1;
-    const char* names[] = {"1-confirm", "2-closing"};
+    const wchar_t* names[] = {L"1-confirm", L"2-closing"};
     HWND answered = NULL;
     for (int i = 0; i < 2; ++i) {
         MessageBoxView box;
@@ -102,8 +102,9 @@ static int Uninstall(const std::string& pictures)
         SetForegroundWindow(box.window);
         RedrawWindow(box.window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Sleep(700);  // the X server draws the box after it exists
-        std::string picture = pictures + "\\" + names[i] + ".bmp";
-        std::printf("box %d: \"%s\"%s\n", i + 1, box.text.c_str(), SaveBoxPicture(box.window, picture) ? "" : " (no picture)");
+        std::wstring picture = pictures + L"\\" + names[i] + L".bmp";
+        std::printf("box %d: \"%s\"%s\n", i + 1, Utf8(box.text).c_str(),
+                    SaveBoxPicture(box.window, picture) ? "" : " (no picture)");
         std::fflush(stdout);
         PressButton(box, box.hasYes ? IDYES : IDOK);
     }
@@ -112,12 +113,12 @@ static int Uninstall(const std::string& pictures)
     return code == 0 ? 0 : 1;
 }
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
-    std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "starter" && argc == 2)
+    std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"starter" && argc == 2)
         return StartTheStarter();
-    if (mode == "uninstall" && argc == 3)
+    if (mode == L"uninstall" && argc == 3)
         return Uninstall(argv[2]);
     return 2;
 }

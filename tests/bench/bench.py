@@ -4,8 +4,10 @@
 bench.py WINDOWS_BUILD_DIR OUT_DIR
 
 Tree deletion under Wine on generated trees (the remover's DeleteFolderTree
-in-process and from the click on Yes to the closing box, cmd's rmdir, the
-platform's floor, rm -rf on the host); the starter's start against starting a
+in-process, with plain and with large-fetch listings, and from the click on
+Yes to the closing box, cmd's rmdir, the platform's floor made of the same
+wide calls, rm -rf on the host), on wide trees, on a tree of non-ASCII names
+and on a chain of 1,000 folders; the starter's start against starting a
 program directly and against cmd setting the class path; and sizes.
 Medians of several rounds (BENCH_ROUNDS, 3 by default; the starter 30; cmd on
 the largest tree one round, as it takes minutes).
@@ -25,6 +27,11 @@ scratch = os.path.join(build, "scratch", "bench")
 rounds = int(os.environ.get("BENCH_ROUNDS", "3"))
 sizes = [int(s) for s in os.environ.get("BENCH_SIZES", "1000 10000 100000").split()]
 here = os.path.dirname(os.path.abspath(__file__))
+trees = [(n, "wide") for n in sizes] + [(10000, "names"), (1000, "deep")]
+
+
+def tree_label(files, kind):
+    return {"wide": f"{files}", "names": f"{files} non-ASCII", "deep": f"chain of {files}"}[kind]
 tree_host = os.path.join(scratch, "tree")
 tree_windows = "T:\\bench\\tree"
 
@@ -36,17 +43,17 @@ def wine(*args):
     return result.stdout
 
 
-def make_tree(files):
+def make_tree(files, kind):
     shutil.rmtree(scratch, ignore_errors=True)
-    subprocess.run([sys.executable, os.path.join(here, "make-tree.py"), tree_host, str(files)], check=True)
+    subprocess.run([sys.executable, os.path.join(here, "make-tree.py"), tree_host, str(files), kind], check=True)
 
 
 def rounds_for(method, files):
     return 1 if method == "cmd rmdir /s /q" and files >= 100000 else rounds
 
 
-def delete_once(method, files):
-    make_tree(files)
+def delete_once(method, files, kind):
+    make_tree(files, kind)
     if method == "rm -rf (host)":
         start = time.perf_counter()
         subprocess.run(["rm", "-rf", tree_host], check=True)
@@ -55,9 +62,11 @@ def delete_once(method, files):
         micros = float(wine("tree_bench.exe", "command", f"cmd /c rmdir /s /q {tree_windows}"))
     elif method == "DeleteFolderTree":
         micros = float(wine("tree_bench.exe", "tree", tree_windows))
+    elif method == "DeleteFolderTree, large fetch":
+        micros = float(wine("tree_bench_large_fetch.exe", "tree", tree_windows))
     elif method == "remover (Yes to closing box)":
         micros = float(wine("tree_bench.exe", "remover", tree_windows))
-    elif method == "floor (listed beforehand)":
+    elif method == "floor (same calls, listed)":
         micros = float(wine("tree_bench.exe", "floor", tree_windows))
     if os.path.exists(tree_host):
         sys.exit(f"bench: {method} left the tree of {files} files in place")
@@ -68,14 +77,15 @@ def main():
     os.makedirs(out, exist_ok=True)
     subprocess.run([os.path.join(build, "wine-prefix"), "ensure"], check=True)
     raw = []
-    methods = ["DeleteFolderTree", "remover (Yes to closing box)", "floor (listed beforehand)",
-               "cmd rmdir /s /q", "rm -rf (host)"]
-    for files in sizes:
+    methods = ["DeleteFolderTree", "DeleteFolderTree, large fetch", "remover (Yes to closing box)",
+               "floor (same calls, listed)", "cmd rmdir /s /q", "rm -rf (host)"]
+    for files, kind in trees:
         for method in methods:
             for round_ in range(rounds_for(method, files)):
-                micros = delete_once(method, files)
-                raw.append(("tree deletion", method, files, round_, micros))
-                print(f"  {method:30} {files:>7} files  round {round_ + 1}: {micros / 1e3:10.1f} ms", flush=True)
+                micros = delete_once(method, files, kind)
+                raw.append(("tree deletion", method, tree_label(files, kind), round_, micros))
+                print(f"  {method:30} {tree_label(files, kind):>14}  round {round_ + 1}: {micros / 1e3:10.1f} ms",
+                      flush=True)
     shutil.rmtree(scratch, ignore_errors=True)
 
     starts = wine("start_bench.exe", os.environ.get("BENCH_START_ROUNDS", "30"))
@@ -85,6 +95,10 @@ def main():
 
     for name in ("starter.exe", "remover.exe", "empty_gui.exe"):
         raw.append(("size", name, "", 0, os.path.getsize(os.path.join(bin_dir, name))))
+    for name in ("starter.exe", "remover.exe"):
+        version = subprocess.run(["wrestool", "-x", "--raw", "--type=16", os.path.join(bin_dir, name)],
+                                 capture_output=True, check=True).stdout
+        raw.append(("size", f"{name} version resource", "", 0, len(version)))
     stripped = os.path.join(out, "empty_gui-stripped.exe")
     shutil.copy(os.path.join(bin_dir, "empty_gui.exe"), stripped)
     subprocess.run(["i686-w64-mingw32-strip", stripped], check=True)
@@ -106,28 +120,35 @@ def median(raw, section, what, files=""):
 def summarize(raw, methods):
     rows = []
     print("\nTree deletion under Wine (medians)")
-    print(f"  {'files':>7}  {'method':30} {'rounds':>6} {'ms':>10} {'us/file':>9} {'vs cmd':>7} {'vs floor':>8}")
-    for files in sizes:
-        cmd = median(raw, "tree deletion", "cmd rmdir /s /q", files)
-        floor = median(raw, "tree deletion", "floor (listed beforehand)", files)
+    print(f"  {'tree':>14}  {'method':30} {'rounds':>6} {'ms':>10} {'us/file':>9} {'vs cmd':>7} {'vs floor':>8}")
+    for files, kind in trees:
+        label = tree_label(files, kind)
+        cmd = median(raw, "tree deletion", "cmd rmdir /s /q", label)
+        floor = median(raw, "tree deletion", "floor (same calls, listed)", label)
         for method in methods:
-            m = median(raw, "tree deletion", method, files)
+            m = median(raw, "tree deletion", method, label)
             n = rounds_for(method, files)
-            rows.append(["tree deletion", method, files, n, round(m), round(m / files, 1),
+            rows.append(["tree deletion", method, label, n, round(m), round(m / files, 1),
                          round(m / cmd, 3), round(m / floor, 3)])
-            print(f"  {files:>7}  {method:30} {n:>6} {m / 1e3:10.1f} {m / files:9.1f} {m / cmd:7.3f} {m / floor:8.3f}")
+            print(f"  {label:>14}  {method:30} {n:>6} {m / 1e3:10.1f} {m / files:9.1f} {m / cmd:7.3f} {m / floor:8.3f}")
 
     direct = median(raw, "start", "direct")
     starts_rounds = len([r for r in raw if r[0] == "start" and r[1] == "direct"])
     print("\nStarting a program that does nothing, until it runs (medians)")
     for way, label in (("direct", "directly"), ("launcher", "through a bare launcher"),
-                       ("starter", "through the starter"), ("cmd", "through cmd setting classpath")):
+                       ("starter", "through the starter"), ("cmd", "through cmd setting classpath"),
+                       ("launcher-10000", "bare launcher, 10,000-unit cp"),
+                       ("starter-10000", "the starter, 10,000-unit cp")):
         m = median(raw, "start", way)
         added = m - direct
         rows.append(["start", label, "", starts_rounds, round(m), "", round(added / direct, 3), ""])
         print(f"  {label:32} {m / 1e3:8.1f} ms   adds {added / 1e3:7.1f} ms = {added / direct:5.2f} x one start")
-    starter, launcher = median(raw, "start", "starter"), median(raw, "start", "launcher")
-    print(f"  the starter against the bare launcher: {starter / launcher:.3f}")
+    for suffix, previous in (("", 100), ("-10000", 10000)):
+        starter, launcher = median(raw, "start", "starter" + suffix), median(raw, "start", "launcher" + suffix)
+        rows.append(["start", f"starter / launcher, previous class path {previous} units", "", starts_rounds,
+                     round(starter / launcher, 3), "", "", ""])
+        print(f"  the starter against the bare launcher, previous class path of {previous} units: "
+              f"{starter / launcher:.3f}")
 
     print("\nSizes")
     for r in raw:
@@ -152,7 +173,7 @@ def plot(rows, methods):
         for method in methods:
             f.write(f'"{method}"\n')
             for r in rows:
-                if r[0] == "tree deletion" and r[1] == method:
+                if r[0] == "tree deletion" and r[1] == method and str(r[2]).isdigit():
                     f.write(f"{r[2]} {r[4] / 1e3}\n")
             f.write("\n\n")
     script = f"""

@@ -2,13 +2,13 @@
 // named in QUORVANE_BENCH_EVENT and ends. Built like the shipped programs.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
-    char name[64];
-    DWORD length = GetEnvironmentVariableA("QUORVANE_BENCH_EVENT", name, sizeof name);
-    if (length == 0 || length >= sizeof name)
+    WCHAR name[64];
+    DWORD length = GetEnvironmentVariableW(L"QUORVANE_BENCH_EVENT", name, 64);
+    if (length == 0 || length >= 64)
         return 1;
-    HANDLE running = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+    HANDLE running = OpenEventW(EVENT_MODIFY_STATE, FALSE, name);
     if (running == NULL)
         return 1;
     SetEvent(running);

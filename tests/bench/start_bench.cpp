@@ -1,6 +1,8 @@
-// Times starting a program that does nothing, from CreateProcessA until it
+// Times starting a program that does nothing, from CreateProcessW until it
 // runs: directly, through a launcher with no work of its own, through the
-// starter, and through cmd setting the class path itself. Prints one "way,microseconds" line a start, ROUNDS rounds of each.
+// starter (with a previous class path of 100 and of 10,000 units), and through
+// cmd setting the class path itself. Prints one "way,microseconds" line a
+// start, ROUNDS rounds of each.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,7 +18,7 @@ static double Microseconds(LONGLONG ticks)
     return static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency.QuadPart);
 }
 
-static double TimeStart(const std::string& application, const std::string& line, HANDLE running)
+static double TimeStart(const std::wstring& application, const std::wstring& line, HANDLE running)
 {
     ResetEvent(running);
     LARGE_INTEGER start, end;
@@ -33,22 +35,29 @@ static double TimeStart(const std::string& application, const std::string& line,
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
-    HANDLE running = CreateEventA(NULL, TRUE, FALSE, "QuorvaneBenchRunning");
-    SetEnvironmentVariableA("QUORVANE_BENCH_EVENT", "QuorvaneBenchRunning");
-    SetEnvironmentVariableA("classpath", "C:\\old\\base.jar");
-    std::string noop = ProgramPath("noop.exe");
-    std::string starter = ProgramPath("starter.exe");
-    std::string launcher = ProgramPath("launcher.exe");
-    std::string cmd = SystemProgramPath("cmd.exe");
-    std::string entries = "C:\\Program Files\\Quorvane\\lib\\app.jar;C:\\Program Files\\Quorvane\\lib\\util.jar";
+    HANDLE running = CreateEventW(NULL, TRUE, FALSE, L"QuorvaneBenchRunning");
+    SetEnvironmentVariableW(L"QUORVANE_BENCH_EVENT", L"QuorvaneBenchRunning");
+    std::wstring noop = ProgramPath(L"noop.exe");
+    std::wstring starter = ProgramPath(L"starter.exe");
+    std::wstring launcher = ProgramPath(L"launcher.exe");
+    std::wstring cmd = SystemProgramPath(L"cmd.exe");
+    std::wstring entries = L"C:\\Program Files\\Quorvane\\lib\\app.jar;C:\\Program Files\\Quorvane\\lib\\util.jar";
+    // Previous class paths of 100 and of 10,000 units.
+    std::wstring shortPrevious = L"C:\\old\\" + std::wstring(100 - 11, L'b') + L".jar";
+    std::wstring longPrevious = L"C:\\old\\" + std::wstring(10000 - 11, L'b') + L".jar";
     // One round unmeasured, so that every program's file is in the cache.
     for (int round = -1; round < rounds; ++round) {
+        SetEnvironmentVariableW(L"classpath", shortPrevious.c_str());
         double direct = TimeStart(noop, noop, running);
-        double launched = TimeStart(launcher, "\"" + launcher + "\" " + noop, running);
-        double started = TimeStart(starter, "\"" + starter + "\" " + entries + "~" + noop, running);
-        double shell = TimeStart(cmd, "cmd /c \"set classpath=" + entries + ";%classpath%&& " + noop + "\"", running);
+        double launched = TimeStart(launcher, L"\"" + launcher + L"\" " + noop, running);
+        double started = TimeStart(starter, L"\"" + starter + L"\" " + entries + L"~" + noop, running);
+        double shell = TimeStart(cmd, L"cmd /c \"set classpath=" + entries + L";%classpath%&& " + noop + L"\"", running);
+        SetEnvironmentVariableW(L"classpath", longPrevious.c_str());
+        double launchedLong = TimeStart(launcher, L"\"" + launcher + L"\" " + noop, running);
+        double startedLong = TimeStart(starter, L"\"" + starter + L"\" " + entries + L"~" + noop, running);
         if (round >= 0)
-            std::printf("direct,%.0f\nlauncher,%.0f\nstarter,%.0f\ncmd,%.0f\n", direct, launched, started, shell);
+            std::printf("direct,%.0f\nlauncher,%.0f\nstarter,%.0f\ncmd,%.0f\nlauncher-10000,%.0f\nstarter-10000,%.0f\n",
+                        direct, launched, started, shell, launchedLong, startedLong);
     }
     return 0;
 }

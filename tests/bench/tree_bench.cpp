@@ -1,12 +1,12 @@
 // Times folder tree deletions inside the test prefix. Prints microseconds.
 //   tree_bench tree PATH      DeleteFolderTree in-process
-//   tree_bench floor PATH     DeleteFileA/RemoveDirectoryA over a list made beforehand (untimed)
-//   tree_bench command LINE   a command line, from CreateProcessA until it ends
+//   tree_bench floor PATH     DeleteFileW/RemoveDirectoryW over a list made beforehand (untimed)
+//   tree_bench command LINE   a command line, from CreateProcessW until it ends
 //   tree_bench remover PATH   remover.exe: from the click on Yes until the closing box shows
+// PATH is a plain path below a drive; the walks take it in extended-length form.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,36 +28,36 @@ static double Microseconds(LONGLONG ticks)
 }
 
 struct Entry {
-    std::string path;
+    std::wstring path;
     bool folder;
 };
 
 // Children before their folder, as a deletion must go.
-static void CollectPostOrder(const std::string& folder, std::vector<Entry>* entries)
+static void CollectPostOrder(const std::wstring& folder, std::vector<Entry>* entries)
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                CollectPostOrder(folder + "\\" + name, entries);
+                CollectPostOrder(folder + L"\\" + name, entries);
             else
-                entries->push_back({folder + "\\" + name, false});
-        } while (FindNextFileA(search, &entry));
+                entries->push_back({folder + L"\\" + name, false});
+        } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
     entries->push_back({folder, true});
 }
 
-static int TimeRemover(const std::string& folder)
+static int TimeRemover(const std::wstring& folder)
 {
-    std::string remover = ProgramPath("remover.exe");
-    StartedProgram program = StartProgram(remover, "\"" + remover + "\" " + folder);
+    std::wstring remover = ProgramPath(L"remover.exe");
+    StartedProgram program = StartProgram(remover, L"\"" + remover + L"\" " + folder);
     MessageBoxView box;
-    if (!WaitForMessageBox(program, "Quorvane", &box, 60000)) {
+    if (!WaitForMessageBox(program, L"Quorvane", &box, 60000)) {
         std::fprintf(stderr, "no confirmation box\n");
         return 1;
     }
@@ -68,7 +68,7 @@ static int TimeRemover(const std::string& folder)
     MessageBoxView closing;
     // Looked for every 25 ms, so that the looking costs the walk little.
     for (;;) {
-        if (!WaitForMessageBox(program, "Quorvane", &closing, 3600000, 25)) {
+        if (!WaitForMessageBox(program, L"Quorvane", &closing, 3600000, 25)) {
             std::fprintf(stderr, "no closing box\n");
             return 1;
         }
@@ -83,28 +83,29 @@ static int TimeRemover(const std::string& folder)
     return 0;
 }
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
     if (argc != 3)
         return 2;
-    std::string mode = argv[1], target = argv[2];
-    if (mode == "remover")
+    std::wstring mode = argv[1], target = argv[2];
+    if (mode == L"remover")
         return TimeRemover(target);
 
     std::vector<Entry> entries;
-    if (mode == "floor")
-        CollectPostOrder(target, &entries);
+    std::wstring extended = L"\\\\?\\" + target;
+    if (mode == L"floor")
+        CollectPostOrder(extended, &entries);
     LONGLONG start = Now();
-    if (mode == "tree") {
-        if (!DeleteFolderTree(target.c_str()))
+    if (mode == L"tree") {
+        if (!DeleteFolderTreeAt(extended.c_str()))
             return 1;
-    } else if (mode == "floor") {
+    } else if (mode == L"floor") {
         for (const Entry& entry : entries) {
-            if (entry.folder ? !RemoveDirectoryA(entry.path.c_str()) : !DeleteFileA(entry.path.c_str()))
+            if (entry.folder ? !RemoveDirectoryW(entry.path.c_str()) : !DeleteFileW(entry.path.c_str()))
                 return 1;
         }
-    } else if (mode == "command") {
-        StartedProgram program = StartProgram(SystemProgramPath("cmd.exe"), target);
+    } else if (mode == L"command") {
+        StartedProgram program = StartProgram(SystemProgramPath(L"cmd.exe"), target);
         if (WaitForExit(program, 3600000) != 0)
             return 1;
         CloseProgram(&program);
