@@ -44,18 +44,32 @@ function(icon_from_pixmaps)
         VERBATIM)
 endfunction()
 
-# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico)
+# The PE header of a program without the C runtime: ASLR, DEP, terminal-server
+# aware, no SEH (nothing installs a handler), subsystem 6.1 (Windows 7, the
+# oldest the manifests list), and no time stamp, so that a build can be
+# reproduced byte for byte.
+set(WINDOWS_PROGRAM_LINK_OPTIONS
+    -nostdlib -nostartfiles -Wl,-e,_WinMainCRTStartup@0 -Wl,--subsystem,windows:6.1
+    -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware -Wl,--no-seh -Wl,--no-insert-timestamp
+    -Wl,--gc-sections -s)
+
+# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico DESCRIPTION text)
 function(windows_program name)
-    cmake_parse_arguments(ARG "NO_INSTALL" "ICON;RESOURCE" "SOURCES;LIBRARIES" ${ARGN})
-    add_executable(${name} WIN32 ${ARG_SOURCES} ${ARG_RESOURCE})
+    cmake_parse_arguments(ARG "NO_INSTALL" "ICON;RESOURCE;DESCRIPTION" "SOURCES;LIBRARIES" ${ARGN})
+    set(version_rc)
+    if(ARG_DESCRIPTION)
+        set(VERSION_DESCRIPTION ${ARG_DESCRIPTION})
+        set(VERSION_FILE_NAME ${name}.exe)
+        set(version_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}-version.rc)
+        configure_file(${CMAKE_SOURCE_DIR}/common/version.rc.in ${version_rc} @ONLY)
+    endif()
+    add_executable(${name} WIN32 ${ARG_SOURCES} ${ARG_RESOURCE} ${version_rc})
     target_compile_options(${name} PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
     if(ARG_RESOURCE)
         set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS ${ARG_ICON})
     endif()
-    target_link_options(${name} PRIVATE
-        -nostdlib -nostartfiles -Wl,-e,_WinMainCRTStartup@0 -Wl,--subsystem,windows
-        -Wl,--gc-sections -s)
+    target_link_options(${name} PRIVATE ${WINDOWS_PROGRAM_LINK_OPTIONS})
     target_link_libraries(${name} PRIVATE program_start program_text_ops ${ARG_LIBRARIES} gcc)
     if(NOT ARG_NO_INSTALL)
         install(TARGETS ${name} RUNTIME DESTINATION .)

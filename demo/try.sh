@@ -39,14 +39,10 @@ mkdir -p "$install/lib"
 cp "$root/dist/starter.exe" "$root/dist/remover.exe" "$install/"
 echo "application" >"$install/lib/app.jar"
 echo "library" >"$install/lib/util.jar"
-# The entry as an installer writes it, in the 32-bit view; regedit reads it through C:.
-cat >"$WINEPREFIX/drive_c/entry.reg" <<'REG'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane]
-"DisplayName"="Quorvane"
-"UninstallString"="\"T:\\Program Files\\Quorvane\\remover.exe\" T:\\Program Files\\Quorvane"
-REG
+# The entry as docs/uninstall-entry.reg gives it, with this demo's folder put
+# in; regedit reads it through C:.
+sed 's/C:\\\\Program Files\\\\Quorvane/T:\\\\Program Files\\\\Quorvane/g' \
+    "$root/docs/uninstall-entry.reg" >"$WINEPREFIX/drive_c/entry.reg"
 quiet wine regedit /S 'C:\entry.reg'
 rm "$WINEPREFIX/drive_c/entry.reg"
 echo "Demo install folder T:\\Program Files\\Quorvane:"

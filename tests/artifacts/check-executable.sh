@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# check-executable.sh EXE "DLL DLL ..." EXECUTION-LEVEL "WIDTHxHEIGHTxDEPTH ..." [MANIFEST-TEXT ...]
-# What a shipped program must be: a PE32 GUI program that imports exactly
-# these system DLLs, carries icon group 110 (language 1033) with exactly these
-# images, and a manifest asking for this execution level on Windows 7 to 11.
+# check-executable.sh EXE VERSION DESCRIPTION "DLL DLL ..." EXECUTION-LEVEL "WIDTHxHEIGHTxDEPTH ..." [MANIFEST-TEXT ...]
+# What a shipped program must be: a PE32 GUI program for Windows 6.1 and
+# later with no time stamp, ASLR, DEP, no SEH and terminal-server aware, that
+# imports exactly these system DLLs, carries icon group 110 (language 1033)
+# with exactly these images and no other icon group, a version resource with
+# these strings, and a manifest asking for this execution level on Windows 7 to 11.
 set -euo pipefail
-exe=$1 dlls=$2 level=$3 images=$4
-shift 4
+exe=$1 version=$2 description=$3 dlls=$4 level=$5 images=$6
+shift 6
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$exe: $*" >&2; exit 1; }
@@ -16,6 +19,24 @@ grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a GUI progr
 actual=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'a-z' 'A-Z' | sort | xargs)
 expected=$(tr 'a-z' 'A-Z' <<<"$dlls" | tr ' ' '\n' | sort | xargs)
 [ "$actual" = "$expected" ] || fail "imports '$actual', expected '$expected'"
+grep -Eq '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970' <<<"$headers" || fail "has a time stamp"
+grep -Eq '^MajorSubsystemVersion[[:space:]]+6$' <<<"$headers" || fail "subsystem version is not 6.x"
+grep -Eq '^MinorSubsystemVersion[[:space:]]+1$' <<<"$headers" || fail "subsystem version is not 6.1"
+for flag in DYNAMIC_BASE NX_COMPAT NO_SEH TERMINAL_SERVICE_AWARE; do
+    grep -Eq "^[[:space:]]+$flag\$" <<<"$headers" || fail "lacks $flag"
+done
+
+wrestool -x --raw --type=16 "$exe" >"$work/version.bin" || fail "no version resource"
+[ -s "$work/version.bin" ] || fail "no version resource"
+wrestool -l --type=16 "$exe" | grep -q -- '--language=1033' || fail "version resource is not language 1033"
+strings=$(python3 "$here/version-strings.py" "$work/version.bin") || fail "unreadable version resource"
+name=$(basename "$exe")
+IFS=. read -r major minor patch <<<"$version"
+for line in "FILEVERSION=$major.$minor.$patch.0" "FileDescription=$description" "FileVersion=$version" \
+            "ProductVersion=$version" "ProductName=Quorvane" "InternalName=$name" "OriginalFilename=$name"; do
+    grep -qxF "$line" <<<"$strings" || fail "version resource lacks $line (has: $(xargs <<<"$strings"))"
+done
+[ "$(wrestool -l --type=14 "$exe" | wc -l)" -eq 1 ] || fail "more than one icon group"
 
 wrestool -x --type=14 --name=110 --language=1033 "$exe" >"$work/icon.ico" || fail "no icon group 110/1033"
 [ -s "$work/icon.ico" ] || fail "no icon group 110/1033"
