@@ -204,7 +204,9 @@ static BOOL CALLBACK MatchBox(HWND window, LPARAM param)
         ours = ours || id == owner;
     wchar_t className[32];
     wchar_t title[256];
-    if (ours && GetClassNameW(window, className, 32) && wcscmp(className, L"#32770") == 0
+    // A box is shown only once its text and buttons are in place: before that
+    // it may be found with an empty text.
+    if (ours && IsWindowVisible(window) && GetClassNameW(window, className, 32) && wcscmp(className, L"#32770") == 0
         && GetWindowTextW(window, title, 256) >= 0 && wcscmp(title, search->caption) == 0) {
         search->found = window;
         return FALSE;
