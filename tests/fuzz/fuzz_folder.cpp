@@ -59,11 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::u16string extended = field.get();
         FUZZ_CHECK(extended.compare(0, 4, u"\\\\?\\") == 0);
         FUZZ_CHECK(extended.size() <= 7 || extended.back() != u'\\');
+        // The same path with its trailing separators dropped (a root's own kept),
+        // behind the prefix of its form.
+        bool isExtended = p.compare(0, 4, u"\\\\?\\") == 0;
+        bool isDrive = !isExtended && p.size() >= 3 && p[1] == u':' && p[2] == u'\\';
+        size_t keep = isExtended ? 7 : isDrive ? 3 : 0;
+        std::u16string stripped = p;
+        while (stripped.size() > keep && IsSeparator(stripped.back()))
+            stripped.pop_back();
+        std::u16string expected = isExtended ? stripped
+            : isDrive                        ? u"\\\\?\\" + stripped
+                                             : u"\\\\?\\UNC\\" + stripped.substr(2);
+        FUZZ_CHECK(extended == expected);
         auto plain = MakeField(capacity + 1);
         FUZZ_CHECK(MakePlainPath(field.get(), plain.get(), capacity + 1));
-        std::u16string back = plain.get();
-        // The same path, less its trailing separators.
-        FUZZ_CHECK(p.compare(0, back.size(), back) == 0 || p.compare(0, 4, u"\\\\?\\") != 0);
+        if (!isExtended)
+            FUZZ_CHECK(std::u16string(plain.get()) == stripped);
     }
     FUZZ_CHECK(field[capacity] == 0x7B7B);
 
