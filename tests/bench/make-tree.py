@@ -11,10 +11,12 @@ import sys
 root, files = sys.argv[1], int(sys.argv[2])
 kind = sys.argv[3] if len(sys.argv) > 3 else "wide"
 if kind == "deep":
+    # One level at a time: os.makedirs recurses once a level.
+    os.makedirs(root, exist_ok=True)
     folder = root
     for level in range(files):
         folder = os.path.join(folder, "d")
-    os.makedirs(folder, exist_ok=True)
+        os.mkdir(folder)
     while folder != root:
         with open(os.path.join(folder, "f"), "wb") as out:
             out.write(b"x" * 64)
