@@ -23,13 +23,17 @@ bool CopyText(Utf16Unit* field, size_t capacity, const Utf16Unit* text)
 
 bool AppendText(Utf16Unit* field, size_t capacity, const Utf16Unit* text)
 {
+    return AppendUnits(field, capacity, text, TextLength(text));
+}
+
+bool AppendUnits(Utf16Unit* field, size_t capacity, const Utf16Unit* text, size_t count)
+{
     size_t used = TextLength(field);
-    size_t added = TextLength(text);
-    if (used >= capacity || added >= capacity - used)
+    if (used >= capacity || count >= capacity - used)
         return false;
-    for (size_t i = 0; i < added; ++i)
+    for (size_t i = 0; i < count; ++i)
         field[used + i] = text[i];
-    field[used + added] = 0;
+    field[used + count] = 0;
     return true;
 }
 

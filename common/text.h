@@ -31,5 +31,8 @@ bool CopyText(Utf16Unit* field, size_t capacity, const Utf16Unit* text);
 // result does not fit.
 bool AppendText(Utf16Unit* field, size_t capacity, const Utf16Unit* text);
 
+// Appends the first count units of text; false (field unchanged) when they do not fit.
+bool AppendUnits(Utf16Unit* field, size_t capacity, const Utf16Unit* text, size_t count);
+
 // Appends the decimal digits of number; false (field unchanged) when they do not fit.
 bool AppendNumber(Utf16Unit* field, size_t capacity, unsigned long number);

@@ -75,36 +75,40 @@ FolderKind ClassifyFolderArgument(const Utf16Unit* argument)
 static const Utf16Unit kExtendedPrefix[] = UTF16("\\\\?\\");
 static const Utf16Unit kExtendedUncPrefix[] = UTF16("\\\\?\\UNC\\");
 
-static bool CopyWithoutTrailingSeparators(Utf16Unit* field, size_t capacity, const Utf16Unit* text,
-                                          size_t keepAtLeast)
+// The length of text without its trailing separators, but never below keepAtLeast.
+static size_t LengthWithoutTrailingSeparators(const Utf16Unit* text, size_t keepAtLeast)
 {
     size_t length = TextLength(text);
     while (length > keepAtLeast && IsSeparator(text[length - 1]))
         --length;
-    size_t used = TextLength(field);
-    if (length >= capacity - used) {
-        field[0] = 0;
-        return false;
-    }
-    for (size_t i = 0; i < length; ++i)
-        field[used + i] = text[i];
-    field[used + length] = 0;
-    return true;
+    return length;
 }
 
 bool MakeExtendedLengthPath(const Utf16Unit* fullPath, Utf16Unit* field, size_t capacity)
 {
-    if (capacity == 0)
-        return false;
-    field[0] = 0;
-    if (StartsWith(fullPath, kExtendedPrefix))
-        return CopyWithoutTrailingSeparators(field, capacity, fullPath, TextLength(kExtendedPrefix) + 3);
-    if (IsDriveLetter(fullPath[0]) && fullPath[1] == UTF16(':') && fullPath[2] == UTF16('\\'))
-        return CopyText(field, capacity, kExtendedPrefix)
-            && CopyWithoutTrailingSeparators(field, capacity, fullPath, 3);
-    if (fullPath[0] == UTF16('\\') && fullPath[1] == UTF16('\\') && SkipRoot(fullPath) != NULL)
-        return CopyText(field, capacity, kExtendedUncPrefix)
-            && CopyWithoutTrailingSeparators(field, capacity, fullPath + 2, 0);
+    // The prefix of the extended form, the part of the path that follows it,
+    // and how much of that part is the root, whose own separator stays.
+    const Utf16Unit* prefix;
+    const Utf16Unit* rest = fullPath;
+    size_t root = 0;
+    if (StartsWith(fullPath, kExtendedPrefix)) {
+        prefix = UTF16("");
+        root = TextLength(kExtendedPrefix) + 3;
+    } else if (IsDriveLetter(fullPath[0]) && fullPath[1] == UTF16(':') && fullPath[2] == UTF16('\\')) {
+        prefix = kExtendedPrefix;
+        root = 3;
+    } else if (fullPath[0] == UTF16('\\') && fullPath[1] == UTF16('\\') && SkipRoot(fullPath) != NULL) {
+        prefix = kExtendedUncPrefix;
+        rest = fullPath + 2;
+        root = 0;
+    } else {
+        prefix = NULL;
+    }
+    if (prefix != NULL && CopyText(field, capacity, prefix)
+        && AppendUnits(field, capacity, rest, LengthWithoutTrailingSeparators(rest, root)))
+        return true;
+    if (capacity > 0)
+        field[0] = 0;
     return false;
 }
 
@@ -121,12 +125,8 @@ bool MakePlainPath(const Utf16Unit* path, Utf16Unit* field, size_t capacity)
 
 bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold)
 {
-    size_t folderLength = TextLength(folder);
-    while (folderLength > 0 && IsSeparator(folder[folderLength - 1]))
-        --folderLength;
-    size_t pathLength = TextLength(path);
-    while (pathLength > 0 && IsSeparator(path[pathLength - 1]))
-        --pathLength;
+    size_t folderLength = LengthWithoutTrailingSeparators(folder, 0);
+    size_t pathLength = LengthWithoutTrailingSeparators(path, 0);
     if (folderLength == 0 || folderLength > pathLength)
         return false;
     for (size_t i = 0; i < folderLength; ++i) {
@@ -136,9 +136,14 @@ bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, Unit
     return folderLength == pathLength || IsSeparator(path[folderLength]);
 }
 
+bool IsDotName(const Utf16Unit* name)
+{
+    return name[0] == UTF16('.') && (name[1] == 0 || (name[1] == UTF16('.') && name[2] == 0));
+}
+
 bool IsJoinableName(const Utf16Unit* name)
 {
-    if (name[0] == 0 || (name[0] == UTF16('.') && (name[1] == 0 || (name[1] == UTF16('.') && name[2] == 0))))
+    if (name[0] == 0 || IsDotName(name))
         return false;
     for (; *name != 0; ++name) {
         if (IsSeparator(*name))

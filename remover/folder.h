@@ -33,6 +33,9 @@ typedef Utf16Unit (*UnitFold)(Utf16Unit unit);
 // "C:\Use" lies above neither "C:\Users" nor anything else.
 bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold);
 
+// "." or "..", the names a listing gives a folder itself and its parent.
+bool IsDotName(const Utf16Unit* name);
+
 // A name from a listing that may be joined to its folder's path: not empty,
 // not "." or "..", and holding no "\" or "/".
 bool IsJoinableName(const Utf16Unit* name);

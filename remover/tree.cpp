@@ -2,11 +2,6 @@
 
 #include "folder.h"
 
-static bool IsDotEntry(const WCHAR* name)
-{
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
-
 // The subfolder whose path walk->path now holds: walked and removed, or, for
 // a link, removed as a link. False when it stays.
 static bool RemoveSubfolder(FolderWalk* walk, size_t length)
@@ -30,7 +25,7 @@ int DeleteFolderTree(FolderWalk* walk, size_t length)
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const WCHAR* name = walk->entry.cFileName;
-            if (IsDotEntry(name))
+            if (IsDotName(name))
                 continue;
             bool isFolder = (walk->entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             // A name holding a separator would reach outside this folder: it is

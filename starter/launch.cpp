@@ -13,14 +13,11 @@ SplitResult SplitLaunchArgument(const Utf16Unit* argument, Utf16Unit* entries, s
         ++entriesLength;
     bool found = argument[entriesLength] == kSeparator;
 
-    if (entriesCapacity == 0 || entriesLength >= entriesCapacity) {
-        if (entriesCapacity > 0)
-            entries[0] = 0;
+    if (entriesCapacity == 0)
         return SPLIT_TOO_LONG;
-    }
-    for (size_t i = 0; i < entriesLength; ++i)
-        entries[i] = argument[i];
-    entries[entriesLength] = 0;
+    entries[0] = 0;
+    if (!AppendUnits(entries, entriesCapacity, argument, entriesLength))
+        return SPLIT_TOO_LONG;
 
     if (!found)
         return SPLIT_NO_SEPARATOR;
@@ -63,17 +60,10 @@ bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsi
 
     bool fits = CopyText(field, capacity, kFailurePrefix) && AppendText(field, capacity, command)
         && AppendText(field, capacity, kBlankLine);
-    if (fits && reasonLength == 0) {
+    if (fits && reasonLength == 0)
         fits = AppendText(field, capacity, kErrorPrefix) && AppendNumber(field, capacity, error);
-    } else if (fits) {
-        size_t used = TextLength(field);
-        fits = reasonLength < capacity - used;
-        if (fits) {
-            for (size_t i = 0; i < reasonLength; ++i)
-                field[used + i] = reason[i];
-            field[used + reasonLength] = 0;
-        }
-    }
+    else if (fits)
+        fits = AppendUnits(field, capacity, reason, reasonLength);
     if (!fits && capacity > 0)
         field[0] = 0;
     return fits;
