@@ -32,10 +32,11 @@ static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
     DWORD length = GetFullPathNameW(folder, kLongestText, fullPath, NULL);
     if (length == 0 || length >= kLongestText)
         return FOLDER_OFFERED;
-    if (IsFolderInUseBySystem(fullPath))
-        return FOLDER_KEPT;
     WCHAR extended[kLongestText];
-    if (MakeExtendedLengthPath(fullPath, extended, kLongestText))
+    bool reachable = MakeExtendedLengthPath(fullPath, extended, kLongestText);
+    if (IsFolderInUseBySystem(fullPath, reachable ? extended : NULL))
+        return FOLDER_KEPT;
+    if (reachable)
         DeleteFolderTreeAt(extended);
     return FOLDER_OFFERED;
 }

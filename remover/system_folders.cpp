@@ -59,19 +59,24 @@ static bool LiesAboveOrIs(const CheckedFolders& folders, const WCHAR* systemFold
         || (folders.hasFinalPath && IsSameOrAncestorFolder(folders.finalPath, systemFolder, FoldCase));
 }
 
-// Where the folder leads when it is a link; its own path otherwise.
-static bool FindFinalPath(const WCHAR* fullPath, WCHAR* field, DWORD capacity)
+// A system call's folder, of the length the call returned: none when that is
+// 0 (the call failed) or as large as the field (it did not fit).
+static bool ReturnedFolderLiesBelow(const CheckedFolders& folders, const WCHAR* systemFolder, DWORD length)
 {
-    WCHAR extended[kLongestText];
-    if (!MakeExtendedLengthPath(fullPath, extended, kLongestText))
-        return false;
-    HANDLE folder = CreateFileW(extended, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+    return length > 0 && length < kLongestText && LiesAboveOrIs(folders, systemFolder);
+}
+
+// Where the folder leads when it is a link; its own path otherwise.
+static bool FindFinalPath(const WCHAR* extendedPath, WCHAR* field, DWORD capacity)
+{
+    WCHAR leadsTo[kLongestText];
+    HANDLE folder = CreateFileW(extendedPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (folder == INVALID_HANDLE_VALUE)
         return false;
-    DWORD length = GetFinalPathNameByHandleW(folder, extended, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD length = GetFinalPathNameByHandleW(folder, leadsTo, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(folder);
-    return length > 0 && length < kLongestText && MakePlainPath(extended, field, capacity);
+    return length > 0 && length < kLongestText && MakePlainPath(leadsTo, field, capacity);
 }
 
 static bool IsShellFolderBelow(const CheckedFolders& folders, HMODULE shell)
@@ -99,39 +104,32 @@ static bool IsShellFolderBelow(const CheckedFolders& folders, HMODULE shell)
         com ? reinterpret_cast<FreeTaskMemoryFunction>(FindFunction(com, "CoTaskMemFree")) : NULL;
     if (freeTaskMemory == NULL)
         return true;
-    bool found = false;
     for (const KNOWNFOLDERID* id : kKnownFolders) {
         PWSTR path = NULL;
-        if (getKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, NULL, &path) == S_OK && path != NULL)
-            found = found || LiesAboveOrIs(folders, path);
+        bool above = getKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, NULL, &path) == S_OK && path != NULL
+            && LiesAboveOrIs(folders, path);
         freeTaskMemory(path);
+        if (above)
+            return true;
     }
-    return found;
+    return false;
 }
 
-bool IsFolderInUseBySystem(const WCHAR* fullPath)
+bool IsFolderInUseBySystem(const WCHAR* fullPath, const WCHAR* extendedPath)
 {
     CheckedFolders folders;
     folders.fullPath = fullPath;
-    folders.hasFinalPath = FindFinalPath(fullPath, folders.finalPath, kLongestText);
+    folders.hasFinalPath = extendedPath != NULL && FindFinalPath(extendedPath, folders.finalPath, kLongestText);
 
     // A 32-bit system has no WOW64 folder: that call fails, and there is nothing to check.
     WCHAR folder[kLongestText];
-    UINT length = GetWindowsDirectoryW(folder, kLongestText);
-    if (length > 0 && length < kLongestText && LiesAboveOrIs(folders, folder))
-        return true;
-    length = GetSystemDirectoryW(folder, kLongestText);
-    if (length > 0 && length < kLongestText && LiesAboveOrIs(folders, folder))
-        return true;
-    length = GetSystemWow64DirectoryW(folder, kLongestText);
-    if (length > 0 && length < kLongestText && LiesAboveOrIs(folders, folder))
-        return true;
-    length = GetTempPathW(kLongestText, folder);
-    if (length > 0 && length < kLongestText && LiesAboveOrIs(folders, folder))
+    if (ReturnedFolderLiesBelow(folders, folder, GetWindowsDirectoryW(folder, kLongestText))
+        || ReturnedFolderLiesBelow(folders, folder, GetSystemDirectoryW(folder, kLongestText))
+        || ReturnedFolderLiesBelow(folders, folder, GetSystemWow64DirectoryW(folder, kLongestText))
+        || ReturnedFolderLiesBelow(folders, folder, GetTempPathW(kLongestText, folder)))
         return true;
     for (const WCHAR* name : kNativeFolderVariables) {
-        length = GetEnvironmentVariableW(name, folder, kLongestText);
-        if (length > 0 && length < kLongestText && LiesAboveOrIs(folders, folder))
+        if (ReturnedFolderLiesBelow(folders, folder, GetEnvironmentVariableW(name, folder, kLongestText)))
             return true;
     }
 
