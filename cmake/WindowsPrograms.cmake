@@ -7,8 +7,10 @@ find_program(ICOTOOL icotool REQUIRED)
 set(QUORVANE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
 
+# -malign-data=abi: the texts keep their own alignment instead of 32 bytes
+# each, which would pad the small programs' read-only data by a file block.
 set(WINDOWS_PROGRAM_COMPILE_OPTIONS
-    -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -Os -malign-data=abi -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
 
 # The text operations again, built the way the programs are.

@@ -5,18 +5,12 @@
 #include <shlobj.h>
 
 #include "folder.h"
+#include "library.h"
 #include "text.h"
 
 typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
 typedef HRESULT(WINAPI* GetKnownFolderPathFunction)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
 typedef void(WINAPI* FreeTaskMemoryFunction)(LPVOID);
-typedef void (*AnyFunction)(void);
-
-// GetProcAddress's FARPROC, passed through the one function type that casts to any other.
-static AnyFunction FindFunction(HMODULE module, const char* name)
-{
-    return reinterpret_cast<AnyFunction>(GetProcAddress(module, name));
-}
 
 // Folders of the user and of all users, by their shell numbers. The x86 and
 // the native Program Files: a 32-bit program is told the x86 ones here.

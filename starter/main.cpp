@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "launch.h"
+#include "library.h"
 
 static const WCHAR kVariableName[] = L"classpath";
 static const WCHAR kProductName[] = L"Quorvane";
@@ -19,9 +20,17 @@ static const DWORD kFailureCapacity = 64 + kFieldCapacity + kReasonCapacity;
 
 static_assert(sizeof(STARTUPINFOW) == 68, "the 32-bit start record");
 
+typedef int(WINAPI* MessageBoxFunction)(HWND, LPCWSTR, LPCWSTR, UINT);
+
+// USER32 is loaded only to show a box: imported, it would be set up at every
+// start, which under Wine doubles the time a start takes.
 static void ShowFailure(const WCHAR* text)
 {
-    MessageBoxW(NULL, text, kProductName, MB_OK | MB_ICONERROR);
+    HMODULE user = LoadLibraryW(L"user32.dll");
+    MessageBoxFunction showBox =
+        user ? reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW")) : NULL;
+    if (showBox != NULL)
+        showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 
 static void ShowStartFailure(const WCHAR* command, DWORD error)
