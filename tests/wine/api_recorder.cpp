@@ -26,9 +26,17 @@ SimulatedChain& Simulation()
     return chain;
 }
 
+// A simulated chain thousands of levels deep is walked unrecorded: its calls
+// would fill the memory with paths.
+static bool Recording()
+{
+    return !Simulation().on || !Simulation().rootEntries.empty();
+}
+
 static void Record(const std::wstring& call, bool ok)
 {
-    RecordedCalls().push_back(ok ? call : call + L" failed");
+    if (Recording())
+        RecordedCalls().push_back(ok ? call : call + L" failed");
 }
 
 // A simulated listing's handle carries its depth; its position is kept here.
@@ -51,11 +59,6 @@ static void FillSimulatedEntry(size_t depth, int position, LPWIN32_FIND_DATAW en
         return;
     }
     wcscpy(entry->cFileName, position == 0 ? L"." : position == 1 ? L".." : L"d");
-}
-
-static bool Recording()
-{
-    return !Simulation().on || !Simulation().rootEntries.empty();
 }
 
 static void NoteStack()
@@ -81,8 +84,7 @@ HANDLE WINAPI RecordedFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW entry)
         positions[depth] = 0;
         FillSimulatedEntry(depth, 0, entry);
         ++OpenListings();
-        if (Recording())
-            Record(std::wstring(L"list ") + pattern, true);
+        Record(std::wstring(L"list ") + pattern, true);
         return reinterpret_cast<HANDLE>(kSimulatedHandleBase + depth);
     }
     HANDLE search = FindFirstFileW(pattern, entry);
@@ -113,37 +115,24 @@ BOOL WINAPI RecordedFindNextFileW(HANDLE search, LPWIN32_FIND_DATAW entry)
 BOOL WINAPI RecordedFindClose(HANDLE search)
 {
     --OpenListings();
-    if (Simulation().on) {
-        if (Recording())
-            Record(L"close", true);
-        return TRUE;
-    }
-    BOOL ok = FindClose(search);
+    BOOL ok = Simulation().on || FindClose(search);
     Record(L"close", ok != FALSE);
     return ok;
 }
 
 BOOL WINAPI RecordedDeleteFileW(LPCWSTR path)
 {
-    if (Simulation().on) {
-        if (Recording())
-            Record(std::wstring(L"delete ") + path, true);
-        return TRUE;
-    }
-    BOOL ok = DeleteFileW(path);
+    BOOL ok = Simulation().on || DeleteFileW(path);
     Record(std::wstring(L"delete ") + path, ok != FALSE);
     return ok;
 }
 
+// A simulated removal always succeeds, and is counted.
 BOOL WINAPI RecordedRemoveDirectoryW(LPCWSTR path)
 {
-    if (Simulation().on) {
+    if (Simulation().on)
         ++Simulation().removed;
-        if (Recording())
-            Record(std::wstring(L"remove ") + path, true);
-        return TRUE;
-    }
-    BOOL ok = RemoveDirectoryW(path);
+    BOOL ok = Simulation().on || RemoveDirectoryW(path);
     Record(std::wstring(L"remove ") + path, ok != FALSE);
     return ok;
 }

@@ -94,6 +94,16 @@ bool PathExists(const std::wstring& path)
     return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::wstring MakeDeepChain(const std::wstring& folder, size_t units)
+{
+    std::wstring path = folder;
+    while (path.size() < units)
+        path += L"\\\x0434\x0435-0123456789abcdefg";
+    MakeFolder(path);
+    WriteTextFile(path + L"\\leaf.txt", "leaf");
+    return path;
+}
+
 bool IsLink(const std::wstring& path)
 {
     DWORD attributes = GetFileAttributesW(LongPath(path).c_str());

@@ -31,6 +31,12 @@ void WriteTextFile(const std::wstring& path, const std::string& content);
 bool ReadTextFile(const std::wstring& path, std::string* content);
 bool PathExists(const std::wstring& path);
 
+// Below folder, a chain of folders with names of 20 units (two of them
+// Cyrillic) until the path passes units, and a file leaf.txt at its end.
+// Returns the deepest folder's path. The host's limit is 4,096 bytes of UTF-8
+// for the whole host path, so units well below that are reached.
+std::wstring MakeDeepChain(const std::wstring& folder, size_t units);
+
 // A folder that is a link (a reparse point) leads out of the prefix's own
 // folders; tests that aim the remover at a system folder check this first.
 bool IsLink(const std::wstring& path);

@@ -306,11 +306,7 @@ TEST_F(Remover, EveryNameAndDepthGoes)
         MakeFolder(install + L"\\" + name);
         WriteTextFile(install + L"\\" + name + L"\\" + name, "x");
     }
-    std::wstring path = install + L"\\deep";
-    while (path.size() < 2500)
-        path += L"\\\x0434\x0435-0123456789abcdefg";
-    MakeFolder(path);
-    WriteTextFile(path + L"\\leaf.txt", "leaf");
+    std::wstring path = MakeDeepChain(install + L"\\deep", 2500);
     ASSERT_TRUE(PathExists(path + L"\\leaf.txt"));
     ASSERT_TRUE(PathExists(install + L"\\ends in a dot.\\ends in a dot."));
     ASSERT_TRUE(PathExists(install + L"\\\xd83d\xde00\xd840\xdc0b\\\xd83d\xde00\xd840\xdc0b"));

@@ -277,12 +277,7 @@ TEST_F(FolderTree, RealTreePastEveryOldLimitGoes)
     // Far past 260 and 1,000 units, yet within the host's path limit (4,096
     // bytes of UTF-8 for the whole host path), in names of 20 units.
     std::wstring folder = root_ + L"\\deep";
-    std::wstring path = folder;
-    const std::wstring name = L"\x0434\x0435-0123456789abcdefg";
-    while (path.size() + 1 + name.size() < 2500)
-        path += L"\\" + name;
-    MakeFolder(path);
-    WriteTextFile(path + L"\\leaf.txt", "leaf");
+    std::wstring path = MakeDeepChain(folder, 2500);
     ASSERT_TRUE(PathExists(path + L"\\leaf.txt")) << "the host refused a path of " << path.size() << " units";
     EXPECT_GT(path.size(), 1000u);
     EXPECT_NE(DeleteTree(folder), 0);
