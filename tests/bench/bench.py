@@ -27,7 +27,9 @@ scratch = os.path.join(build, "scratch", "bench")
 rounds = int(os.environ.get("BENCH_ROUNDS", "3"))
 sizes = [int(s) for s in os.environ.get("BENCH_SIZES", "1000 10000 100000").split()]
 here = os.path.dirname(os.path.abspath(__file__))
-trees = [(n, "wide") for n in sizes] + [(10000, "names"), (1000, "deep")]
+kinds = os.environ.get("BENCH_TREES", "wide names deep").split()
+trees = (([(n, "wide") for n in sizes] if "wide" in kinds else []) + ([(10000, "names")] if "names" in kinds else [])
+         + ([(1000, "deep")] if "deep" in kinds else []))
 
 
 def tree_label(files, kind):
@@ -43,8 +45,13 @@ def wine(*args):
     return result.stdout
 
 
+# rm, not shutil.rmtree: that recurses once a level, past Python's limit on the deep chain.
+def remove_host_tree(path):
+    subprocess.run(["rm", "-rf", path], check=True)
+
+
 def make_tree(files, kind):
-    shutil.rmtree(scratch, ignore_errors=True)
+    remove_host_tree(scratch)
     subprocess.run([sys.executable, os.path.join(here, "make-tree.py"), tree_host, str(files), kind], check=True)
 
 
@@ -69,7 +76,11 @@ def delete_once(method, files, kind):
     elif method == "floor (same calls, listed)":
         micros = float(wine("tree_bench.exe", "floor", tree_windows))
     if os.path.exists(tree_host):
-        sys.exit(f"bench: {method} left the tree of {files} files in place")
+        # cmd stops at paths of MAX_PATH: on the deep chain it is recorded as not finishing.
+        if method != "cmd rmdir /s /q":
+            sys.exit(f"bench: {method} left the tree of {files} files in place")
+        remove_host_tree(tree_host)
+        return float("nan")
     return micros
 
 
@@ -86,7 +97,7 @@ def main():
                 raw.append(("tree deletion", method, tree_label(files, kind), round_, micros))
                 print(f"  {method:30} {tree_label(files, kind):>14}  round {round_ + 1}: {micros / 1e3:10.1f} ms",
                       flush=True)
-    shutil.rmtree(scratch, ignore_errors=True)
+    remove_host_tree(scratch)
 
     starts = wine("start_bench.exe", os.environ.get("BENCH_START_ROUNDS", "30"))
     for round_, line in enumerate(starts.split()):
@@ -113,8 +124,13 @@ def main():
 
 
 def median(raw, section, what, files=""):
-    values = [r[4] for r in raw if r[0] == section and r[1] == what and r[2] == files]
+    values = [r[4] for r in raw if r[0] == section and r[1] == what and r[2] == files and r[4] == r[4]]
     return statistics.median(values) if values else float("nan")
+
+
+def figure(value, digits=None):
+    """A rounded figure for results.csv; empty where nothing was measured (cmd on the deep chain)."""
+    return "" if value != value else round(value, digits)
 
 
 def summarize(raw, methods):
@@ -128,8 +144,8 @@ def summarize(raw, methods):
         for method in methods:
             m = median(raw, "tree deletion", method, label)
             n = rounds_for(method, files)
-            rows.append(["tree deletion", method, label, n, round(m), round(m / files, 1),
-                         round(m / cmd, 3), round(m / floor, 3)])
+            rows.append(["tree deletion", method, label, n, figure(m), figure(m / files, 1),
+                         figure(m / cmd, 3), figure(m / floor, 3)])
             print(f"  {label:>14}  {method:30} {n:>6} {m / 1e3:10.1f} {m / files:9.1f} {m / cmd:7.3f} {m / floor:8.3f}")
 
     direct = median(raw, "start", "direct")
