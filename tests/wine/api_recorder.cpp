@@ -142,12 +142,14 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (parent == NULL)
         return kInvalidHandle;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
-    auto child = std::find_if(children.begin(), children.end(),
-                              [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; });
+    auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
+    auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
         Record(L"open " + path, false);
         return kNotFound;
     }
+    if (fs.opensLastOfEqualNames)
+        child = std::find_if(children.rbegin(), children.rend(), named).base() - 1;
     size_t node = *child;
     if (fs.nodes[node].kind == SimulatedNode::LINK && (fs.opensFollowLinks || !(options & FILE_OPEN_REPARSE_POINT))) {
         node = fs.nodes[node].target;

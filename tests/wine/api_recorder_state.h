@@ -61,6 +61,7 @@ struct SimulatedFileSystem {
     bool on = false;
     bool record = true;                // off for trees too large to record
     bool opensFollowLinks = false;     // as Wine: a link opened is its target
+    bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
     bool hasPosixDelete = false;       // as Windows 10: else the Ex class is unknown
     std::wstring rootPath = L"\\\\?\\S:\\root";
     std::vector<SimulatedNode> nodes;  // listed by name within each folder

@@ -2,8 +2,7 @@
 # make-host-fixtures.sh SCRATCH PREFIX
 # Links cannot be made from inside Wine, so the host makes them before the
 # tests run: scratch/links/<case>/install holds a link to a directory outside
-# it, scratch/links/<case>/outside, with files that must survive, and one to
-# an empty folder, scratch/links/<case>/outside-empty, that must survive too; and
+# it, scratch/links/<case>/outside, with files that must survive; and
 # scratch/links/documents is a link to the prefix's own Documents folder
 # (never to anything outside the prefix).
 set -euo pipefail
@@ -11,14 +10,41 @@ scratch=$1 prefix=$2
 rm -rf "$scratch/links"
 for case in tree remover; do
     root="$scratch/links/$case"
-    mkdir -p "$root/install/sub" "$root/outside/deeper" "$root/outside-empty"
+    mkdir -p "$root/install/sub" "$root/outside/deeper"
     echo keep >"$root/outside/keep.txt"
     echo keep >"$root/outside/deeper/keep.txt"
     echo gone >"$root/install/a.txt"
     echo gone >"$root/install/sub/b.txt"
     ln -s "$root/outside" "$root/install/dirlink"
+done
+# A link to an empty folder outside, alone beside a file: nothing stops the
+# walk before it reaches the link.
+for case in tree remover; do
+    root="$scratch/links/empty-$case"
+    mkdir -p "$root/install" "$root/outside-empty"
+    echo gone >"$root/install/a.txt"
     ln -s "$root/outside-empty" "$root/install/emptylink"
 done
+# Names that are not valid UTF-8 all list under Wine as one name with U+FFFD:
+# beside a plain folder of such a name, a link of such a name to a folder
+# outside. Both orders, for each code page the tests run in.
+for cp in 1252 932; do
+    for order in plain-first link-first; do
+        root="$scratch/links/fffd$cp/$order"
+        mkdir -p "$root/outside/deeper"
+        echo keep >"$root/outside/keep.txt"
+        echo keep >"$root/outside/deeper/keep.txt"
+        if [ "$order" = plain-first ]; then plain=$'\xfe' link=$'\xff'; else plain=$'\xff' link=$'\xfe'; fi
+        mkdir -p "$root/install/$plain/inner"
+        echo gone >"$root/install/$plain/inner/a.txt"
+        echo gone >"$root/install/b.txt"
+        ln -s "$root/outside" "$root/install/$link"
+    done
+done
+# A shell folder that is itself a link, as a folder redirected elsewhere is.
+mkdir -p "$scratch/links/music-target"
+echo keep >"$scratch/links/music-target/keep.txt"
+ln -s "$scratch/links/music-target" "$scratch/links/music"
 documents=$(find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type d -name Documents ! -path '*/Public/*' | head -1)
 if [ -n "$documents" ] && [ ! -L "$documents" ]; then
     case "$(readlink -f "$documents")" in

@@ -231,22 +231,31 @@ TEST_F(FolderTree, LinksAreNeverWalkedAndTheirTargetsNeverTouched)
     // Host links (made by make-host-fixtures.sh) to a folder with files and to
     // an empty folder. Wine opens a host link's target even when told not to,
     // so the walk sees another object than the one listed and leaves the link.
-    const std::wstring links = L"T:\\links\\tree";
-    const std::wstring install = links + L"\\install";
-    for (const wchar_t* link : {L"\\dirlink", L"\\emptylink"})
-        ASSERT_TRUE(IsLink(install + link)) << "the link fixtures are made on the host (make-host-fixtures.sh)";
-    for (const wchar_t* kept : {L"\\outside\\keep.txt", L"\\outside\\deeper\\keep.txt", L"\\outside-empty"})
-        ASSERT_TRUE(PathExists(links + kept)) << Utf8(kept);
+    struct LinkCase {
+        std::wstring install, link, target;
+        std::vector<std::wstring> kept;
+    } cases[] = {
+        {L"T:\\links\\tree\\install", L"dirlink", L"T:\\links\\tree\\outside",
+         {L"T:\\links\\tree\\outside\\keep.txt", L"T:\\links\\tree\\outside\\deeper\\keep.txt"}},
+        {L"T:\\links\\empty-tree\\install", L"emptylink", L"T:\\links\\empty-tree\\outside-empty", {}},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(Utf8(c.install));
+        std::wstring link = c.install + L"\\" + c.link;
+        ASSERT_TRUE(IsLink(link)) << "the link fixtures are made on the host (make-host-fixtures.sh)";
+        ASSERT_TRUE(PathExists(c.target));
+        for (const std::wstring& kept : c.kept)
+            ASSERT_TRUE(PathExists(kept)) << Utf8(kept);
 
-    EXPECT_EQ(DeleteTree(install), 0);
-    EXPECT_FALSE(AnyCallMentions(install + L"\\dirlink\\")) << "the walk went through the link";
-    EXPECT_FALSE(AnyCallMentions(install + L"\\emptylink\\")) << "the walk went through the link";
-    EXPECT_FALSE(Recorded(L"delete " + install + L"\\dirlink"));
-    EXPECT_FALSE(Recorded(L"delete " + install + L"\\emptylink"));
-    for (const wchar_t* kept : {L"\\outside\\keep.txt", L"\\outside\\deeper\\keep.txt", L"\\outside-empty"})
-        EXPECT_TRUE(PathExists(links + kept)) << Utf8(kept);
-    EXPECT_TRUE(IsLink(install + L"\\dirlink"));
-    EXPECT_TRUE(IsLink(install + L"\\emptylink"));
+        EXPECT_EQ(DeleteTree(c.install), 0) << "the link stays, and so does its folder";
+        EXPECT_FALSE(AnyCallMentions(link + L"\\")) << "the walk went through the link";
+        EXPECT_FALSE(Recorded(L"delete " + link));
+        EXPECT_TRUE(Recorded(L"open " + link)) << "the link was looked at";
+        EXPECT_TRUE(IsLink(link));
+        EXPECT_TRUE(PathExists(c.target)) << "the link's target was removed";
+        for (const std::wstring& kept : c.kept)
+            EXPECT_TRUE(PathExists(kept)) << Utf8(kept);
+    }
 }
 
 // A simulated tree: root entries of the given kinds, each folder with a file inside.
@@ -344,6 +353,21 @@ TEST_F(FolderTree, SubfolderSwappedForALinkJustBeforeItIsOpenedIsNeverFollowed)
             EXPECT_FALSE(AnyCallMentions(L"z.txt")) << "the walk stopped at the subfolder that stayed";
         }
     }
+}
+
+TEST_F(FolderTree, OneListedNameForTwoEntriesNeverLeadsThroughTheLink)
+{
+    // As Wine lists host names that are not UTF-8: a plain folder and a link
+    // under one name, and opening that name reaches the link's target.
+    size_t outside = BuildSimulated({{L"\xfffd", SimulatedNode::LINK}, {L"\xfffd", SimulatedNode::FOLDER}});
+    Simulation().opensFollowLinks = true;
+    Simulation().opensLastOfEqualNames = true;
+    const SimulatedFileSystem& fs = Simulation();
+    ASSERT_EQ(fs.nodes[fs.nodes[0].children[0]].kind, SimulatedNode::FOLDER) << "the plain folder is listed first";
+    EXPECT_EQ(DeleteSimulated(), 0);
+    EXPECT_FALSE(fs.nodes[outside].gone);
+    EXPECT_FALSE(fs.nodes[fs.nodes[outside].children[0]].gone) << "the walk went through the link";
+    EXPECT_FALSE(AnyCallMentions(L"canary"));
 }
 
 TEST_F(FolderTree, WhereTheFileSystemGivesNoIdentityTheFinalPathDecides)
