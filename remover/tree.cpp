@@ -99,6 +99,16 @@ static bool IsListedObject(FolderWalk* walk, HANDLE folder, HANDLE object, const
 // line, so that the walk's own frame stays small.
 static __attribute__((noinline)) bool DeleteEntry(FolderWalk* walk, HANDLE folder, const ListedEntry* entry)
 {
+    // Without POSIX delete, a plain file goes with its open: a name of this
+    // folder, opened without following a link, and no second call to the
+    // system per file. Read-only or in use, the open fails and the file stays.
+    if (walk->classicDeleteOnly && !(entry->FileAttributes & kKindAttributes)) {
+        HANDLE file = OpenEntry(folder, entry, DELETE, FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE);
+        if (file == NULL)
+            return false;
+        NtClose(file);
+        return true;
+    }
     HANDLE object = OpenEntry(folder, entry, DELETE, 0);
     if (object == NULL)
         return false;

@@ -63,6 +63,12 @@ bool LacksPosixDelete(NTSTATUS status)
         || status == static_cast<NTSTATUS>(0xC00000BB) || status == static_cast<NTSTATUS>(0xC0000010);
 }
 
+// An open that deletes the file when it is closed is recorded as its deletion.
+std::wstring OpenVerb(ULONG options)
+{
+    return options & FILE_DELETE_ON_CLOSE ? L"delete " : L"open ";
+}
+
 bool IsDelete(FILE_INFORMATION_CLASS informationClass)
 {
     return informationClass == FileDispositionInformation || informationClass == kDispositionEx;
@@ -145,7 +151,7 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
-        Record(L"open " + path, false);
+        Record(OpenVerb(options) + path, false);
         return kNotFound;
     }
     if (fs.opensLastOfEqualNames)
@@ -154,20 +160,26 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (fs.nodes[node].kind == SimulatedNode::LINK && (fs.opensFollowLinks || !(options & FILE_OPEN_REPARSE_POINT))) {
         node = fs.nodes[node].target;
         if (fs.nodes[node].gone) {
-            Record(L"open " + path, false);
+            Record(OpenVerb(options) + path, false);
             return kNotFound;
         }
     }
     bool isFolder = IsFolderNode(fs.nodes[node]);
     if (((options & FILE_DIRECTORY_FILE) && !isFolder) || ((options & FILE_NON_DIRECTORY_FILE) && isFolder)) {
-        Record(L"open " + path, false);
+        Record(OpenVerb(options) + path, false);
         return isFolder ? kIsADirectory : kNotADirectory;
+    }
+    bool deleteOnClose = (options & FILE_DELETE_ON_CLOSE) != 0;
+    if (deleteOnClose && fs.nodes[node].undeletable) {
+        Record(OpenVerb(options) + path, false);
+        return kCannotDelete;
     }
     fs.deepestOpened = std::max(fs.deepestOpened, fs.nodes[node].depth);
     *handle = NewSimulatedHandle(node, (access & DELETE) != 0, path);
+    FindSimulated(*handle)->deletePending = deleteOnClose;
     WalkHandles().insert(*handle);
     ++OpenHandles();
-    Record(L"open " + path, true);
+    Record(OpenVerb(options) + path, true);
     return 0;
 }
 
@@ -377,7 +389,7 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
         BeforeEachOpen()(path);
     NTSTATUS status = NtCreateFile(handle, access, attributes, io, allocation, fileAttributes, share, disposition,
                                    options, ea, eaLength);
-    Record(L"open " + path, NT_SUCCESS(status));
+    Record(OpenVerb(options) + path, NT_SUCCESS(status));
     if (NT_SUCCESS(status)) {
         HandlePaths()[*handle] = path;
         WalkHandles().insert(*handle);

@@ -31,7 +31,8 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
 
 // One line a call, naming the path it acted on: "open <path>", "list <path>"
 // (a listing started from its first entry), "delete <path>" (a delete
-// disposition set), "close <path>", with " failed" after a call that failed.
+// disposition set, or an open that deletes on close), "close <path>", with
+// " failed" after a call that failed.
 // The system's answer that it has no POSIX delete is not recorded.
 std::vector<std::wstring>& RecordedCalls();
 // Handles that the walk opened and has not closed yet.
