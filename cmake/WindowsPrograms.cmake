@@ -99,6 +99,7 @@ set(WINE_BINARIES ${QUORVANE_BIN_DIR})
 set(WINE_SCRATCH ${CMAKE_BINARY_DIR}/scratch)
 set(WINE_SETTINGS "${CMAKE_SOURCE_DIR}/cmake/wine-settings.reg ${CMAKE_SOURCE_DIR}/cmake/wine-headless.reg")
 set(WINE_PREFIX_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/wine-prefix)
+set(WINE_ARCH win64)
 set(WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
 set(WINE_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.in ${WINE_ENV} @ONLY)
@@ -112,3 +113,23 @@ set(WINE_LOCALE ja_JP.UTF-8)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run-932
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# A second prefix that is a 32-bit Windows (one registry view), made and
+# guarded by the same script: its own C:, HOME and scratch T:, the same B:.
+set(WINE32_PREFIX ${CMAKE_BINARY_DIR}/wineprefix32)
+set(WINE32_SCRATCH ${CMAKE_BINARY_DIR}/scratch32)
+set(WINE32_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix-32)
+set(WINE32_RUN ${CMAKE_BINARY_DIR}/wine-run-32)
+block(SCOPE_FOR VARIABLES)
+    set(WINE_PREFIX ${WINE32_PREFIX})
+    set(WINE_HOME ${CMAKE_BINARY_DIR}/winehome32)
+    set(WINE_SCRATCH ${WINE32_SCRATCH})
+    set(WINE_ARCH win32)
+    set(WINE_ENV ${CMAKE_BINARY_DIR}/wine-env-32)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.in ${WINE_ENV} @ONLY)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-prefix-test.in ${WINE32_PREFIX_TOOL}
+        @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+    set(WINE_LOCALE en_US.UTF-8)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${WINE32_RUN}
+        @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+endblock()

@@ -49,3 +49,18 @@ bool IsJoinableName(const Utf16Unit* name, size_t length);
 // path an entry of that folder has. A folder path ending in "\" (a root)
 // takes no second one.
 bool IsPathOfEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length);
+
+// The folder inside one pair of double quotes that wraps the whole argument
+// ("C:\Program Files\Quorvane", as installers quote every path out of habit):
+// no Windows path holds a quote, so the pair can mean nothing else. field =
+// the units between the two quotes, which may be none. False (field left
+// empty) for any other argument, which is taken as it stands: no quote at
+// either end, a lone quote, or another quote inside.
+bool UnquoteFolderArgument(const Utf16Unit* argument, Utf16Unit* field, size_t capacity);
+
+// The silent form that deployment tools run, "/S" + one blank + folder (no
+// absolute folder begins with "/"): the folder part, and *silent true. "/S"
+// followed by nothing but blanks gives an empty folder, silent too. Any other
+// argument (another case, no blank after the switch) is given back whole,
+// with *silent false.
+const Utf16Unit* SplitSilentSwitch(const Utf16Unit* argument, bool* silent);

@@ -9,7 +9,8 @@
 #include "tree.h"
 
 static const WCHAR kProductName[] = L"Quorvane";
-static const WCHAR kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The product's subkey of the Uninstall key, named by the product name.
+static const WCHAR kProductEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
 static const WCHAR kUseControlPanel[] = L"To remove the Quorvane, use Add/Remove Programs from your Control Panel";
 static const WCHAR kConfirmRemoval[] = L"Are you sure you want to remove the Quorvane?";
 
@@ -93,29 +94,34 @@ static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
     return kind == FOLDER_BELOW_ROOT ? DeletePlainFolder(plain, false) : FOLDER_OFFERED;
 }
 
+// Either registry view may hold the entry: a 32-bit installer writes the
+// 32-bit one, a 64-bit installer the 64-bit one. On 32-bit Windows both flags
+// name the one view, and the second deletion finds nothing. A missing entry,
+// or one that cannot go, passes in silence.
 static void RemoveUninstallEntry(void)
 {
-    HKEY uninstall;
-    if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kUninstallKey, &uninstall) != ERROR_SUCCESS)
-        return;
-    // A missing entry, or one that cannot go, passes in silence.
-    RegDeleteKeyW(uninstall, kProductName);
-    RegCloseKey(uninstall);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kProductEntry, KEY_WOW64_32KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kProductEntry, KEY_WOW64_64KEY, 0);
 }
 
-static void RunRemoval(const WCHAR* folder)
+// Silent: no box at all. Yes is taken as given and nothing is said at the
+// end; what is deleted and what is kept is the same as when the user is asked.
+static void RunRemoval(const WCHAR* folder, bool silent)
 {
     if (lstrlenW(folder) == 0) {
-        MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
+        if (!silent)
+            MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
         return;
     }
-    if (MessageBoxW(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!silent && MessageBoxW(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
     // Whether the tree went is not looked at: the closing message asks the user
     // to delete the folder in every case, as the remover runs from inside it.
     RemovalOutcome outcome = DeleteInstallFolder(folder);
     RemoveUninstallEntry();
+    if (silent)
+        return;
 
     // A refused folder is not to be deleted by hand either: the user is told why it stayed.
     WCHAR message[kFinalMessageCapacity];
@@ -127,8 +133,15 @@ static void RunRemoval(const WCHAR* folder)
     }
 }
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR folderArgument, int)
+// "/S FOLDER" is the quiet uninstall that deployment tools run. A folder in
+// one pair of quotes is the folder inside them, checked, walked and named as
+// such; any other argument is the folder as it stands.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandTail, int)
 {
-    RunRemoval(folderArgument);
+    bool silent;
+    const WCHAR* argument = SplitSilentSwitch(commandTail, &silent);
+    WCHAR unquoted[kLongestText];
+    const WCHAR* folder = UnquoteFolderArgument(argument, unquoted, kLongestText) ? unquoted : argument;
+    RunRemoval(folder, silent);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The install-folder checks: what is walked is always a plain folder below a
 // root, the extended-length form names the same path, and the comparison
-// agrees with a component-by-component model.
+// agrees with a component-by-component model; the quoted and silent forms of
+// the argument agree with models of their own.
 #include <string>
 #include <vector>
 
@@ -92,5 +93,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool model = !folder.empty() && folder.size() <= path.size() && path.compare(0, folder.size(), folder) == 0
         && (folder.size() == path.size() || IsSeparator(path[folder.size()]));
     FUZZ_CHECK(IsSameOrAncestorFolder(first.units.get(), second.units.get(), Fold) == model);
+    // One pair of quotes around the whole argument and none inside: the units
+    // between them, in a field of any size that holds them; else nothing.
+    size_t unquoteCapacity = second.length % 64;
+    auto unquoted = MakeField(unquoteCapacity + 1);
+    unquoted[unquoteCapacity] = 0x7B7B;
+    bool pair = p.size() >= 2 && p.front() == u'"' && p.back() == u'"'
+        && p.find(u'"', 1) == p.size() - 1;
+    bool fits = pair && p.size() - 2 < unquoteCapacity;
+    FUZZ_CHECK(UnquoteFolderArgument(first.units.get(), unquoted.get(), unquoteCapacity) == fits);
+    if (unquoteCapacity > 0)
+        FUZZ_CHECK(std::u16string(unquoted.get()) == (fits ? p.substr(1, p.size() - 2) : u""));
+    FUZZ_CHECK(unquoted[unquoteCapacity] == 0x7B7B);
+
+    // "/S" and nothing but blanks, or "/S", one blank and the rest; else the whole argument.
+    bool silent = false;
+    const char16_t* rest = SplitSilentSwitch(first.units.get(), &silent);
+    bool isSwitch = p.compare(0, 2, u"/S") == 0;
+    bool onlyBlanks = isSwitch;
+    for (size_t i = 2; onlyBlanks && i < p.size(); ++i)
+        onlyBlanks = p[i] >= 1 && p[i] <= 0x20;
+    bool withFolder = isSwitch && !onlyBlanks && p.size() > 2 && p[2] == u' ';
+    FUZZ_CHECK(silent == (onlyBlanks || withFolder));
+    FUZZ_CHECK(std::u16string(rest) == (onlyBlanks ? u"" : withFolder ? p.substr(3) : p));
     return 0;
 }

@@ -289,7 +289,7 @@ TEST_F(Protection, EveryUsersProfileIsRefused)
     RemoveDirectoryW(alice.c_str());
 }
 
-TEST_F(Protection, DeviceFormsOfTheSystemsFoldersGetTheWarning)
+TEST_F(Protection, DeviceAndQuotedFormsOfTheSystemsFoldersGetTheWarning)
 {
     // Not walked, whatever they name; but never "delete this by hand" for a
     // folder that Windows uses.
@@ -301,6 +301,10 @@ TEST_F(Protection, DeviceFormsOfTheSystemsFoldersGetTheWarning)
         ExpectRefused(Remove(argument), argument);
         EXPECT_TRUE(PathExists(canary));
     }
+    // One pair of quotes names the folder inside them, refused as that folder.
+    ExpectRefused(Remove(L"\"" + documents + L"\""), documents);
+    ExpectRefused(Remove(L"\"\\\\?\\" + documents + L"\""), L"\\\\?\\" + documents);
+    EXPECT_TRUE(PathExists(canary));
     std::wstring app = scratch_ + L"\\app";
     MakeFolder(app + L"\\lib");
     WriteTextFile(app + L"\\lib\\app.jar", "jar");

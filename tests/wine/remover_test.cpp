@@ -214,7 +214,7 @@ TEST_F(Remover, MissingQuotedOrRelativeFolderStillRemovesTheEntry)
         WriteTextFile(canary, "must survive");
     }
     for (const std::wstring& argument :
-         {scratch_ + L"\\missing", L"\"" + folder + L"\"", folder + L"\\lib\\nothing\\", std::wstring(L"T:"),
+         {scratch_ + L"\\missing", L"\"" + folder, folder + L"\\lib\\nothing\\", std::wstring(L"T:"),
           std::wstring(L"qrel"), std::wstring(L"qrel\\sub"), std::wstring(L"\\qrel"), std::wstring(L"T:qrel"),
           std::wstring(L".\\qrel"), std::wstring(L"\\\\?\\T:\\qrel"), std::wstring(L"\\\\.\\T:\\qrel"),
           std::wstring(L"\\\\server"), std::wstring(L".")}) {

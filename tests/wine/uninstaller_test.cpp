@@ -1,11 +1,14 @@
 // Add/Remove Programs as a real client: the product is registered from the
-// .reg file that installers are told to copy, and Wine's uninstaller runs the
-// entry's UninstallString, which starts the remover with the install folder.
+// .reg file that installers are told to copy, imported the README's way
+// (`reg import FILE /reg:32`), and Wine's uninstaller runs the entry's
+// UninstallString, which starts the remover with the install folder. Built
+// for a 64-bit prefix and for a 32-bit one (QUORVANE_WINDOWS_BITS).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "harness.h"
+#include "packager_support.h"
 #include "uninstall_entry.h"
 
 namespace {
@@ -17,39 +20,74 @@ bool Lists(const std::string& listing, const std::string& line)
     return ("\n" + listing).find("\n" + line) != std::string::npos;
 }
 
-// The .reg file with its folder, C:\Program Files\Quorvane, replaced by folder.
-std::string EntryFor(const std::wstring& folder)
-{
-    std::string text;
-    EXPECT_TRUE(ReadTextFile(ProgramPath(L"uninstall-entry.reg"), &text));
-    std::string escaped;
-    for (char c : Utf8(folder))
-        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    const std::string placeholder = "C:\\\\Program Files\\\\Quorvane";
-    int replaced = 0;
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + escaped.size())) {
-        text.replace(at, placeholder.size(), escaped);
-        ++replaced;
+class AddRemovePrograms : public testing::TestWithParam<std::wstring> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(HasTwoRegistryViews(), QUORVANE_WINDOWS_BITS == 64) << "not the kind of Windows this build is for";
+        ASSERT_TRUE(DeleteUninstallEntry(kProduct, kView32));
+        ASSERT_TRUE(DeleteUninstallEntry(kProduct, kView64));
     }
-    EXPECT_EQ(replaced, 4) << "DisplayIcon, UninstallString twice, InstallLocation";
-    return text;
+
+    void TearDown() override
+    {
+        DeleteUninstallEntry(kProduct, kView32);
+        DeleteUninstallEntry(kProduct, kView64);
+        DeleteUninstallEntry(L"Other", kView32);
+    }
+};
+
+TEST(EntryFile, NamesThePlainKeyInUtf16WithEveryValue)
+{
+    std::wstring text;
+    ASSERT_TRUE(ReadEntryFile(&text)) << "not UTF-16LE with a byte-order mark";
+    EXPECT_EQ(text.compare(0, 38, L"Windows Registry Editor Version 5.00\r\n"), 0);
+    EXPECT_NE(text.find(L"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane]\r\n"),
+              std::wstring::npos);
+    EXPECT_EQ(text.find(L"WOW6432Node]"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node"), std::wstring::npos);
+    for (const wchar_t* line :
+         {L"\"DisplayName\"=\"Quorvane\"", L"\"DisplayIcon\"=\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe,0\"",
+          L"\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe\\\" C:\\\\Program "
+          L"Files\\\\Quorvane\"",
+          L"\"QuietUninstallString\"=\"\\\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe\\\" /S C:\\\\Program "
+          L"Files\\\\Quorvane\"",
+          L"\"InstallLocation\"=\"C:\\\\Program Files\\\\Quorvane\"", L"\"NoModify\"=dword:00000001",
+          L"\"NoRepair\"=dword:00000001"})
+        EXPECT_NE(text.find(std::wstring(L"\r\n") + line + L"\r\n"), std::wstring::npos) << Utf8(line);
 }
 
-TEST(AddRemovePrograms, RemovesTheProductRegisteredFromTheEntryFile)
+TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
 {
     std::wstring scratch = FreshScratchFolder(L"arp");
-    std::wstring folder = scratch + L"\\Program Files\\Quorvane";
+    std::wstring folder = scratch + GetParam();
     MakeFolder(folder + L"\\lib");
     WriteTextFile(folder + L"\\starter.exe", "exe");
     WriteTextFile(folder + L"\\lib\\app.jar", "jar");
+    ASSERT_TRUE(PathExists(folder + L"\\lib\\app.jar"));
     ASSERT_TRUE(CopyFileW(ProgramPath(L"remover.exe").c_str(), (folder + L"\\remover.exe").c_str(), FALSE));
-    DeleteUninstallEntry(kProduct);
-    CreateUninstallEntry(L"Other", L"Other Product", L"other.exe");
+    ASSERT_TRUE(CreateUninstallEntry(L"Other", L"Other Product", L"other.exe"));
 
-    WriteTextFile(scratch + L"\\entry.reg", EntryFor(folder));
-    std::wstring regedit = SystemProgramPath(L"regedit.exe");
-    CaptureOutput(regedit, L"regedit /S " + scratch + L"\\entry.reg");
-    ASSERT_TRUE(UninstallEntryExists(kProduct)) << "regedit did not write the entry in the 32-bit view";
+    std::wstring shipped;
+    ASSERT_TRUE(ReadEntryFile(&shipped));
+    int replaced = 0;
+    std::wstring entry = EntryFileFor(shipped, folder, &replaced);
+    EXPECT_EQ(replaced, 6) << "DisplayIcon, UninstallString and QuietUninstallString twice each, InstallLocation";
+    ASSERT_TRUE(WriteUtf16File(scratch + L"\\uninstall-entry.reg", entry));
+    ASSERT_TRUE(ImportEntryFile(scratch + L"\\uninstall-entry.reg"));
+
+    // In the view the remover's own calls see, with the folder as it was written.
+    std::wstring value;
+    ASSERT_TRUE(ReadUninstallValue(kProduct, L"UninstallString", &value, kView32))
+        << "reg import /reg:32 did not write the 32-bit view";
+    EXPECT_EQ(value, L"\"" + folder + L"\\remover.exe\" " + folder);
+    ASSERT_TRUE(ReadUninstallValue(kProduct, L"QuietUninstallString", &value, kView32));
+    EXPECT_EQ(value, L"\"" + folder + L"\\remover.exe\" /S " + folder);
+    ASSERT_TRUE(ReadUninstallValue(kProduct, L"InstallLocation", &value, kView32));
+    EXPECT_EQ(value, folder);
+    if (HasTwoRegistryViews()) {
+        EXPECT_FALSE(UninstallEntryExists(kProduct, kView64)) << "/reg:32 wrote the 64-bit view";
+    }
 
     std::wstring uninstaller = SystemProgramPath(L"uninstaller.exe");
     std::string before = CaptureOutput(uninstaller, L"uninstaller --list");
@@ -60,9 +98,15 @@ TEST(AddRemovePrograms, RemovesTheProductRegisteredFromTheEntryFile)
     MessageBoxView box;
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
     EXPECT_EQ(box.text, L"Are you sure you want to remove the Quorvane?");
+    EXPECT_TRUE(box.hasYes && box.hasNo && !box.hasOk && !box.hasCancel);
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_EQ(box.owner, HWND(NULL));
     AnswerBox(box, IDYES);
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
     EXPECT_EQ(box.text, L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder);
+    EXPECT_TRUE(box.hasOk && !box.hasYes && !box.hasNo && !box.hasCancel);
+    EXPECT_FALSE(box.hasIcon);
+    EXPECT_EQ(box.owner, HWND(NULL));
     PressButton(box, IDOK);
     EXPECT_EQ(WaitForExit(removal, 20000), 0u);
     EXPECT_TRUE(WaitForJobToEmpty(removal, 20000));
@@ -72,10 +116,19 @@ TEST(AddRemovePrograms, RemovesTheProductRegisteredFromTheEntryFile)
     EXPECT_FALSE(PathExists(folder + L"\\lib"));
     EXPECT_FALSE(PathExists(folder + L"\\starter.exe"));
     EXPECT_TRUE(PathExists(folder + L"\\remover.exe"));
+    EXPECT_FALSE(UninstallEntryExists(kProduct, kView32));
     std::string after = CaptureOutput(uninstaller, L"uninstaller --list");
     EXPECT_FALSE(Lists(after, "Quorvane|||")) << after;
     EXPECT_TRUE(Lists(after, "Other|||Other Product")) << after;
-    DeleteUninstallEntry(L"Other");
 }
+
+// A plain install folder, and one whose names no 8-bit code page holds together.
+INSTANTIATE_TEST_SUITE_P(Folders, AddRemovePrograms,
+                         testing::Values(std::wstring(L"\\Program Files\\Quorvane"),
+                                         std::wstring(L"\\\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x043c\x044b\\"
+                                                      L"\x30af\x30aa\x30fc\x30f4\x6570\x636e\\Quorvane")),
+                         [](const testing::TestParamInfo<std::wstring>& info) {
+                             return info.index == 0 ? std::string("ProgramFiles") : std::string("CyrillicAndCjk");
+                         });
 
 }  // namespace

@@ -1,0 +1,232 @@
+// The silent uninstall that deployment tools run (QuietUninstallString,
+// "/S FOLDER"), and the entry's removal from both registry views. The real
+// remover.exe is started with exact command lines; a silent run is watched for
+// any window at all. Built for code pages 1252 and 932 and for a 32-bit prefix,
+// which has one registry view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "packager_support.h"
+#include "uninstall_entry.h"
+
+namespace {
+
+const wchar_t kProduct[] = L"Quorvane";
+const wchar_t* const kOthers[] = {L"Quorvane Tools", L"Other"};
+const std::wstring kConfirm = L"Are you sure you want to remove the Quorvane?";
+const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
+// How long a silent run is watched for windows: the quiet command a few
+// seconds, each case of a table one. A box that came later would still show:
+// it waits for an answer that never comes, and the run would not end with 0.
+const DWORD kWatchMs = 3000;
+const DWORD kCaseWatchMs = 1000;
+
+class QuietUninstall : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
+        ASSERT_EQ(HasTwoRegistryViews(), QUORVANE_WINDOWS_BITS == 64) << "not the kind of Windows this build is for";
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        scratch_ = FreshScratchFolder(L"quiet" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\" +
+                                      std::wstring(name.begin(), name.end()));
+        ASSERT_TRUE(PathExists(scratch_));
+        remover_ = ProgramPath(L"remover.exe");
+        for (REGSAM view : {kView32, kView64}) {
+            ASSERT_TRUE(DeleteUninstallEntry(kProduct, view));
+            for (const wchar_t* other : kOthers)
+                ASSERT_TRUE(CreateUninstallEntry(other, other, L"other.exe", false, view));
+        }
+    }
+
+    void TearDown() override
+    {
+        for (REGSAM view : {kView32, kView64}) {
+            DeleteUninstallEntry(kProduct, view);
+            for (const wchar_t* other : kOthers)
+                DeleteUninstallEntry(other, view);
+        }
+    }
+
+    // The product's entry in the given views, made afresh.
+    void RegisterIn(const std::vector<REGSAM>& views)
+    {
+        for (REGSAM view : {kView32, kView64})
+            ASSERT_TRUE(DeleteUninstallEntry(kProduct, view));
+        for (REGSAM view : views) {
+            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + remover_ + L"\" x", false, view));
+            ASSERT_TRUE(UninstallEntryExists(kProduct, view));
+        }
+    }
+
+    std::wstring MakeInstallFolder(const std::wstring& path)
+    {
+        MakeFolder(path + L"\\lib\\ext");
+        WriteTextFile(path + L"\\app.jar", "jar");
+        WriteTextFile(path + L"\\lib\\ext\\more.jar", "jar");
+        EXPECT_TRUE(PathExists(path + L"\\lib\\ext\\more.jar"));
+        return path;
+    }
+
+    // A silent run: nothing may be shown, and it ends with 0.
+    void ExpectSilent(const std::wstring& tail, const wchar_t* currentDirectory = NULL)
+    {
+        ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {}, kProduct, kCaseWatchMs,
+                                    currentDirectory);
+        EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
+        EXPECT_EQ(run.exitCode, 0u);
+    }
+
+    void ExpectOthersStay()
+    {
+        for (REGSAM view : {kView32, kView64}) {
+            for (const wchar_t* other : kOthers)
+                EXPECT_TRUE(UninstallEntryExists(other, view)) << Utf8(other) << " in view " << view;
+        }
+    }
+
+    void ExpectProductGone()
+    {
+        EXPECT_FALSE(UninstallEntryExists(kProduct, kView32));
+        EXPECT_FALSE(UninstallEntryExists(kProduct, kView64));
+    }
+
+    std::wstring scratch_, remover_;
+};
+
+TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
+{
+    std::wstring folder = MakeInstallFolder(scratch_ + L"\\Program Files\\Quorvane");
+    ASSERT_TRUE(CopyFileW(remover_.c_str(), (folder + L"\\remover.exe").c_str(), FALSE));
+    std::wstring shipped;
+    ASSERT_TRUE(ReadEntryFile(&shipped));
+    int replaced = 0;
+    ASSERT_TRUE(WriteUtf16File(scratch_ + L"\\entry.reg", EntryFileFor(shipped, folder, &replaced)));
+    ASSERT_TRUE(ImportEntryFile(scratch_ + L"\\entry.reg"));
+    std::wstring quiet;
+    ASSERT_TRUE(ReadUninstallValue(kProduct, L"QuietUninstallString", &quiet, kView32));
+    ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S " + folder);
+
+    // As a deployment tool runs it: the value is the whole command line.
+    ProgramRun run = RunWatched(folder + L"\\remover.exe", quiet, {}, kProduct, kWatchMs);
+    EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(PathExists(folder + L"\\lib"));
+    EXPECT_FALSE(PathExists(folder + L"\\app.jar"));
+    EXPECT_TRUE(PathExists(folder + L"\\remover.exe")) << "it ran from inside the folder";
+    ExpectProductGone();
+    ExpectOthersStay();
+}
+
+TEST_F(QuietUninstall, QuotedFolderAfterTheSwitchIsTheFolderInside)
+{
+    for (const std::wstring& name : {std::wstring(L"app"), std::wstring(L"with blanks"),
+                                     std::wstring(L"\x041f\x0440\x043e\x0433\\\x6570\x636e")}) {
+        SCOPED_TRACE(Utf8(name));
+        std::wstring folder = MakeInstallFolder(scratch_ + L"\\" + name);
+        RegisterIn({kView32});
+        ExpectSilent(L"/S \"" + folder + L"\"");
+        EXPECT_FALSE(PathExists(folder));
+        ExpectProductGone();
+    }
+    EXPECT_TRUE(PathExists(scratch_));
+    ExpectOthersStay();
+}
+
+// The entry goes from whichever view holds it, silent or asked; on a 32-bit
+// Windows the two flags name the one view.
+TEST_F(QuietUninstall, EntryIsRemovedFromEitherViewAndOthersStay)
+{
+    const std::vector<std::vector<REGSAM>> placements = {{kView32}, {kView64}, {kView32, kView64}};
+    for (bool silent : {true, false}) {
+        for (const std::vector<REGSAM>& views : placements) {
+            SCOPED_TRACE(std::string(silent ? "silent" : "asked") + ", views " + std::to_string(views.size()) + " "
+                         + std::to_string(views[0]));
+            std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
+            RegisterIn(views);
+            if (silent) {
+                ExpectSilent(L"/S " + folder);
+            } else {
+                ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + folder, {IDYES, IDOK}, kProduct);
+                ASSERT_EQ(run.boxes.size(), 2u);
+                EXPECT_EQ(run.boxes[0].text, kConfirm);
+                EXPECT_EQ(run.boxes[1].text, kClosingPrefix + folder);
+                EXPECT_EQ(run.exitCode, 0u);
+            }
+            EXPECT_FALSE(PathExists(folder));
+            ExpectProductGone();
+            ExpectOthersStay();
+        }
+    }
+}
+
+TEST_F(QuietUninstall, RefusedOrUnwalkedFolderIsKeptAndItsEntryRemovedSilently)
+{
+    std::wstring install = MakeInstallFolder(scratch_ + L"\\Quorvane");
+    std::wstring canary = scratch_ + L"\\canary.txt";
+    WriteTextFile(canary, "must survive");
+    wchar_t programFiles[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
+    ASSERT_TRUE(length > 3 && length < MAX_PATH);
+    // Aimed only at the prefix's own folder, never at a link out of it.
+    ASSERT_FALSE(IsLink(programFiles));
+    std::wstring systemCanary = std::wstring(programFiles) + L"\\quorvane-canary.txt";
+    WriteTextFile(systemCanary, "must survive");
+    ASSERT_TRUE(PathExists(canary) && PathExists(systemCanary));
+
+    for (const std::wstring& folder :
+         {install + L"\\..", install + L".", L"\"" + install + L"\\..\"", std::wstring(programFiles),
+          L"\"" + std::wstring(programFiles) + L"\"", L" " + install, L"\"" + install + L"\" ",
+          std::wstring(L"Quorvane")}) {
+        SCOPED_TRACE(Utf8(folder));
+        RegisterIn({kView32, kView64});
+        ExpectSilent(L"/S " + folder, scratch_.c_str());
+        EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
+        EXPECT_TRUE(PathExists(canary));
+        EXPECT_TRUE(PathExists(systemCanary));
+        ExpectProductGone();
+        ExpectOthersStay();
+    }
+    DeleteFileW(systemCanary.c_str());
+}
+
+TEST_F(QuietUninstall, SwitchWithoutAFolderChangesNothingAndShowsNothing)
+{
+    // "/S" read as a folder would be "\S" of the current drive: it holds a tree too.
+    std::wstring folder = MakeInstallFolder(L"T:\\S");
+    for (const std::wstring& tail : {std::wstring(L"/S"), std::wstring(L"/S "), std::wstring(L"/S   "),
+                                     std::wstring(L"/S\t"), std::wstring(L"/S \"\"")}) {
+        SCOPED_TRACE(Utf8(tail));
+        RegisterIn({kView32, kView64});
+        ExpectSilent(tail, scratch_.c_str());
+        EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));
+        EXPECT_TRUE(UninstallEntryExists(kProduct, kView64));
+        EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
+        ExpectOthersStay();
+    }
+    WipeTree(folder);
+}
+
+TEST_F(QuietUninstall, OtherSpellingsOfTheSwitchAskAsBefore)
+{
+    std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
+    for (const std::wstring& tail : {L"/s " + folder, L"/S\t" + folder, L"/S" + folder, L"-S " + folder}) {
+        SCOPED_TRACE(Utf8(tail));
+        RegisterIn({kView32});
+        ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {IDNO}, kProduct);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        const MessageBoxView& box = run.boxes[0];
+        EXPECT_EQ(box.text, kConfirm);
+        EXPECT_TRUE(box.hasYes && box.hasNo && !box.hasOk && !box.hasCancel);
+        EXPECT_TRUE(box.hasIcon);
+        EXPECT_EQ(box.owner, HWND(NULL));
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
+        EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));
+    }
+}
+
+}  // namespace
