@@ -5,6 +5,7 @@
 
 #include "folder.h"
 #include "message.h"
+#include "shortcuts.h"
 #include "system_folders.h"
 #include "tree.h"
 
@@ -36,8 +37,11 @@ static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
     bool reachable = MakeExtendedLengthPath(fullPath, extended, kLongestText);
     if (IsFolderInUseBySystem(fullPath, reachable ? extended : NULL))
         return FOLDER_KEPT;
-    if (reachable)
+    if (reachable) {
         DeleteFolderTreeAt(extended);
+        // Only a folder that was walked: any other would match shortcuts not the product's.
+        RemoveProductShortcuts(fullPath);
+    }
     return FOLDER_OFFERED;
 }
 
