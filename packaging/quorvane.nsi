@@ -66,7 +66,7 @@ Function MakeOwnFolder
     StrLen $2 $INSTDIR
     back:
         IntOp $2 $2 - 1
-        IntCmp $2 0 whole 0 whole
+        IntCmp $2 0 whole whole
         StrCpy $0 $INSTDIR 1 $2
         StrCmp $0 "\" found
         StrCmp $0 "/" found back

@@ -291,3 +291,79 @@ DWORD KilobytesBelow(const std::wstring& folder)
     }
     return kilobytes;
 }
+
+namespace {
+
+struct WindowSearch {
+    std::vector<DWORD> processIds;
+    bool found;
+};
+
+BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM param)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    for (DWORD id : search->processIds) {
+        if (id == owner && IsWindowVisible(window)) {
+            search->found = true;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+std::vector<DWORD> ProcessesOf(const StartedProgram& program)
+{
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    std::vector<DWORD> result(1, program.process.dwProcessId);
+    if (QueryInformationJobObject(program.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) {
+        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
+            result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    }
+    return result;
+}
+
+}  // namespace
+
+DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& line, bool* showedWindow)
+{
+    *showedWindow = false;
+    StartedProgram program = StartProgram(application, line);
+    EXPECT_TRUE(program.started) << "error " << program.error;
+    if (!program.started)
+        return STILL_ACTIVE;
+    for (DWORD waited = 0; WaitForSingleObject(program.process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000;
+         waited += 10) {
+        WindowSearch search = {ProcessesOf(program), false};
+        EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
+        *showedWindow = *showedWindow || search.found;
+    }
+    DWORD code = WaitForExit(program, 0);
+    EXPECT_TRUE(WaitForJobToEmpty(program, 20000));
+    CloseProgram(&program);
+    return code;
+}
+
+std::wstring ProductShortcutPath()
+{
+    return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane.lnk";
+}
+
+SavedVariable::SavedVariable(const wchar_t* name) : name_(name)
+{
+    std::vector<wchar_t> value(32768, 0);
+    SetLastError(0);
+    DWORD length = GetEnvironmentVariableW(name, value.data(), 32768);
+    wasSet_ = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    value_.assign(value.data(), length < 32768 ? length : 0);
+}
+
+SavedVariable::~SavedVariable()
+{
+    SetEnvironmentVariableW(name_.c_str(), wasSet_ ? value_.c_str() : NULL);
+}

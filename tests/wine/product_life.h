@@ -64,3 +64,22 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder);
 bool SameBytes(const std::wstring& a, const std::wstring& b);
 // Kilobytes the way installers count them: each file's size rounded up.
 DWORD KilobytesBelow(const std::wstring& folder);
+
+// Runs the program with this exact line to its end and tells whether it or
+// anything it started showed a window meanwhile. Exit code, or STILL_ACTIVE.
+DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& line, bool* showedWindow);
+
+// The common Start-menu shortcut that the setup makes.
+std::wstring ProductShortcutPath();
+
+// Saves and restores the test process's environment variables that a test changes.
+class SavedVariable {
+public:
+    explicit SavedVariable(const wchar_t* name);
+    ~SavedVariable();
+    const std::wstring& value() const { return value_; }
+
+private:
+    std::wstring name_, value_;
+    bool wasSet_;
+};
