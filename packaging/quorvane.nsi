@@ -90,11 +90,20 @@ Function .onInit
     Call MakeOwnFolder
 FunctionEnd
 
+!include WinMessages.nsh
+
+; The page copies its field into $INSTDIR after this function too, so the
+; field gets the folder as well (and shows it, should the user go back).
 Function LeaveDirectoryPage
     Call MakeOwnFolder
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $0 $0 1019
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
 FunctionEnd
 
 Section
+    ; However the folder came (default, /D=, the page), it is the product's own.
+    Call MakeOwnFolder
     SetOutPath "$INSTDIR"
     File "${PROGRAMS}\starter.exe"
     File "${PROGRAMS}\remover.exe"

@@ -17,7 +17,11 @@ if ! openssl rsa -in "$key" -noout -check >/dev/null 2>&1; then
     echo "sign: $key is not an RSA key" >&2
     exit 1
 fi
-time=${QUORVANE_SIGN_TIME:-$(git -C "$here" log -1 --format=%ct)}
+time=${QUORVANE_SIGN_TIME:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)}
+if [ -z "$time" ]; then
+    echo "sign: not in a git clone: QUORVANE_SIGN_TIME gives the signing time (Unix seconds)" >&2
+    exit 1
+fi
 timestamp=()
 [ -n "${QUORVANE_TIMESTAMP_URL:-}" ] && timestamp=(-ts "$QUORVANE_TIMESTAMP_URL")
 

@@ -225,6 +225,93 @@ TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
     }
 }
 
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+struct SetupWindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchSetupWindow(HWND window, LPARAM param)
+{
+    SetupWindowSearch* search = reinterpret_cast<SetupWindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[32] = {}, title[256] = {};
+    GetClassNameW(window, className, 32);
+    GetWindowTextW(window, title, 256);
+    // NSIS names the page after its caption: "Quorvane Setup: Installation Folder".
+    if (owner == search->processId && IsWindowVisible(window) && std::wstring(className) == L"#32770"
+        && std::wstring(title).compare(0, 14, L"Quorvane Setup") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForSetupWindow(const StartedProgram& setup)
+{
+    for (DWORD waited = 0; waited < 20000; waited += 20) {
+        SetupWindowSearch search = {setup.process.dwProcessId, NULL};
+        EnumWindows(MatchSetupWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        Sleep(20);
+    }
+    return NULL;
+}
+
+void Click(HWND button)
+{
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// The folder the user types on the setup's directory page gets the same rule as /D=.
+TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
+{
+    const std::wstring picked = scratch_ + L"\\" + kPickedName + L"\\";
+    const std::wstring folder = scratch_ + L"\\" + kPickedName + L"\\Quorvane";
+    StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
+    ASSERT_TRUE(setup.started);
+    HWND window = WaitForSetupWindow(setup);
+    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
+    HWND edit = page ? GetDlgItem(page, 1019) : NULL;  // the directory page's folder field
+    HWND next = window ? GetDlgItem(window, IDOK) : NULL;
+    if (edit == NULL || next == NULL) {
+        CloseProgram(&setup);
+        FAIL() << "no directory page";
+    }
+    EXPECT_EQ(WindowText(edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quorvane");
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()), SMTO_ABORTIFHUNG, 5000,
+                        &result);
+    EXPECT_EQ(WindowText(edit), picked);
+    Click(next);
+    // The same button closes the setup once the files are in.
+    bool finished = false;
+    for (DWORD waited = 0; !finished && waited < 30000; waited += 20) {
+        Sleep(20);
+        finished = WindowText(next) == L"&Close" && IsWindowEnabled(next);
+    }
+    if (finished)
+        Click(next);
+    EXPECT_TRUE(finished) << "the install did not finish";
+    EXPECT_EQ(WaitForExit(setup, 20000), 0u);
+    CloseProgram(&setup);
+
+    EntryValues written;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    EXPECT_EQ(written[L"InstallLocation"].data, folder);
+    EXPECT_TRUE(PathExists(folder + L"\\starter.exe"));
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+}
+
 TEST_F(ProductLife, TheDefaultFolderIsTheProductsOwnIn32BitProgramFiles)
 {
     std::wstring programFiles = ShellFolder(CSIDL_PROGRAM_FILESX86);
