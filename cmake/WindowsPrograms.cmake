@@ -55,9 +55,23 @@ set(WINDOWS_PROGRAM_LINK_OPTIONS
     -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware -Wl,--no-seh -Wl,--no-insert-timestamp
     -Wl,--gc-sections -s)
 
-# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico DESCRIPTION text)
+# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico MANIFEST x.manifest
+#                 DESCRIPTION text)
+# The resource script names the manifest as x.min.manifest: the copy built
+# without its comments and blanks.
 function(windows_program name)
-    cmake_parse_arguments(ARG "NO_INSTALL" "ICON;RESOURCE;DESCRIPTION" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_INSTALL" "ICON;RESOURCE;DESCRIPTION;MANIFEST" "SOURCES;LIBRARIES" ${ARGN})
+    set(resource_inputs ${ARG_ICON})
+    if(ARG_MANIFEST)
+        get_filename_component(stem ${ARG_MANIFEST} NAME_WE)
+        set(minified ${CMAKE_CURRENT_BINARY_DIR}/${stem}.min.manifest)
+        add_custom_command(OUTPUT ${minified}
+            COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/minify-manifest.py
+                    ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MANIFEST} ${minified}
+            DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MANIFEST} ${CMAKE_SOURCE_DIR}/cmake/minify-manifest.py
+            VERBATIM)
+        list(APPEND resource_inputs ${minified})
+    endif()
     set(version_rc)
     if(ARG_DESCRIPTION)
         set(VERSION_DESCRIPTION ${ARG_DESCRIPTION})
@@ -69,7 +83,7 @@ function(windows_program name)
     target_compile_options(${name} PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
     if(ARG_RESOURCE)
-        set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS ${ARG_ICON})
+        set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")
     endif()
     target_link_options(${name} PRIVATE ${WINDOWS_PROGRAM_LINK_OPTIONS})
     target_link_libraries(${name} PRIVATE program_start program_text_ops ${ARG_LIBRARIES} gcc)

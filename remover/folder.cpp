@@ -112,15 +112,20 @@ bool MakeExtendedLengthPath(const Utf16Unit* fullPath, Utf16Unit* field, size_t 
     return false;
 }
 
+bool IsDevicePath(const Utf16Unit* path)
+{
+    return IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == UTF16('?') || path[2] == UTF16('.'))
+        && IsSeparator(path[3]);
+}
+
 bool MakePlainPath(const Utf16Unit* path, Utf16Unit* field, size_t capacity)
 {
-    if (StartsWith(path, kExtendedUncPrefix)) {
-        return CopyText(field, capacity, UTF16("\\\\"))
-            && AppendText(field, capacity, path + TextLength(kExtendedUncPrefix));
-    }
-    if (StartsWith(path, kExtendedPrefix))
-        return CopyText(field, capacity, path + TextLength(kExtendedPrefix));
-    return CopyText(field, capacity, path);
+    if (!IsDevicePath(path))
+        return CopyText(field, capacity, path);
+    const Utf16Unit* rest = path + 4;
+    if (StartsWith(rest, UTF16("UNC\\")))
+        return CopyText(field, capacity, UTF16("\\\\")) && AppendText(field, capacity, rest + 4);
+    return CopyText(field, capacity, rest);
 }
 
 bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold)
@@ -136,33 +141,36 @@ bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, Unit
     return folderLength == pathLength || IsSeparator(path[folderLength]);
 }
 
-bool IsDotName(const Utf16Unit* name)
+bool IsDotName(const Utf16Unit* name, size_t length)
 {
-    return name[0] == UTF16('.') && (name[1] == 0 || (name[1] == UTF16('.') && name[2] == 0));
+    return (length == 1 || length == 2) && name[0] == UTF16('.') && name[length - 1] == UTF16('.');
 }
 
-bool IsJoinableName(const Utf16Unit* name)
+bool IsJoinableName(const Utf16Unit* name, size_t length)
 {
-    if (name[0] == 0 || IsDotName(name))
+    if (length == 0 || IsDotName(name, length))
         return false;
-    for (; *name != 0; ++name) {
-        if (IsSeparator(*name))
+    for (size_t i = 0; i < length; ++i) {
+        if (IsSeparator(name[i]) || name[i] == 0)
             return false;
     }
     return true;
 }
 
-size_t AppendPathName(Utf16Unit* path, size_t length, size_t capacity, const Utf16Unit* name)
+bool IsPathOfEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length)
 {
-    size_t nameLength = TextLength(name);
-    if (length >= capacity || nameLength + 1 >= capacity - length) {
-        if (length < capacity)
-            path[length] = 0;
-        return 0;
+    size_t folderLength = TextLength(folderPath);
+    if (!StartsWith(entryPath, folderPath))
+        return false;
+    const Utf16Unit* rest = entryPath + folderLength;
+    if (folderLength == 0 || folderPath[folderLength - 1] != UTF16('\\')) {
+        if (*rest != UTF16('\\'))
+            return false;
+        ++rest;
     }
-    path[length] = UTF16('\\');
-    for (size_t i = 0; i < nameLength; ++i)
-        path[length + 1 + i] = name[i];
-    path[length + 1 + nameLength] = 0;
-    return length + 1 + nameLength;
+    for (size_t i = 0; i < length; ++i) {
+        if (rest[i] != name[i] || rest[i] == 0)
+            return false;
+    }
+    return rest[length] == 0;
 }

@@ -21,8 +21,12 @@ FolderKind ClassifyFolderArgument(const Utf16Unit* argument);
 // for any other path, or when it does not fit.
 bool MakeExtendedLengthPath(const Utf16Unit* fullPath, Utf16Unit* field, size_t capacity);
 
-// The reverse: "\\?\X:\..." gives "X:\...", "\\?\UNC\s\..." gives "\\s\...", any
-// other path is copied as it is. False (field left empty) when it does not fit.
+// "\\?\..." or "\\.\...": a path in the system's device namespace.
+bool IsDevicePath(const Utf16Unit* path);
+
+// The reverse: "\\?\X:\..." gives "X:\...", "\\?\UNC\s\..." gives "\\s\...", and
+// so for "\\.\"; any other path is copied as it is. False (field left empty)
+// when it does not fit.
 bool MakePlainPath(const Utf16Unit* path, Utf16Unit* field, size_t capacity);
 
 // Maps a unit to the form in which case is ignored.
@@ -34,12 +38,14 @@ typedef Utf16Unit (*UnitFold)(Utf16Unit unit);
 bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold);
 
 // "." or "..", the names a listing gives a folder itself and its parent.
-bool IsDotName(const Utf16Unit* name);
+// Listed names are counted, not terminated.
+bool IsDotName(const Utf16Unit* name, size_t length);
 
-// A name from a listing that may be joined to its folder's path: not empty,
-// not "." or "..", and holding no "\" or "/".
-bool IsJoinableName(const Utf16Unit* name);
+// A listed name that may be opened inside its folder: not empty, not "." or
+// "..", and holding no "\" or "/" (a relative name is a path).
+bool IsJoinableName(const Utf16Unit* name, size_t length);
 
-// Writes "\" + name at path[length]; returns the new length, or 0 (path cut
-// back to length) when the result does not fit capacity.
-size_t AppendPathName(Utf16Unit* path, size_t length, size_t capacity, const Utf16Unit* name);
+// True when entryPath is folderPath, one "\" and the counted name: the
+// path an entry of that folder has. A folder path ending in "\" (a root)
+// takes no second one.
+bool IsPathOfEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length);

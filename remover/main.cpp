@@ -19,30 +19,82 @@ enum RemovalOutcome {
     FOLDER_KEPT      // refused: Windows or other programs use it, or it is not a plain path
 };
 
-// Only a plain absolute folder below a drive or share root, used by no one
-// else, is walked. The walk takes the full path in extended-length form, so
-// no name is changed on its way and any depth is reached.
-static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
+static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The install folder, opened once and never through a final link: the checks
+// and the walk act on this handle, not on the path again. Another process
+// holding the folder without sharing its deletion still lets it be emptied.
+static HANDLE OpenInstallFolder(const WCHAR* extendedPath)
 {
-    FolderKind kind = ClassifyFolderArgument(folder);
-    if (kind == FOLDER_NOT_PLAIN)
-        return FOLDER_KEPT;
-    if (kind != FOLDER_BELOW_ROOT)
-        return FOLDER_OFFERED;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+    HANDLE folder = CreateFileW(extendedPath, access | DELETE, kShareAll, NULL, OPEN_EXISTING, flags, NULL);
+    if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+        folder = CreateFileW(extendedPath, access, kShareAll, NULL, OPEN_EXISTING, flags, NULL);
+    return folder;
+}
+
+// A plain folder is walked; a link is deleted as a link where the handle shows
+// one. Wine follows a host link even when told not to: its handle then holds
+// the target, and only the path's own attributes still show the link.
+static void DeleteInstallTree(HANDLE folder, const WCHAR* extendedPath)
+{
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)
+        || !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        bool classicOnly = false;
+        DeleteThroughHandle(folder, &classicOnly);
+        return;
+    }
+    DWORD attributes = GetFileAttributesW(extendedPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        DeleteFolderTreeFrom(folder);
+}
+
+// A plain absolute folder: refused when Windows or other programs use it,
+// otherwise walked when walk is set. The walk takes the full path in
+// extended-length form, so no name is changed on its way and any depth is reached.
+static RemovalOutcome DeletePlainFolder(const WCHAR* folder, bool walk)
+{
     WCHAR fullPath[kLongestText];
     DWORD length = GetFullPathNameW(folder, kLongestText, fullPath, NULL);
     if (length == 0 || length >= kLongestText)
         return FOLDER_OFFERED;
     WCHAR extended[kLongestText];
     bool reachable = MakeExtendedLengthPath(fullPath, extended, kLongestText);
-    if (IsFolderInUseBySystem(fullPath, reachable ? extended : NULL))
-        return FOLDER_KEPT;
-    if (reachable) {
-        DeleteFolderTreeAt(extended);
+    HANDLE handle = reachable ? OpenInstallFolder(extended) : INVALID_HANDLE_VALUE;
+    RemovalOutcome outcome = FOLDER_OFFERED;
+    if (IsFolderInUseBySystem(fullPath, reachable ? extended : NULL, handle))
+        outcome = FOLDER_KEPT;
+    else if (walk && handle != INVALID_HANDLE_VALUE) {
+        DeleteInstallTree(handle, extended);
         // Only a folder that was walked: any other would match shortcuts not the product's.
         RemoveProductShortcuts(fullPath);
     }
-    return FOLDER_OFFERED;
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    return outcome;
+}
+
+// Only a plain absolute folder below a drive or share root is walked. A
+// device path names no install folder, yet the user is never told to delete
+// by hand a folder that its plain form shows Windows uses.
+static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
+{
+    FolderKind kind = ClassifyFolderArgument(folder);
+    if (kind == FOLDER_NOT_PLAIN)
+        return FOLDER_KEPT;
+    if (kind == FOLDER_BELOW_ROOT)
+        return DeletePlainFolder(folder, true);
+    WCHAR plain[kLongestText];
+    if (!IsDevicePath(folder) || !MakePlainPath(folder, plain, kLongestText))
+        return FOLDER_OFFERED;
+    kind = ClassifyFolderArgument(plain);
+    if (kind == FOLDER_NOT_PLAIN)
+        return FOLDER_KEPT;
+    return kind == FOLDER_BELOW_ROOT ? DeletePlainFolder(plain, false) : FOLDER_OFFERED;
 }
 
 static void RemoveUninstallEntry(void)

@@ -109,8 +109,9 @@ static bool NextEntry(ShortcutScan* scan, HANDLE* search, size_t length)
             FindClose(*search);
             return false;
         }
-        if (IsJoinableName(scan->entry.cFileName)
-            && AppendPathName(scan->path, length, kLongestText, scan->entry.cFileName) != 0)
+        size_t nameLength = TextLength(scan->entry.cFileName);
+        if (IsJoinableName(scan->entry.cFileName, nameLength) && AppendUnits(scan->path, kLongestText, L"\\", 1)
+            && AppendUnits(scan->path, kLongestText, scan->entry.cFileName, nameLength))
             return true;
     }
 }

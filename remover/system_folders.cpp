@@ -25,12 +25,24 @@ static const int kShellFolders[] = {
 
 // Those that have no shell number.
 static const KNOWNFOLDERID* const kKnownFolders[] = {
-    &FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_LocalAppDataLow, &FOLDERID_UserProfiles,
-    &FOLDERID_Public,
+    &FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_LocalAppDataLow, &FOLDERID_Public,
 };
 
-// The native Program Files folders, which a 32-bit program's shell calls do not name.
+// The native Program Files folders, which a 32-bit program's shell calls do
+// not name, from the process's environment and from the machine's settings;
+// on a 32-bit system the 64-bit view is the only one.
 static const WCHAR* const kNativeFolderVariables[] = {L"ProgramW6432", L"CommonProgramW6432"};
+static const WCHAR kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+static const WCHAR* const kNativeFolderValues[] = {L"ProgramFilesDir", L"CommonFilesDir"};
+
+// The temp folder as the user's stored settings name it, whatever this
+// process's TMP and TEMP say.
+static const WCHAR kUserEnvironmentKey[] = L"Environment";
+static const WCHAR* const kTempValues[] = {L"TEMP", L"TMP"};
+
+static const WCHAR kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+
+static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 static WCHAR FoldCase(WCHAR unit)
 {
@@ -38,42 +50,169 @@ static WCHAR FoldCase(WCHAR unit)
     return static_cast<WCHAR>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(unit))));
 }
 
-// The folders being checked: the full path and, for a link, where it leads.
-struct CheckedFolders {
-    const WCHAR* fullPath;
-    WCHAR finalPath[kLongestText];
-    bool hasFinalPath;
+struct FileIdentity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
 };
 
-static bool LiesAboveOrIs(const CheckedFolders& folders, const WCHAR* systemFolder)
+// The folder being checked, in each form it is compared in.
+struct CheckedFolder {
+    const WCHAR* fullPath;
+    WCHAR walkedPath[kLongestText];    // what the walk's handle holds
+    WCHAR resolvedPath[kLongestText];  // where the path leads, links followed
+    FileIdentity identities[2];
+    int identityCount;
+};
+
+// The plain final path of what handle holds; empty when it cannot be told.
+static void ReadFinalPath(HANDLE handle, WCHAR* field, DWORD capacity)
 {
-    if (systemFolder[0] == 0)
+    WCHAR final[kLongestText];
+    field[0] = 0;
+    DWORD length = GetFinalPathNameByHandleW(handle, final, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= kLongestText || !MakePlainPath(final, field, capacity))
+        field[0] = 0;
+}
+
+static bool ReadIdentity(HANDLE handle, FileIdentity* identity)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information))
         return false;
-    return IsSameOrAncestorFolder(folders.fullPath, systemFolder, FoldCase)
-        || (folders.hasFinalPath && IsSameOrAncestorFolder(folders.finalPath, systemFolder, FoldCase));
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->indexHigh = information.nFileIndexHigh;
+    identity->indexLow = information.nFileIndexLow;
+    return true;
+}
+
+// Opened only to be compared, links followed: nothing is ever done through it.
+static HANDLE OpenToCompare(const WCHAR* extendedPath)
+{
+    return CreateFileW(extendedPath, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, NULL);
+}
+
+static bool LiesAboveOrIs(const CheckedFolder& folder, const WCHAR* usedFolder)
+{
+    return IsSameOrAncestorFolder(folder.fullPath, usedFolder, FoldCase)
+        || IsSameOrAncestorFolder(folder.walkedPath, usedFolder, FoldCase)
+        || IsSameOrAncestorFolder(folder.resolvedPath, usedFolder, FoldCase);
+}
+
+static bool HasIdentity(const CheckedFolder& folder, const FileIdentity& identity)
+{
+    for (int i = 0; i < folder.identityCount; ++i) {
+        const FileIdentity& own = folder.identities[i];
+        if (own.volume == identity.volume && own.indexHigh == identity.indexHigh && own.indexLow == identity.indexLow)
+            return true;
+    }
+    return false;
+}
+
+// A folder that Windows or a program uses, as its source names it and as it
+// resolves; one that cannot be opened is compared as named.
+static bool Guards(const CheckedFolder& folder, const WCHAR* usedFolder)
+{
+    if (usedFolder[0] == 0)
+        return false;
+    if (LiesAboveOrIs(folder, usedFolder))
+        return true;
+    WCHAR extended[kLongestText];
+    if (!MakeExtendedLengthPath(usedFolder, extended, kLongestText))
+        return false;
+    HANDLE used = OpenToCompare(extended);
+    if (used == INVALID_HANDLE_VALUE)
+        return false;
+    WCHAR resolved[kLongestText];
+    ReadFinalPath(used, resolved, kLongestText);
+    FileIdentity identity;
+    bool guarded = (resolved[0] != 0 && LiesAboveOrIs(folder, resolved))
+        || (ReadIdentity(used, &identity) && HasIdentity(folder, identity));
+    CloseHandle(used);
+    return guarded;
 }
 
 // A system call's folder, of the length the call returned: none when that is
 // 0 (the call failed) or as large as the field (it did not fit).
-static bool ReturnedFolderLiesBelow(const CheckedFolders& folders, const WCHAR* systemFolder, DWORD length)
+static bool GuardsReturned(const CheckedFolder& folder, const WCHAR* usedFolder, DWORD length)
 {
-    return length > 0 && length < kLongestText && LiesAboveOrIs(folders, systemFolder);
+    return length > 0 && length < kLongestText && Guards(folder, usedFolder);
 }
 
-// Where the folder leads when it is a link; its own path otherwise.
-static bool FindFinalPath(const WCHAR* extendedPath, WCHAR* field, DWORD capacity)
+// A folder named by a registry value, expanded where it is stored that way.
+static bool ReadFolderValue(HKEY root, const WCHAR* keyName, REGSAM view, const WCHAR* valueName, WCHAR* field,
+                            DWORD capacity)
 {
-    WCHAR leadsTo[kLongestText];
-    HANDLE folder = CreateFileW(extendedPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    if (folder == INVALID_HANDLE_VALUE)
+    HKEY key;
+    if (RegOpenKeyExW(root, keyName, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return false;
-    DWORD length = GetFinalPathNameByHandleW(folder, leadsTo, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(folder);
-    return length > 0 && length < kLongestText && MakePlainPath(leadsTo, field, capacity);
+    WCHAR stored[kLongestText];
+    DWORD type = REG_NONE;
+    DWORD size = sizeof stored - sizeof stored[0];
+    LONG result = RegQueryValueExW(key, valueName, NULL, &type, reinterpret_cast<BYTE*>(stored), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    // A stored value need not end in a terminator.
+    stored[size / sizeof stored[0]] = 0;
+    if (type == REG_SZ)
+        return CopyText(field, capacity, stored);
+    DWORD length = ExpandEnvironmentStringsW(stored, field, capacity);
+    return length > 0 && length <= capacity;
 }
 
-static bool IsShellFolderBelow(const CheckedFolders& folders, HMODULE shell)
+static bool GuardsValue(const CheckedFolder& folder, HKEY root, const WCHAR* keyName, REGSAM view,
+                        const WCHAR* valueName)
+{
+    WCHAR value[kLongestText];
+    return ReadFolderValue(root, keyName, view, valueName, value, kLongestText) && Guards(folder, value);
+}
+
+// Every user's profile, as the machine lists them, whoever runs the remover.
+static bool GuardsListedProfiles(const CheckedFolder& folder)
+{
+    HKEY profiles;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &profiles)
+        != ERROR_SUCCESS)
+        return false;
+    bool guarded = false;
+    WCHAR name[256];
+    for (DWORD index = 0; !guarded; ++index) {
+        DWORD length = sizeof name / sizeof name[0];
+        if (RegEnumKeyExW(profiles, index, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        guarded = GuardsValue(folder, profiles, name, KEY_WOW64_64KEY, L"ProfileImagePath");
+    }
+    RegCloseKey(profiles);
+    return guarded;
+}
+
+// Every folder directly inside the profiles folder: other users' profiles too.
+static bool GuardsFoldersInside(const CheckedFolder& folder, const WCHAR* parent)
+{
+    WCHAR path[kLongestText];
+    if (!CopyText(path, kLongestText, parent) || !AppendText(path, kLongestText, L"\\*"))
+        return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileExW(path, FindExInfoBasic, &entry, FindExSearchLimitToDirectories, NULL, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool guarded = false;
+    do {
+        const WCHAR* name = entry.cFileName;
+        size_t length = TextLength(name);
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsJoinableName(name, length))
+            continue;
+        path[TextLength(parent)] = 0;
+        guarded = AppendText(path, kLongestText, L"\\") && AppendText(path, kLongestText, name)
+            && Guards(folder, path);
+    } while (!guarded && FindNextFileW(search, &entry));
+    FindClose(search);
+    return guarded;
+}
+
+static bool GuardsShellFolders(const CheckedFolder& folder, HMODULE shell)
 {
     GetFolderPathFunction getFolderPath =
         reinterpret_cast<GetFolderPathFunction>(FindFunction(shell, "SHGetFolderPathW"));
@@ -83,11 +222,11 @@ static bool IsShellFolderBelow(const CheckedFolders& folders, HMODULE shell)
     if (getFolderPath == NULL)
         return true;
 
-    WCHAR folder[MAX_PATH];
+    WCHAR path[MAX_PATH];
     for (int id : kShellFolders) {
         // A folder that this system does not have is skipped.
-        if (getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, folder) == S_OK
-            && LiesAboveOrIs(folders, folder))
+        if (getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) == S_OK
+            && Guards(folder, path))
             return true;
     }
     // Windows before Vista has neither these folders nor the call.
@@ -99,34 +238,70 @@ static bool IsShellFolderBelow(const CheckedFolders& folders, HMODULE shell)
     if (freeTaskMemory == NULL)
         return true;
     for (const KNOWNFOLDERID* id : kKnownFolders) {
-        PWSTR path = NULL;
-        bool above = getKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, NULL, &path) == S_OK && path != NULL
-            && LiesAboveOrIs(folders, path);
-        freeTaskMemory(path);
-        if (above)
+        PWSTR known = NULL;
+        bool guarded = getKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, NULL, &known) == S_OK && known != NULL
+            && Guards(folder, known);
+        freeTaskMemory(known);
+        if (guarded)
             return true;
     }
-    return false;
+    PWSTR profiles = NULL;
+    bool guarded = getKnownFolderPath(FOLDERID_UserProfiles, KF_FLAG_DONT_VERIFY, NULL, &profiles) == S_OK
+        && profiles != NULL && (Guards(folder, profiles) || GuardsFoldersInside(folder, profiles));
+    freeTaskMemory(profiles);
+    return guarded;
 }
 
-bool IsFolderInUseBySystem(const WCHAR* fullPath, const WCHAR* extendedPath)
+// The forms the folder is compared in: as given, as its path resolves, and
+// as the walk's handle holds it.
+static void DescribeFolder(CheckedFolder* folder, const WCHAR* fullPath, const WCHAR* extendedPath,
+                           HANDLE walkHandle)
 {
-    CheckedFolders folders;
-    folders.fullPath = fullPath;
-    folders.hasFinalPath = extendedPath != NULL && FindFinalPath(extendedPath, folders.finalPath, kLongestText);
+    folder->fullPath = fullPath;
+    folder->walkedPath[0] = 0;
+    folder->resolvedPath[0] = 0;
+    folder->identityCount = 0;
+    if (walkHandle != INVALID_HANDLE_VALUE) {
+        ReadFinalPath(walkHandle, folder->walkedPath, kLongestText);
+        if (ReadIdentity(walkHandle, &folder->identities[folder->identityCount]))
+            ++folder->identityCount;
+    }
+    HANDLE followed = extendedPath != NULL ? OpenToCompare(extendedPath) : INVALID_HANDLE_VALUE;
+    if (followed != INVALID_HANDLE_VALUE) {
+        ReadFinalPath(followed, folder->resolvedPath, kLongestText);
+        if (ReadIdentity(followed, &folder->identities[folder->identityCount]))
+            ++folder->identityCount;
+        CloseHandle(followed);
+    }
+}
+
+bool IsFolderInUseBySystem(const WCHAR* fullPath, const WCHAR* extendedPath, HANDLE walkHandle)
+{
+    CheckedFolder folder;
+    DescribeFolder(&folder, fullPath, extendedPath, walkHandle);
 
     // A 32-bit system has no WOW64 folder: that call fails, and there is nothing to check.
-    WCHAR folder[kLongestText];
-    if (ReturnedFolderLiesBelow(folders, folder, GetWindowsDirectoryW(folder, kLongestText))
-        || ReturnedFolderLiesBelow(folders, folder, GetSystemDirectoryW(folder, kLongestText))
-        || ReturnedFolderLiesBelow(folders, folder, GetSystemWow64DirectoryW(folder, kLongestText))
-        || ReturnedFolderLiesBelow(folders, folder, GetTempPathW(kLongestText, folder)))
+    WCHAR path[kLongestText];
+    if (GuardsReturned(folder, path, GetWindowsDirectoryW(path, kLongestText))
+        || GuardsReturned(folder, path, GetSystemDirectoryW(path, kLongestText))
+        || GuardsReturned(folder, path, GetSystemWow64DirectoryW(path, kLongestText))
+        || GuardsReturned(folder, path, GetTempPathW(kLongestText, path)))
         return true;
     for (const WCHAR* name : kNativeFolderVariables) {
-        if (ReturnedFolderLiesBelow(folders, folder, GetEnvironmentVariableW(name, folder, kLongestText)))
+        if (GuardsReturned(folder, path, GetEnvironmentVariableW(name, path, kLongestText)))
             return true;
     }
+    for (const WCHAR* name : kNativeFolderValues) {
+        if (GuardsValue(folder, HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_WOW64_64KEY, name))
+            return true;
+    }
+    for (const WCHAR* name : kTempValues) {
+        if (GuardsValue(folder, HKEY_CURRENT_USER, kUserEnvironmentKey, 0, name))
+            return true;
+    }
+    if (GuardsListedProfiles(folder))
+        return true;
 
     HMODULE shell = LoadLibraryW(L"shell32.dll");
-    return shell == NULL || IsShellFolderBelow(folders, shell);
+    return shell == NULL || GuardsShellFolders(folder, shell);
 }

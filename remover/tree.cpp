@@ -1,56 +1,187 @@
 #include "tree.h"
 
 #include "folder.h"
+#include "nt_file.h"
 
-// The subfolder whose path walk->path now holds: walked and removed, or, for
-// a link, removed as a link. False when it stays.
-static bool RemoveSubfolder(FolderWalk* walk, size_t length)
+static const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+static const ULONG kKindAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+typedef FILE_ID_BOTH_DIR_INFORMATION ListedEntry;
+
+void StartFolderWalk(FolderWalk* walk)
 {
-    // Junctions, directory symbolic links and mount points are never walked:
-    // their files live outside this tree. Windows removes the link, not its target.
-    if (walk->entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return RemoveDirectoryW(walk->path) != FALSE;
-    return DeleteFolderTree(walk, length) != 0;
+    walk->listingSize = kListingCapacity;
+    walk->depth = 0;
+    walk->classicDeleteOnly = false;
 }
 
-int DeleteFolderTree(FolderWalk* walk, size_t length)
+// The system answers this way when it has no POSIX delete, for the call or
+// for the file system.
+static bool LacksPosixDelete(NTSTATUS status)
 {
-    WCHAR* path = walk->path;
-    // A pattern that does not fit lists nothing; the folder is still offered
-    // for removal as it stands.
-    HANDLE search = INVALID_HANDLE_VALUE;
-    if (AppendPathName(path, length, kLongestText, L"*") != 0)
-        search = FindFirstFileW(path, &walk->entry);
-    path[length] = 0;
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const WCHAR* name = walk->entry.cFileName;
-            if (IsDotName(name))
-                continue;
-            bool isFolder = (walk->entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            // A name holding a separator would reach outside this folder: it is
-            // never joined, and counts as an entry that stays.
-            size_t entryLength = IsJoinableName(name) ? AppendPathName(path, length, kLongestText, name) : 0;
-            if (!isFolder) {
-                // Attributes are left alone: a read-only file or one in use stays.
-                if (entryLength != 0)
-                    DeleteFileW(path);
-            } else if (entryLength == 0 || !RemoveSubfolder(walk, entryLength)) {
-                path[length] = 0;
-                FindClose(search);
-                return 0;
-            }
-            path[length] = 0;
-        } while (FindNextFileW(search, &walk->entry));
-        FindClose(search);
+    return status == kStatusNotImplemented || status == kStatusInvalidInfoClass || status == kStatusInvalidParameter
+        || status == kStatusNotSupported || status == kStatusInvalidDeviceRequest;
+}
+
+bool DeleteThroughHandle(HANDLE object, bool* classicOnly)
+{
+    IO_STATUS_BLOCK io;
+    // POSIX semantics take the name away at once, so that a file a scanner
+    // holds open does not keep its folder. The read-only attribute is honoured.
+    if (!*classicOnly) {
+        FileDispositionEx posix = {kDispositionDelete | kDispositionPosixSemantics};
+        NTSTATUS status = NtSetInformationFile(object, &io, &posix, sizeof posix, kFileDispositionInformationEx);
+        if (!LacksPosixDelete(status))
+            return NT_SUCCESS(status);
+        *classicOnly = true;
     }
-    return RemoveDirectoryW(path);
+    FILE_DISPOSITION_INFORMATION classic;
+    classic.DoDeleteFile = TRUE;
+    return NT_SUCCESS(NtSetInformationFile(object, &io, &classic, sizeof classic, FileDispositionInformation));
 }
 
-int DeleteFolderTreeAt(const WCHAR* folder)
+// Opens the listed name inside folder, never through a final link. A name
+// that is no plain name of this folder is never opened.
+static HANDLE OpenEntry(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options)
+{
+    size_t length = entry->FileNameLength / sizeof(WCHAR);
+    if (!IsJoinableName(entry->FileName, length))
+        return NULL;
+    UNICODE_STRING name;
+    name.Buffer = const_cast<PWSTR>(entry->FileName);
+    name.Length = name.MaximumLength = static_cast<USHORT>(entry->FileNameLength);
+    // Case is not ignored: the name is the one the listing gave.
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &name, 0, folder, NULL);
+    IO_STATUS_BLOCK io;
+    HANDLE object;
+    options |= FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+    NTSTATUS status = NtCreateFile(&object, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL, 0,
+                                   kShareAll, FILE_OPEN, options, NULL, 0);
+    // A folder that another process holds without sharing its deletion (a
+    // current folder, say) is still emptied; it stays itself.
+    if (status == kStatusSharingViolation && (options & FILE_DIRECTORY_FILE))
+        status = NtCreateFile(&object, (access & ~DELETE) | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL,
+                              0, kShareAll, FILE_OPEN, options, NULL, 0);
+    return NT_SUCCESS(status) ? object : NULL;
+}
+
+// Where the file system gives no identity, the opened object must sit at the
+// folder's own final path under the listed name.
+static bool IsAtListedPath(FolderWalk* walk, HANDLE folder, HANDLE object, const ListedEntry* entry)
+{
+    DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_NT;
+    DWORD folderLength = GetFinalPathNameByHandleW(folder, walk->folderPath, kLongestText, flags);
+    DWORD entryLength = GetFinalPathNameByHandleW(object, walk->entryPath, kLongestText, flags);
+    return folderLength > 0 && folderLength < kLongestText && entryLength > 0 && entryLength < kLongestText
+        && IsPathOfEntry(walk->entryPath, walk->folderPath, entry->FileName, entry->FileNameLength / sizeof(WCHAR));
+}
+
+// The opened object is the one the listing showed: the same kind (a link
+// shows as a link only where the platform did not follow it) and the same
+// file identity.
+static bool IsListedObject(FolderWalk* walk, HANDLE folder, HANDLE object, const ListedEntry* entry)
+{
+    IO_STATUS_BLOCK io;
+    FileAttributeTag tag;
+    if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &tag, sizeof tag, FileAttributeTagInformation))
+        || (tag.attributes & kKindAttributes) != (entry->FileAttributes & kKindAttributes))
+        return false;
+    FILE_INTERNAL_INFORMATION identity;
+    if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &identity, sizeof identity, FileInternalInformation)))
+        return false;
+    if (entry->FileId.QuadPart != 0)
+        return identity.IndexNumber.QuadPart == entry->FileId.QuadPart;
+    return identity.IndexNumber.QuadPart == 0 && IsAtListedPath(walk, folder, object, entry);
+}
+
+// A file or a link, deleted through the handle that was checked. Kept out of
+// line, so that the walk's own frame stays small.
+static __attribute__((noinline)) bool DeleteEntry(FolderWalk* walk, HANDLE folder, const ListedEntry* entry)
+{
+    // Without POSIX delete, a plain file goes with its open: a name of this
+    // folder, opened without following a link, and no second call to the
+    // system per file. Read-only or in use, the open fails and the file stays.
+    if (walk->classicDeleteOnly && !(entry->FileAttributes & kKindAttributes)) {
+        HANDLE file = OpenEntry(folder, entry, DELETE, FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE);
+        if (file == NULL)
+            return false;
+        NtClose(file);
+        return true;
+    }
+    HANDLE object = OpenEntry(folder, entry, DELETE, 0);
+    if (object == NULL)
+        return false;
+    bool gone = IsListedObject(walk, folder, object, entry) && DeleteThroughHandle(object, &walk->classicDeleteOnly);
+    NtClose(object);
+    return gone;
+}
+
+// A subfolder to walk: the plain folder listed, above the deepest level; NULL
+// when it is to stay.
+static __attribute__((noinline)) HANDLE OpenSubfolder(FolderWalk* walk, HANDLE folder, const ListedEntry* entry)
+{
+    if (walk->depth >= kDeepestLevel)
+        return NULL;
+    HANDLE subfolder = OpenEntry(folder, entry, DELETE | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE);
+    if (subfolder != NULL && !IsListedObject(walk, folder, subfolder, entry)) {
+        NtClose(subfolder);
+        return NULL;
+    }
+    return subfolder;
+}
+
+int DeleteFolderTree(FolderWalk* walk, HANDLE folder)
+{
+    // Entries that stayed lie before the next one to visit; a listing started
+    // again after a descent skips them by count, so none is offered twice.
+    ULONG stayed = 0;
+    ULONG toSkip = 0;
+    BOOLEAN restart = TRUE;
+    while (NT_SUCCESS(NtQueryDirectoryFile(folder, NULL, NULL, NULL, &walk->listed, walk->listing, walk->listingSize,
+                                           FileIdBothDirectoryInformation, FALSE, NULL, restart))) {
+        restart = FALSE;
+        for (ULONG offset = 0, next = 1; next != 0 && !restart; offset += next) {
+            const ListedEntry* entry = reinterpret_cast<const ListedEntry*>(walk->listing + offset);
+            next = entry->NextEntryOffset;
+            if (IsDotName(entry->FileName, entry->FileNameLength / sizeof(WCHAR)))
+                continue;
+            if (toSkip > 0) {
+                --toSkip;
+                continue;
+            }
+            bool isFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            // Links are never walked: their files live outside this tree.
+            if (!isFolder || (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                if (DeleteEntry(walk, folder, entry))
+                    continue;
+                // A file that stays is offered once and the walk goes on; a
+                // link to a folder stops it as any subfolder that stays.
+                if (isFolder)
+                    return 0;
+                ++stayed;
+                continue;
+            }
+            HANDLE subfolder = OpenSubfolder(walk, folder, entry);
+            if (subfolder == NULL)
+                return 0;
+            ++walk->depth;
+            int gone = DeleteFolderTree(walk, subfolder);
+            --walk->depth;
+            NtClose(subfolder);
+            if (!gone)
+                return 0;
+            // The levels below used the listing buffer: list this folder again.
+            restart = TRUE;
+            toSkip = stayed;
+        }
+    }
+    return DeleteThroughHandle(folder, &walk->classicDeleteOnly);
+}
+
+int DeleteFolderTreeFrom(HANDLE folder)
 {
     FolderWalk walk;
-    if (!CopyText(walk.path, kLongestText, folder))
-        return 0;
-    return DeleteFolderTree(&walk, TextLength(walk.path));
+    StartFolderWalk(&walk);
+    return DeleteFolderTree(&walk, folder);
 }

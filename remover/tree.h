@@ -1,25 +1,50 @@
-// Deletion of a folder tree, depth first, as far as it can go.
+// Deletion of a folder tree, depth first, as far as it can go, through
+// handles: every entry is opened relative to the folder that listed it and
+// acted on only when it is the object the listing showed.
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "text.h"
 
+// 64 KB of listing measured fastest; one buffer serves every level.
+const ULONG kListingCapacity = 65536;
+
+// The deepest tree walked: as deep as the longest path can reach. A folder
+// below that stays, so the walk's stack stays bounded.
+const size_t kDeepestLevel = 16383;
+
 // What every level of the walk shares, so that a level costs only a few
-// words of stack and a tree as deep as the longest path can be walked.
+// words of stack.
 struct FolderWalk {
-    // The folder being walked, in extended-length form; a level appends
-    // "\name" for an entry (or "\*" to list) and cuts back to its own length.
-    WCHAR path[kLongestText];
-    // The entry just listed. A level reads it before it descends and lists
-    // its next entry after, so the levels below may overwrite it.
-    WIN32_FIND_DATAW entry;
+    // The listing of the folder being looked at. A level that descends
+    // lists its folder again afterwards, since the levels below overwrote it.
+    alignas(8) BYTE listing[kListingCapacity];
+    ULONG listingSize;  // how much of the buffer a listing may use
+    IO_STATUS_BLOCK listed;
+    // Final paths, for entries whose file system gives no file identity.
+    WCHAR folderPath[kLongestText];
+    WCHAR entryPath[kLongestText];
+    size_t depth;
+    // Set once the system has answered that it has no POSIX delete.
+    bool classicDeleteOnly;
 };
 
-// Non-zero when the folder whose path walk->path holds (length units) is gone.
-// The walk of a folder stops at the first subfolder that stays; entries after
-// it in listing order stay too. Links are removed as links, never walked.
-int DeleteFolderTree(FolderWalk* walk, size_t length);
+// Readies walk for a run: the whole buffer, the first level, POSIX delete tried first.
+void StartFolderWalk(FolderWalk* walk);
 
-// DeleteFolderTree on folder, a path in extended-length form.
-int DeleteFolderTreeAt(const WCHAR* folder);
+// Empties the folder that folder is a handle to, depth first, and then deletes
+// it through that handle. Non-zero when it is gone. The walk of a folder
+// stops at its first subfolder that stays; entries after it in listing
+// order stay too. Links are deleted as links where the handle shows one, and
+// are never walked: their targets are never touched.
+int DeleteFolderTree(FolderWalk* walk, HANDLE folder);
+
+// DeleteFolderTree with a walk of its own, from the install folder's handle.
+int DeleteFolderTreeFrom(HANDLE folder);
+
+// Deletes the object behind handle: POSIX semantics unless *classicOnly (set
+// once the system answers that it has none), the classic delete disposition
+// otherwise. Read-only stays read-only.
+bool DeleteThroughHandle(HANDLE object, bool* classicOnly);

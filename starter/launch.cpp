@@ -68,3 +68,22 @@ bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsi
         field[0] = 0;
     return fits;
 }
+
+static Utf16Unit FoldAscii(Utf16Unit unit)
+{
+    return unit >= UTF16('a') && unit <= UTF16('z') ? static_cast<Utf16Unit>(unit - 0x20) : unit;
+}
+
+bool MeasureVariable(const Utf16Unit* block, const Utf16Unit* name, size_t* length)
+{
+    for (const Utf16Unit* entry = block; *entry != 0; entry += TextLength(entry) + 1) {
+        size_t i = 0;
+        while (name[i] != 0 && FoldAscii(entry[i]) == FoldAscii(name[i]))
+            ++i;
+        if (name[i] == 0 && entry[i] == UTF16('=')) {
+            *length = TextLength(entry + i + 1);
+            return true;
+        }
+    }
+    return false;
+}

@@ -30,3 +30,10 @@ bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* prev
 // False (field left empty) when it does not fit.
 bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
                          Utf16Unit* field, size_t capacity);
+
+// The length of the first value of variable name in an environment block
+// ("NAME=value" entries, each ended by a zero unit, the block by one more),
+// names compared with ASCII case ignored, as the platform matches
+// "classpath". Measured in the block itself: Wine's GetEnvironmentVariableW
+// reports a length kept in 16 bits. False when the variable is not set.
+bool MeasureVariable(const Utf16Unit* block, const Utf16Unit* name, size_t* length);

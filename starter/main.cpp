@@ -57,6 +57,19 @@ static void StartCommand(WCHAR* command, const WCHAR* asGiven)
         ShowStartFailure(asGiven, GetLastError());
 }
 
+// Wine's GetEnvironmentVariableW reports a value's length modulo 32,768, so
+// a value too long for the field is measured in the environment block.
+static bool PreviousValueFits(void)
+{
+    WCHAR* block = GetEnvironmentStringsW();
+    if (block == NULL)
+        return false;
+    size_t length = 0;
+    bool fits = !MeasureVariable(block, kVariableName, &length) || length < kFieldCapacity;
+    FreeEnvironmentStringsW(block);
+    return fits;
+}
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
 {
     WCHAR entries[kFieldCapacity];
@@ -74,7 +87,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
     // Text that does not fit is never acted on: a cut class path would start
     // the right program wrongly. The size passed stays below 65,536: Wine keeps
     // it in 16 bits.
-    if (split == SPLIT_TOO_LONG
+    if (split == SPLIT_TOO_LONG || !PreviousValueFits()
         || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
         || !ComposeClassPath(entries, kFieldCapacity, previous)) {
         ShowFailure(kClassPathTooLong);

@@ -1,5 +1,6 @@
 // Times folder tree deletions inside the test prefix. Prints microseconds.
-//   tree_bench tree PATH      DeleteFolderTree in-process
+//   tree_bench tree PATH      DeleteFolderTree in-process, through handles
+//   tree_bench paths PATH     the walk it replaced, through paths
 //   tree_bench floor PATH     DeleteFileW/RemoveDirectoryW over a list made beforehand (untimed)
 //   tree_bench command LINE   a command line, from CreateProcessW until it ends
 //   tree_bench remover PATH   remover.exe: from the click on Yes until the closing box shows
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "path_walk.h"
 #include "tree.h"
 
 static LONGLONG Now()
@@ -97,7 +99,15 @@ int wmain(int argc, wchar_t** argv)
         CollectPostOrder(extended, &entries);
     LONGLONG start = Now();
     if (mode == L"tree") {
-        if (!DeleteFolderTreeAt(extended.c_str()))
+        HANDLE folder = CreateFileW(extended.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+        int gone = folder != INVALID_HANDLE_VALUE && DeleteFolderTreeFrom(folder);
+        CloseHandle(folder);
+        if (!gone)
+            return 1;
+    } else if (mode == L"paths") {
+        if (!DeleteFolderTreeByPathAt(extended.c_str()))
             return 1;
     } else if (mode == L"floor") {
         for (const Entry& entry : entries) {

@@ -1,4 +1,4 @@
-// Bounded copies, appends and path-name joins at every capacity up to 318.
+// Bounded copies and appends at every capacity up to 318, and listed names.
 #include <string>
 
 #include "folder.h"
@@ -24,12 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!copied)
         return 0;
 
-    size_t joined = AppendPathName(field.get(), f.size(), capacity, name.units.get());
-    FUZZ_CHECK(field[capacity] == 0x7B7B);
-    bool fits = f.size() + 1 + n.size() < capacity;
-    FUZZ_CHECK(joined == (fits ? f.size() + 1 + n.size() : 0));
-    FUZZ_CHECK(std::u16string(field.get()) == (fits ? f + u"\\" + n : f));
-
     field[f.size()] = 0;
     bool appended = AppendText(field.get(), capacity, name.units.get());
     FUZZ_CHECK(field[capacity] == 0x7B7B);
@@ -37,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(std::u16string(field.get()) == (appended ? f + n : f));
 
     bool joinable = !n.empty() && n != u"." && n != u".." && n.find_first_of(u"\\/") == std::u16string::npos;
-    FUZZ_CHECK(IsJoinableName(name.units.get()) == joinable);
+    FUZZ_CHECK(IsJoinableName(name.units.get(), n.size()) == joinable);
+    FUZZ_CHECK(IsPathOfEntry((f + u"\\" + n).c_str(), f.c_str(), n.data(), n.size())
+               == (f.empty() || f.back() != u'\\'));
     return 0;
 }

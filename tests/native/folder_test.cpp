@@ -131,11 +131,15 @@ TEST(MakeExtendedLengthPath, LongestPathFitsExactly)
     EXPECT_FALSE(ok);
 }
 
-TEST(MakePlainPath, UndoesTheExtendedForm)
+TEST(MakePlainPath, UndoesTheExtendedAndDeviceForms)
 {
     const ConvertCase cases[] = {
         {u"\\\\?\\C:\\Users\\q", true, u"C:\\Users\\q"},
         {u"\\\\?\\UNC\\server\\share\\q", true, u"\\\\server\\share\\q"},
+        {u"\\\\.\\C:\\Users\\q", true, u"C:\\Users\\q"},
+        {u"\\\\.\\UNC\\server\\share", true, u"\\\\server\\share"},
+        {u"\\\\?\\C:\\", true, u"C:\\"},
+        {u"\\\\?\\Volume{0}\\q", true, u"Volume{0}\\q"},
         {u"C:\\Users\\q", true, u"C:\\Users\\q"},
         {u"\\\\server\\share", true, u"\\\\server\\share"},
     };
@@ -144,13 +148,18 @@ TEST(MakePlainPath, UndoesTheExtendedForm)
         std::u16string plain = Convert(MakePlainPath, c.path, 300, &ok);
         EXPECT_TRUE(ok);
         EXPECT_TRUE(plain == c.result);
-        if (c.path.compare(0, 4, u"\\\\?\\") == 0) {
+        bool driveOrShare = plain.size() > 1 && (plain[1] == u':' || plain[0] == u'\\');
+        if (c.path.compare(0, 4, u"\\\\?\\") == 0 && driveOrShare) {
             EXPECT_TRUE(Convert(MakeExtendedLengthPath, plain, 300, &ok) == c.path) << "round trip";
         }
     }
     bool ok = true;
     EXPECT_TRUE(Convert(MakePlainPath, u"\\\\?\\C:\\long", 5, &ok).empty());
     EXPECT_FALSE(ok);
+    for (const char16_t* device : {u"\\\\?\\C:\\q", u"\\\\.\\C:\\q", u"//?/C:/q", u"\\\\?\\UNC\\s\\h"})
+        EXPECT_TRUE(IsDevicePath(device));
+    for (const char16_t* other : {u"C:\\q", u"\\\\server\\share", u"\\\\?", u"\\\\..\\q", u"\\?\\q", u""})
+        EXPECT_FALSE(IsDevicePath(other));
 }
 
 char16_t AsciiFold(char16_t unit)
@@ -191,26 +200,53 @@ TEST(IsSameOrAncestorFolder, WholeComponentsCaseIgnoredSeparatorsNotCounted)
     }
 }
 
-TEST(IsJoinableName, DotsAndSeparatorsAreNeverJoined)
+std::u16string Counted(const char16_t* text)
 {
-    for (const char16_t* name : {u"", u".", u"..", u"a\\b", u"..\\..\\Users", u"a/b", u"\\", u"/"})
-        EXPECT_FALSE(IsJoinableName(name));
-    for (const char16_t* name : {u"a", u"...", u".x", u"..x", u"\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers",
-                                 u"x\x2216y", u"x\x2215y", u"name.", u"name "})
-        EXPECT_TRUE(IsJoinableName(name));
+    return std::u16string(text);
 }
 
-TEST(AppendPathName, AppendsOrCutsBack)
+TEST(IsJoinableName, DotsAndSeparatorsAreNeverJoined)
 {
-    std::vector<char16_t> path(12, u'#');
-    CopyText(path.data(), 11, u"\\\\?\\C:");
-    EXPECT_EQ(AppendPathName(path.data(), 6, 11, u"abc"), 10u);
-    EXPECT_TRUE(std::u16string(path.data()) == u"\\\\?\\C:\\abc");
-    EXPECT_EQ(path[11], u'#');
-    EXPECT_EQ(AppendPathName(path.data(), 6, 11, u"abcd"), 0u);
-    EXPECT_TRUE(std::u16string(path.data()) == u"\\\\?\\C:");
-    EXPECT_EQ(AppendPathName(path.data(), 11, 11, u""), 0u);
-    EXPECT_EQ(path[11], u'#');
+    for (const char16_t* name : {u"", u".", u"..", u"a\\b", u"..\\..\\Users", u"a/b", u"\\", u"/"}) {
+        std::u16string n = Counted(name);
+        EXPECT_FALSE(IsJoinableName(n.data(), n.size()));
+        EXPECT_EQ(IsDotName(n.data(), n.size()), n == u"." || n == u"..");
+    }
+    for (const char16_t* name : {u"a", u"...", u".x", u"..x", u"x.", u"\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers",
+                                 u"x\x2216y", u"x\x2215y", u"name.", u"name "}) {
+        std::u16string n = Counted(name);
+        EXPECT_TRUE(IsJoinableName(n.data(), n.size()));
+        EXPECT_FALSE(IsDotName(n.data(), n.size()));
+    }
+    // A listed name is counted: what follows it in the listing is no part of it,
+    // and a zero unit inside it would cut it when the system reads it.
+    std::u16string withTail = u"a.txt\\..";
+    EXPECT_TRUE(IsJoinableName(withTail.data(), 5));
+    EXPECT_TRUE(IsDotName(u"..x", 2));
+    std::u16string withZero(u"a\0b", 3);
+    EXPECT_FALSE(IsJoinableName(withZero.data(), withZero.size()));
+}
+
+TEST(IsPathOfEntry, FolderOneSeparatorAndTheNameExactly)
+{
+    struct Case {
+        std::u16string entry, folder, name;
+        bool matches;
+    } cases[] = {
+        {u"\\\\?\\C:\\app\\lib", u"\\\\?\\C:\\app", u"lib", true},
+        {u"\\\\?\\C:\\lib", u"\\\\?\\C:\\", u"lib", true},
+        {u"\\\\?\\C:\\app\\Lib", u"\\\\?\\C:\\app", u"lib", false},
+        {u"\\\\?\\C:\\app\\lib\\x", u"\\\\?\\C:\\app", u"lib", false},
+        {u"\\\\?\\C:\\app\\li", u"\\\\?\\C:\\app", u"lib", false},
+        {u"\\\\?\\C:\\appx\\lib", u"\\\\?\\C:\\app", u"lib", false},
+        {u"\\\\?\\C:\\app\\\\lib", u"\\\\?\\C:\\app", u"lib", false},
+        {u"\\\\?\\D:\\Docs", u"\\\\?\\C:\\app", u"Docs", false},
+        {u"\\\\?\\C:\\app\\", u"\\\\?\\C:\\app", u"", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsPathOfEntry(c.entry.c_str(), c.folder.c_str(), c.name.data(), c.name.size()), c.matches)
+            << std::string(c.entry.begin(), c.entry.end());
+    }
 }
 
 }  // namespace

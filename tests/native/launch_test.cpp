@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace std::string_literals;
+
 namespace {
 
 // The starter's fields: as long as an environment variable may be.
@@ -196,6 +198,26 @@ TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)
     std::u16string message = ComposeFailure(u"x", u"", 7, kFailurePrefix.size() + 1 + 4 + 7, &fits);
     EXPECT_FALSE(fits) << "\"Error 7\" needs one more unit";
     EXPECT_TRUE(message.empty());
+}
+
+TEST(MeasureVariable, FirstEntryOfTheNameInAnySpellingAtAnyLength)
+{
+    std::u16string longValue(70000, u'x');
+    std::u16string block = u"=C:=C:\\work"s + u'\0' + u"classpathx=no"s + u'\0' + u"CLASSPATH="s + longValue + u'\0'
+        + u"classpath=second"s + u'\0' + u"class=path"s + u'\0' + u'\0';
+    size_t length = 0;
+    EXPECT_TRUE(MeasureVariable(block.c_str(), u"classpath", &length));
+    EXPECT_EQ(length, 70000u);
+    EXPECT_TRUE(MeasureVariable(block.c_str(), u"CLASS", &length));
+    EXPECT_EQ(length, 4u);
+    EXPECT_FALSE(MeasureVariable(block.c_str(), u"path", &length));
+    EXPECT_FALSE(MeasureVariable(block.c_str(), u"classpat", &length));
+
+    std::u16string empty = u"classpath="s + u'\0' + u'\0';
+    EXPECT_TRUE(MeasureVariable(empty.c_str(), u"classpath", &length));
+    EXPECT_EQ(length, 0u);
+    std::u16string none(2, u'\0');
+    EXPECT_FALSE(MeasureVariable(none.c_str(), u"classpath", &length));
 }
 
 }  // namespace

@@ -1,12 +1,316 @@
-// The real calls behind the recording wrappers; built without the forced
-// header, so the names here are the system's own.
+// The real calls behind the recording wrappers, or a simulated file system in
+// their place; built without the forced header, so the names here are the
+// system's own.
 #include <windows.h>
+#include <winternl.h>
 
-#include <cwchar>
-#include <string>
-#include <vector>
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <set>
 
 #include "api_recorder_state.h"
+
+namespace {
+
+const NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
+const NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+const NTSTATUS kNotFound = static_cast<NTSTATUS>(0xC0000034);
+const NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
+const NTSTATUS kIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
+const NTSTATUS kNotEmpty = static_cast<NTSTATUS>(0xC0000101);
+const NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
+const NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+const NTSTATUS kInvalidHandle = static_cast<NTSTATUS>(0xC0000008);
+const NTSTATUS kInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003);
+const NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002);
+const FILE_INFORMATION_CLASS kDispositionEx = static_cast<FILE_INFORMATION_CLASS>(64);
+const ULONG kReparseTagSymlink = 0xA000000C;
+
+std::map<HANDLE, std::wstring>& HandlePaths()
+{
+    static std::map<HANDLE, std::wstring> paths;
+    return paths;
+}
+
+// The handles the walk itself opened, and so must close.
+std::set<HANDLE>& WalkHandles()
+{
+    static std::set<HANDLE> handles;
+    return handles;
+}
+
+void Record(const std::wstring& call, bool ok)
+{
+    if (!Simulation().on || Simulation().record)
+        RecordedCalls().push_back(ok ? call : call + L" failed");
+}
+
+std::wstring PathOf(HANDLE handle)
+{
+    auto named = HandlePaths().find(handle);
+    return named == HandlePaths().end() ? L"?" : named->second;
+}
+
+std::wstring NameOf(const UNICODE_STRING* name)
+{
+    return name ? std::wstring(name->Buffer, name->Length / sizeof(WCHAR)) : std::wstring();
+}
+
+bool LacksPosixDelete(NTSTATUS status)
+{
+    return status == kNotImplemented || status == kInvalidInfoClass || status == static_cast<NTSTATUS>(0xC000000D)
+        || status == static_cast<NTSTATUS>(0xC00000BB) || status == static_cast<NTSTATUS>(0xC0000010);
+}
+
+// An open that deletes the file when it is closed is recorded as its deletion.
+std::wstring OpenVerb(ULONG options)
+{
+    return options & FILE_DELETE_ON_CLOSE ? L"delete " : L"open ";
+}
+
+bool IsDelete(FILE_INFORMATION_CLASS informationClass)
+{
+    return informationClass == FileDispositionInformation || informationClass == kDispositionEx;
+}
+
+// --- The simulated file system -------------------------------------------
+
+struct SimulatedHandle {
+    size_t node;
+    bool mayDelete;
+    bool deletePending = false;
+    int dotsListed = 0;       // "." and ".." come first
+    std::wstring listedUpTo;  // the listing goes on after this name
+};
+
+std::map<ULONG_PTR, SimulatedHandle>& SimulatedHandles()
+{
+    static std::map<ULONG_PTR, SimulatedHandle> handles;
+    return handles;
+}
+
+ULONG_PTR& NextSimulatedHandle()
+{
+    static ULONG_PTR next = 0x10000;
+    return next;
+}
+
+SimulatedHandle* FindSimulated(HANDLE handle)
+{
+    auto found = SimulatedHandles().find(reinterpret_cast<ULONG_PTR>(handle));
+    return found == SimulatedHandles().end() ? NULL : &found->second;
+}
+
+void NoteStack()
+{
+    char here;
+    SimulatedFileSystem& fs = Simulation();
+    if (fs.stackTop != NULL && fs.stackTop > &here && static_cast<size_t>(fs.stackTop - &here) > fs.stackUsed)
+        fs.stackUsed = static_cast<size_t>(fs.stackTop - &here);
+}
+
+bool IsFolderNode(const SimulatedNode& node)
+{
+    const std::vector<SimulatedNode>& nodes = Simulation().nodes;
+    return node.kind == SimulatedNode::FOLDER
+        || (node.kind == SimulatedNode::LINK && nodes[node.target].kind == SimulatedNode::FOLDER);
+}
+
+ULONG AttributesOf(const SimulatedNode& node)
+{
+    if (node.kind == SimulatedNode::LINK)
+        return (IsFolderNode(node) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE) | FILE_ATTRIBUTE_REPARSE_POINT;
+    return node.kind == SimulatedNode::FOLDER ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+HANDLE NewSimulatedHandle(size_t node, bool mayDelete, const std::wstring& path)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(NextSimulatedHandle()++);
+    SimulatedHandle state;
+    state.node = node;
+    state.mayDelete = mayDelete;
+    SimulatedHandles()[reinterpret_cast<ULONG_PTR>(handle)] = state;
+    HandlePaths()[handle] = path;
+    return handle;
+}
+
+NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options)
+{
+    NoteStack();
+    SimulatedFileSystem& fs = Simulation();
+    SimulatedHandle* parent = FindSimulated(attributes->RootDirectory);
+    std::wstring name = NameOf(attributes->ObjectName);
+    // Unrecorded trees are thousands of levels deep: their paths would fill the memory.
+    std::wstring path = fs.record ? PathOf(attributes->RootDirectory) + L"\\" + name : std::wstring();
+    if (BeforeEachOpen())
+        BeforeEachOpen()(path);
+    if (parent == NULL)
+        return kInvalidHandle;
+    const std::vector<size_t>& children = fs.nodes[parent->node].children;
+    auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
+    auto child = std::find_if(children.begin(), children.end(), named);
+    if (child == children.end()) {
+        Record(OpenVerb(options) + path, false);
+        return kNotFound;
+    }
+    if (fs.opensLastOfEqualNames)
+        child = std::find_if(children.rbegin(), children.rend(), named).base() - 1;
+    size_t node = *child;
+    if (fs.nodes[node].kind == SimulatedNode::LINK && (fs.opensFollowLinks || !(options & FILE_OPEN_REPARSE_POINT))) {
+        node = fs.nodes[node].target;
+        if (fs.nodes[node].gone) {
+            Record(OpenVerb(options) + path, false);
+            return kNotFound;
+        }
+    }
+    bool isFolder = IsFolderNode(fs.nodes[node]);
+    if (((options & FILE_DIRECTORY_FILE) && !isFolder) || ((options & FILE_NON_DIRECTORY_FILE) && isFolder)) {
+        Record(OpenVerb(options) + path, false);
+        return isFolder ? kIsADirectory : kNotADirectory;
+    }
+    bool deleteOnClose = (options & FILE_DELETE_ON_CLOSE) != 0;
+    if (deleteOnClose && fs.nodes[node].undeletable) {
+        Record(OpenVerb(options) + path, false);
+        return kCannotDelete;
+    }
+    fs.deepestOpened = std::max(fs.deepestOpened, fs.nodes[node].depth);
+    *handle = NewSimulatedHandle(node, (access & DELETE) != 0, path);
+    FindSimulated(*handle)->deletePending = deleteOnClose;
+    WalkHandles().insert(*handle);
+    ++OpenHandles();
+    Record(OpenVerb(options) + path, true);
+    return 0;
+}
+
+// One listed entry at offset, as the system lays them out: 8-byte aligned.
+bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, const std::wstring& name, ULONG attributes,
+              ULONGLONG id)
+{
+    ULONG offset = (*used + 7) & ~7u;
+    ULONG size = static_cast<ULONG>(offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName) + name.size() * sizeof(WCHAR));
+    if (offset + size > length)
+        return false;
+    FILE_ID_BOTH_DIR_INFORMATION* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFORMATION*>(buffer + offset);
+    ZeroMemory(entry, offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName));
+    entry->FileAttributes = attributes;
+    entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(WCHAR));
+    entry->FileId.QuadPart = static_cast<LONGLONG>(id);
+    std::copy(name.begin(), name.end(), entry->FileName);
+    if (*used > 0)
+        reinterpret_cast<FILE_ID_BOTH_DIR_INFORMATION*>(buffer + *previous)->NextEntryOffset = offset - *previous;
+    *previous = offset;
+    *used = offset + size;
+    return true;
+}
+
+NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restart)
+{
+    NoteStack();
+    SimulatedFileSystem& fs = Simulation();
+    SimulatedHandle* folder = FindSimulated(handle);
+    if (folder == NULL)
+        return kInvalidHandle;
+    if (restart) {
+        folder->dotsListed = 0;
+        folder->listedUpTo.clear();
+        Record(L"list " + PathOf(handle), true);
+    }
+    BYTE* bytes = static_cast<BYTE*>(buffer);
+    ULONG used = 0, previous = 0;
+    const SimulatedNode& node = fs.nodes[folder->node];
+    while (folder->dotsListed < 2) {
+        const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
+        if (!PutEntry(bytes, length, &used, &previous, dots, FILE_ATTRIBUTE_DIRECTORY, node.id))
+            return used > 0 ? 0 : kBufferOverflow;
+        ++folder->dotsListed;
+    }
+    for (size_t index : node.children) {
+        const SimulatedNode& child = fs.nodes[index];
+        if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
+            continue;
+        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), child.id))
+            return used > 0 ? 0 : kBufferOverflow;
+        folder->listedUpTo = child.name;
+    }
+    return used > 0 ? 0 : kNoMoreFiles;
+}
+
+NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
+{
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL)
+        return kInvalidHandle;
+    const SimulatedNode& node = Simulation().nodes[object->node];
+    if (informationClass == FileAttributeTagInformation && length >= 8) {
+        ULONG* tag = static_cast<ULONG*>(buffer);
+        tag[0] = AttributesOf(node);
+        tag[1] = node.kind == SimulatedNode::LINK ? kReparseTagSymlink : 0;
+        return 0;
+    }
+    if (informationClass == FileInternalInformation && length >= sizeof(FILE_INTERNAL_INFORMATION)) {
+        static_cast<FILE_INTERNAL_INFORMATION*>(buffer)->IndexNumber.QuadPart = static_cast<LONGLONG>(node.id);
+        return 0;
+    }
+    return kInvalidInfoClass;
+}
+
+NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS informationClass)
+{
+    SimulatedFileSystem& fs = Simulation();
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL)
+        return kInvalidHandle;
+    if (!IsDelete(informationClass))
+        return kInvalidInfoClass;
+    bool posix = informationClass == kDispositionEx;
+    if (posix && !fs.hasPosixDelete)
+        return kInvalidInfoClass;
+    bool wanted = posix ? (*static_cast<ULONG*>(buffer) & 1) != 0 : *static_cast<BOOLEAN*>(buffer) != 0;
+    SimulatedNode& node = fs.nodes[object->node];
+    bool empty = std::none_of(node.children.begin(), node.children.end(),
+                              [&](size_t child) { return !fs.nodes[child].gone; });
+    NTSTATUS status = !object->mayDelete ? kAccessDenied : node.undeletable ? kCannotDelete : !empty ? kNotEmpty : 0;
+    Record(L"delete " + PathOf(handle), status == 0);
+    if (status != 0 || !wanted)
+        return status;
+    if (posix) {
+        node.gone = true;
+        ++fs.deleted;
+    } else {
+        object->deletePending = true;
+    }
+    return 0;
+}
+
+NTSTATUS SimulatedClose(HANDLE handle)
+{
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL)
+        return kInvalidHandle;
+    SimulatedNode& node = Simulation().nodes[object->node];
+    if (object->deletePending && !node.gone) {
+        node.gone = true;
+        ++Simulation().deleted;
+    }
+    Record(L"close " + PathOf(handle), true);
+    SimulatedHandles().erase(reinterpret_cast<ULONG_PTR>(handle));
+    return 0;
+}
+
+std::wstring SimulatedPath(size_t index)
+{
+    const std::vector<SimulatedNode>& nodes = Simulation().nodes;
+    std::wstring path;
+    for (; index != 0; index = nodes[index].parent) {
+        path = L"\\" + nodes[index].name + path;
+        if (nodes[index].parent == kOutsideTheTree)
+            return L"\\\\?\\S:" + path;
+    }
+    return Simulation().rootPath + path;
+}
+
+}  // namespace
 
 std::vector<std::wstring>& RecordedCalls()
 {
@@ -14,125 +318,141 @@ std::vector<std::wstring>& RecordedCalls()
     return calls;
 }
 
-int& OpenListings()
+int& OpenHandles()
 {
     static int open = 0;
     return open;
 }
 
-SimulatedChain& Simulation()
+void NameRecordedHandle(HANDLE handle, const std::wstring& path)
 {
-    static SimulatedChain chain;
-    return chain;
+    HandlePaths()[handle] = path;
 }
 
-// A simulated chain thousands of levels deep is walked unrecorded: its calls
-// would fill the memory with paths.
-static bool Recording()
+std::function<void(const std::wstring& path)>& BeforeEachOpen()
 {
-    return !Simulation().on || !Simulation().rootEntries.empty();
+    static std::function<void(const std::wstring& path)> hook;
+    return hook;
 }
 
-static void Record(const std::wstring& call, bool ok)
+SimulatedFileSystem& Simulation()
 {
-    if (Recording())
-        RecordedCalls().push_back(ok ? call : call + L" failed");
+    static SimulatedFileSystem fs;
+    return fs;
 }
 
-// A simulated listing's handle carries its depth; its position is kept here.
-static std::vector<int>& SimulatedPositions()
+HANDLE SimulatedRoot()
 {
-    static std::vector<int> positions;
-    return positions;
-}
-
-static const ULONG_PTR kSimulatedHandleBase = 0x10000;
-
-static void FillSimulatedEntry(size_t depth, int position, LPWIN32_FIND_DATAW entry)
-{
-    ZeroMemory(entry, sizeof *entry);
-    entry->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    const std::vector<SimulatedEntry>& root = Simulation().rootEntries;
-    if (position >= 2 && depth == 0 && !root.empty()) {
-        entry->dwFileAttributes = root[static_cast<size_t>(position - 2)].attributes;
-        wcsncpy(entry->cFileName, root[static_cast<size_t>(position - 2)].name.c_str(), MAX_PATH - 1);
-        return;
+    SimulatedFileSystem& fs = Simulation();
+    if (fs.nodes.empty()) {
+        SimulatedNode root;
+        root.id = 1;
+        fs.nodes.push_back(root);
     }
-    wcscpy(entry->cFileName, position == 0 ? L"." : position == 1 ? L".." : L"d");
+    SimulatedHandles().clear();
+    return NewSimulatedHandle(0, true, fs.rootPath);
 }
 
-static void NoteStack()
+size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstring& name)
 {
-    char here;
-    SimulatedChain& chain = Simulation();
-    size_t used = static_cast<size_t>(chain.stackTop - &here);
-    if (used > chain.stackUsed)
-        chain.stackUsed = used;
-}
-
-HANDLE WINAPI RecordedFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW entry)
-{
-    SimulatedChain& chain = Simulation();
-    if (chain.on) {
-        NoteStack();
-        // "<root>\d\d...\d\*": two units a level, then "\*".
-        size_t depth = (wcslen(pattern) - chain.rootLength - 2) / 2;
-        if (depth > chain.deepestListed)
-            chain.deepestListed = depth;
-        std::vector<int>& positions = SimulatedPositions();
-        positions.resize(depth + 1);
-        positions[depth] = 0;
-        FillSimulatedEntry(depth, 0, entry);
-        ++OpenListings();
-        Record(std::wstring(L"list ") + pattern, true);
-        return reinterpret_cast<HANDLE>(kSimulatedHandleBase + depth);
+    SimulatedFileSystem& fs = Simulation();
+    if (fs.nodes.empty())
+        SimulatedRoot();
+    SimulatedNode node;
+    node.kind = kind;
+    node.name = name;
+    node.parent = parent;
+    node.id = fs.nodes.size() + 1;
+    size_t index = fs.nodes.size();
+    if (parent == kOutsideTheTree) {
+        fs.nodes.push_back(node);
+        return index;
     }
-    HANDLE search = FindFirstFileW(pattern, entry);
-    Record(std::wstring(L"list ") + pattern, search != INVALID_HANDLE_VALUE);
-    if (search != INVALID_HANDLE_VALUE)
-        ++OpenListings();
-    return search;
+    node.depth = fs.nodes[parent].depth + 1;
+    fs.nodes.push_back(node);
+    std::vector<size_t>& children = fs.nodes[parent].children;
+    auto at = std::lower_bound(children.begin(), children.end(), name,
+                               [&](size_t child, const std::wstring& key) { return fs.nodes[child].name < key; });
+    children.insert(at, index);
+    return index;
 }
 
-BOOL WINAPI RecordedFindNextFileW(HANDLE search, LPWIN32_FIND_DATAW entry)
-{
-    SimulatedChain& chain = Simulation();
-    if (chain.on) {
-        size_t depth = reinterpret_cast<ULONG_PTR>(search) - kSimulatedHandleBase;
-        int& position = SimulatedPositions()[depth];
-        // The deepest folder holds nothing but "." and "..".
-        int last = depth == 0 && !chain.rootEntries.empty() ? 1 + static_cast<int>(chain.rootEntries.size())
-            : depth < chain.levels                          ? 2
-                                                            : 1;
-        if (position >= last)
-            return FALSE;
-        FillSimulatedEntry(depth, ++position, entry);
-        return TRUE;
-    }
-    return FindNextFileW(search, entry);
-}
-
-BOOL WINAPI RecordedFindClose(HANDLE search)
-{
-    --OpenListings();
-    BOOL ok = Simulation().on || FindClose(search);
-    Record(L"close", ok != FALSE);
-    return ok;
-}
-
-BOOL WINAPI RecordedDeleteFileW(LPCWSTR path)
-{
-    BOOL ok = Simulation().on || DeleteFileW(path);
-    Record(std::wstring(L"delete ") + path, ok != FALSE);
-    return ok;
-}
-
-// A simulated removal always succeeds, and is counted.
-BOOL WINAPI RecordedRemoveDirectoryW(LPCWSTR path)
+NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes,
+                                    ULONG share, ULONG disposition, ULONG options, PVOID ea, ULONG eaLength)
 {
     if (Simulation().on)
-        ++Simulation().removed;
-    BOOL ok = Simulation().on || RemoveDirectoryW(path);
-    Record(std::wstring(L"remove ") + path, ok != FALSE);
-    return ok;
+        return SimulatedCreate(handle, access, attributes, options);
+    std::wstring name = NameOf(attributes->ObjectName);
+    std::wstring path = attributes->RootDirectory ? PathOf(attributes->RootDirectory) + L"\\" + name : name;
+    if (BeforeEachOpen())
+        BeforeEachOpen()(path);
+    NTSTATUS status = NtCreateFile(handle, access, attributes, io, allocation, fileAttributes, share, disposition,
+                                   options, ea, eaLength);
+    Record(OpenVerb(options) + path, NT_SUCCESS(status));
+    if (NT_SUCCESS(status)) {
+        HandlePaths()[*handle] = path;
+        WalkHandles().insert(*handle);
+        ++OpenHandles();
+    }
+    return status;
+}
+
+NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID apc, PVOID apcContext,
+                                            PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                            FILE_INFORMATION_CLASS informationClass, BOOLEAN singleEntry,
+                                            PUNICODE_STRING fileName, BOOLEAN restart)
+{
+    if (Simulation().on)
+        return SimulatedList(folder, buffer, length, restart);
+    NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
+                                           singleEntry, fileName, restart);
+    if (restart)
+        Record(L"list " + PathOf(folder), NT_SUCCESS(status) || status == kNoMoreFiles);
+    return status;
+}
+
+NTSTATUS NTAPI RecordedNtQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                              FILE_INFORMATION_CLASS informationClass)
+{
+    if (Simulation().on)
+        return SimulatedQuery(handle, buffer, length, informationClass);
+    return NtQueryInformationFile(handle, io, buffer, length, informationClass);
+}
+
+NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                            FILE_INFORMATION_CLASS informationClass)
+{
+    if (Simulation().on)
+        return SimulatedSet(handle, buffer, informationClass);
+    NTSTATUS status = NtSetInformationFile(handle, io, buffer, length, informationClass);
+    if (IsDelete(informationClass) && !LacksPosixDelete(status))
+        Record(L"delete " + PathOf(handle), NT_SUCCESS(status));
+    return status;
+}
+
+NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
+{
+    if (WalkHandles().erase(handle) > 0)
+        --OpenHandles();
+    if (Simulation().on)
+        return SimulatedClose(handle);
+    Record(L"close " + PathOf(handle), true);
+    HandlePaths().erase(handle);
+    return NtClose(handle);
+}
+
+DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags)
+{
+    if (!Simulation().on)
+        return GetFinalPathNameByHandleW(handle, path, capacity, flags);
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL)
+        return 0;
+    std::wstring final = SimulatedPath(object->node);
+    if (final.size() >= capacity)
+        return static_cast<DWORD>(final.size() + 1);
+    std::copy(final.begin(), final.end(), path);
+    path[final.size()] = 0;
+    return static_cast<DWORD>(final.size());
 }

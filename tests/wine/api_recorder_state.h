@@ -3,37 +3,78 @@
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-HANDLE WINAPI RecordedFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW entry);
-BOOL WINAPI RecordedFindNextFileW(HANDLE search, LPWIN32_FIND_DATAW entry);
-BOOL WINAPI RecordedFindClose(HANDLE search);
-BOOL WINAPI RecordedDeleteFileW(LPCWSTR path);
-BOOL WINAPI RecordedRemoveDirectoryW(LPCWSTR path);
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                               FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
 
-// One line a call: "list <pattern>", "close", "delete <path>", "remove <path>",
-// with " failed" after a call that failed.
+// C names, as the system's own declarations of the calls they stand for.
+extern "C" {
+NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes,
+                                    ULONG share, ULONG disposition, ULONG options, PVOID ea, ULONG eaLength);
+NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID apc, PVOID apcContext,
+                                            PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                            FILE_INFORMATION_CLASS informationClass, BOOLEAN singleEntry,
+                                            PUNICODE_STRING fileName, BOOLEAN restart);
+NTSTATUS NTAPI RecordedNtQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                              FILE_INFORMATION_CLASS informationClass);
+NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                            FILE_INFORMATION_CLASS informationClass);
+NTSTATUS NTAPI RecordedNtClose(HANDLE handle);
+DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags);
+}
+
+// One line a call, naming the path it acted on: "open <path>", "list <path>"
+// (a listing started from its first entry), "delete <path>" (a delete
+// disposition set, or an open that deletes on close), "close <path>", with
+// " failed" after a call that failed.
+// The system's answer that it has no POSIX delete is not recorded.
 std::vector<std::wstring>& RecordedCalls();
-// Listings opened and not yet closed.
-int& OpenListings();
+// Handles that the walk opened and has not closed yet.
+int& OpenHandles();
+// Gives a handle the path its records name; the walk's own opens are named
+// after the folder they were opened in.
+void NameRecordedHandle(HANDLE handle, const std::wstring& path);
+// Called with the path of every open, just before it is made.
+std::function<void(const std::wstring& path)>& BeforeEachOpen();
 
-// While on, no file is touched and nothing is recorded: every folder below
-// root holds one subfolder "d" until levels deep, and every removal succeeds.
-// With rootEntries, the root lists those instead, and every call is recorded.
-struct SimulatedEntry {
+// A simulated file system in place of the real one, for trees that no real
+// file system can hold (names with separators, thousands of levels) and for
+// faults at chosen calls. Node 0 is the root folder, whose handle
+// SimulatedRoot() gives the walk.
+struct SimulatedNode {
+    enum Kind { FOLDER, FILE, LINK } kind = FOLDER;
     std::wstring name;
-    DWORD attributes;
+    size_t parent = 0;
+    ULONGLONG id = 0;         // listed and reported identity; 0: the file system gives none
+    size_t target = 0;        // a link's target node
+    bool undeletable = false; // read-only or in use: every delete fails
+    bool gone = false;
+    size_t depth = 0;              // levels below the root
+    std::vector<size_t> children;  // in name order
 };
-struct SimulatedChain {
+struct SimulatedFileSystem {
     bool on = false;
-    std::vector<SimulatedEntry> rootEntries;
-    size_t rootLength = 0;  // the root's path, in units
-    size_t levels = 0;
-    size_t deepestListed = 0;
-    size_t removed = 0;
-    const char* stackTop = NULL;  // the walk's caller's stack
-    size_t stackUsed = 0;         // the most the walk used below it, in bytes
+    bool record = true;                // off for trees too large to record
+    bool opensFollowLinks = false;     // as Wine: a link opened is its target
+    bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
+    bool hasPosixDelete = false;       // as Windows 10: else the Ex class is unknown
+    std::wstring rootPath = L"\\\\?\\S:\\root";
+    std::vector<SimulatedNode> nodes;  // listed by name within each folder
+    size_t deepestOpened = 0;          // levels below the root
+    size_t deleted = 0;
+    const char* stackTop = NULL;       // the walk's caller's stack
+    size_t stackUsed = 0;              // the most the walk used below it, in bytes
 };
-SimulatedChain& Simulation();
+SimulatedFileSystem& Simulation();
+// The parent of a node outside the walked tree: no folder of it lists the node.
+const size_t kOutsideTheTree = static_cast<size_t>(-1);
+HANDLE SimulatedRoot();
+// Adds a node below parent (or outside the tree, at "\\?\S:\<name>"); returns
+// its index. Identities are given in order.
+size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstring& name);

@@ -17,6 +17,34 @@ for case in tree remover; do
     echo gone >"$root/install/sub/b.txt"
     ln -s "$root/outside" "$root/install/dirlink"
 done
+# A link to an empty folder outside, alone beside a file: nothing stops the
+# walk before it reaches the link.
+for case in tree remover; do
+    root="$scratch/links/empty-$case"
+    mkdir -p "$root/install" "$root/outside-empty"
+    echo gone >"$root/install/a.txt"
+    ln -s "$root/outside-empty" "$root/install/emptylink"
+done
+# Names that are not valid UTF-8 all list under Wine as one name with U+FFFD:
+# beside a plain folder of such a name, a link of such a name to a folder
+# outside. Both orders, for each code page the tests run in.
+for cp in 1252 932; do
+    for order in plain-first link-first; do
+        root="$scratch/links/fffd$cp/$order"
+        mkdir -p "$root/outside/deeper"
+        echo keep >"$root/outside/keep.txt"
+        echo keep >"$root/outside/deeper/keep.txt"
+        if [ "$order" = plain-first ]; then plain=$'\xfe' link=$'\xff'; else plain=$'\xff' link=$'\xfe'; fi
+        mkdir -p "$root/install/$plain/inner"
+        echo gone >"$root/install/$plain/inner/a.txt"
+        echo gone >"$root/install/b.txt"
+        ln -s "$root/outside" "$root/install/$link"
+    done
+done
+# A shell folder that is itself a link, as a folder redirected elsewhere is.
+mkdir -p "$scratch/links/music-target"
+echo keep >"$scratch/links/music-target/keep.txt"
+ln -s "$scratch/links/music-target" "$scratch/links/music"
 documents=$(find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type d -name Documents ! -path '*/Public/*' | head -1)
 if [ -n "$documents" ] && [ ! -L "$documents" ]; then
     case "$(readlink -f "$documents")" in

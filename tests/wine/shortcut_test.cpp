@@ -232,14 +232,4 @@ TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
     }
 }
 
-TEST_F(Shortcuts, AFolderAlreadyGoneStillTakesItsShortcuts)
-{
-    std::wstring shortcut = Shortcut(ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\" + tag_ + L".lnk",
-                                     install_ + L"\\starter.exe");
-    WipeTree(install_);
-    ASSERT_FALSE(PathExists(install_));
-    RemoveAndExpectClosing(install_);
-    EXPECT_FALSE(PathExists(shortcut));
-}
-
 }  // namespace

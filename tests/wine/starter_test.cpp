@@ -295,6 +295,10 @@ TEST_F(Starter, EveryLengthWindowsTakesIsKeptWhole)
         {"previous 32,766 alone", 0, 32766, false},
         {"long entries, composed 32,766", 32000, 32766 - 32001, true},
         {"long entries, composed 32,767", 32000, 32767 - 32001, false},
+        // Longer than any variable may be, as a parent's block can still hold
+        // it: Wine reports such a length modulo 32,768 (40,000 reads as 7,232).
+        {"previous 40,000", 10, 40000, false},
+        {"previous 70,000", 10, 70000, false},
     };
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.what);

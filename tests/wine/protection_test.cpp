@@ -1,0 +1,313 @@
+// The real remover.exe against the folders it must never delete, in the
+// spellings an attacker or an odd machine gives them: other drive letters,
+// links, names that are not UTF-8, an emptied environment, other users'
+// profiles, device paths. Built once for each code page the tests run in.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "uninstall_entry.h"
+
+namespace {
+
+const wchar_t kProduct[] = L"Quorvane";
+const std::wstring kConfirm = L"Are you sure you want to remove the Quorvane?";
+const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
+const std::wstring kKeptPrefix =
+    L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
+    L"other programs use it:\r\n\r\n";
+
+std::wstring Variable(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+// The profile's name in the prefix: "C:\users\<name>".
+std::wstring ProfileName()
+{
+    std::wstring profile = Variable(L"USERPROFILE");
+    return profile.substr(profile.find_last_of(L'\\') + 1);
+}
+
+// This process's environment with the named variables taken out and entries added.
+std::wstring EnvironmentWithout(const std::vector<std::wstring>& names, const std::vector<std::wstring>& added)
+{
+    std::wstring block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry != 0; entry += wcslen(entry) + 1) {
+        bool dropped = false;
+        for (const std::wstring& name : names)
+            dropped = dropped || (_wcsnicmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == L'=');
+        if (!dropped)
+            block.append(entry).push_back(0);
+    }
+    FreeEnvironmentStringsW(strings);
+    for (const std::wstring& entry : added)
+        block.append(entry).push_back(0);
+    block.push_back(0);
+    return block;
+}
+
+struct Outcome {
+    std::vector<MessageBoxView> boxes;
+    DWORD exitCode = STILL_ACTIVE;
+};
+
+class Protection : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        scratch_ = FreshScratchFolder(L"protection" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\"
+                                      + std::wstring(name.begin(), name.end()));
+        remover_ = ProgramPath(L"remover.exe");
+    }
+
+    void TearDown() override { DeleteUninstallEntry(kProduct); }
+
+    // Yes, then OK: the whole run of the remover on this tail, with a fresh
+    // entry that must be gone afterwards.
+    Outcome Remove(const std::wstring& tail, const std::wstring* environment = NULL)
+    {
+        Outcome outcome;
+        CreateUninstallEntry(kProduct, L"Quorvane", L"x");
+        EXPECT_TRUE(UninstallEntryExists(kProduct)) << "the entry was not made";
+        StartedProgram remover = StartProgram(remover_, L"\"" + remover_ + L"\" " + tail, environment);
+        EXPECT_TRUE(remover.started) << "error " << remover.error;
+        MessageBoxView box;
+        while (remover.started && outcome.boxes.size() < 3 && WaitForMessageBox(remover, kProduct, &box, 60000)) {
+            outcome.boxes.push_back(box);
+            AnswerBox(box, outcome.boxes.size() == 1 ? IDYES : IDOK);
+        }
+        outcome.exitCode = WaitForExit(remover, 20000);
+        CloseProgram(&remover);
+        EXPECT_FALSE(UninstallEntryExists(kProduct)) << "the entry goes in every confirmed run";
+        return outcome;
+    }
+
+    // The confirmation, then the last box: its text, OK alone, no owner, and
+    // the warning icon exactly when the folder was refused.
+    void ExpectLastBox(const Outcome& outcome, const std::wstring& prefix, const std::wstring& folder)
+    {
+        EXPECT_EQ(outcome.exitCode, 0u);
+        ASSERT_EQ(outcome.boxes.size(), 2u);
+        const MessageBoxView& confirm = outcome.boxes[0];
+        EXPECT_EQ(confirm.text, kConfirm);
+        EXPECT_TRUE(confirm.hasYes && confirm.hasNo && confirm.hasIcon);
+        EXPECT_FALSE(confirm.hasOk || confirm.hasCancel);
+        const MessageBoxView& last = outcome.boxes[1];
+        EXPECT_TRUE(last.text == prefix + folder) << Utf8(last.text.substr(0, 300));
+        EXPECT_TRUE(last.hasOk);
+        EXPECT_FALSE(last.hasYes || last.hasNo || last.hasCancel);
+        EXPECT_EQ(last.hasIcon, prefix == kKeptPrefix);
+        EXPECT_EQ(last.owner, HWND(NULL));
+    }
+
+    void ExpectRefused(const Outcome& outcome, const std::wstring& folder) { ExpectLastBox(outcome, kKeptPrefix, folder); }
+    void ExpectClosing(const Outcome& outcome, const std::wstring& folder)
+    {
+        ExpectLastBox(outcome, kClosingPrefix, folder);
+    }
+
+    // A canary in a folder of the prefix's own (never a link out of it).
+    std::wstring PlaceCanary(const std::wstring& folder)
+    {
+        EXPECT_TRUE(PathExists(folder)) << Utf8(folder);
+        EXPECT_FALSE(IsLink(folder)) << "a link out of the prefix: " << Utf8(folder);
+        std::wstring canary = folder + L"\\quorvane-canary.txt";
+        WriteTextFile(canary, "must survive");
+        EXPECT_TRUE(PathExists(canary)) << Utf8(canary);
+        return canary;
+    }
+
+    std::wstring scratch_, remover_;
+};
+
+struct SpellingCase {
+    std::wstring argument;  // how the remover is given the folder
+    std::wstring folder;    // the folder of the prefix it names
+};
+
+TEST_F(Protection, OtherDriveLettersForTheSystemsFoldersAreRefused)
+{
+    // S: is a second letter for C:, P: one for the user's profile.
+    std::wstring profile = L"C:\\users\\" + ProfileName();
+    std::wstring documents = profile + L"\\Documents";
+    const SpellingCase cases[] = {
+        {L"S:\\users\\" + ProfileName() + L"\\Documents", documents},
+        {L"s:\\USERS\\" + ProfileName() + L"\\documents\\", documents},
+        {L"P:\\Documents", documents},
+        {L"P:\\AppData\\Roaming", profile + L"\\AppData\\Roaming"},
+        {L"S:\\windows", Variable(L"windir")},
+        {L"S:\\users", L"C:\\users"},
+        {L"S:\\Program Files (x86)", L"C:\\Program Files (x86)"},
+    };
+    for (const SpellingCase& c : cases) {
+        SCOPED_TRACE(Utf8(c.argument));
+        ASSERT_TRUE(PathExists(c.argument)) << "the drive letters are mapped by the prefix (cmake/wine-prefix)";
+        std::wstring canary = PlaceCanary(c.folder);
+        ExpectRefused(Remove(c.argument), c.argument);
+        EXPECT_TRUE(PathExists(canary));
+        DeleteFileW(LongPath(canary).c_str());
+    }
+}
+
+TEST_F(Protection, ShellFolderThatIsALinkIsRefusedWhereItLeads)
+{
+    // Music redirected to a link, as a folder moved to another drive is; the
+    // link's target, named directly, is the user's Music too.
+    const std::wstring link = L"T:\\links\\music", target = L"T:\\links\\music-target";
+    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host (make-host-fixtures.sh)";
+    ASSERT_TRUE(PathExists(target + L"\\keep.txt"));
+    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY folders;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &folders), ERROR_SUCCESS);
+    wchar_t saved[MAX_PATH] = {};
+    DWORD type = REG_NONE, size = sizeof saved - sizeof saved[0];
+    bool hadValue = RegQueryValueExW(folders, L"My Music", NULL, &type, reinterpret_cast<BYTE*>(saved), &size)
+        == ERROR_SUCCESS;
+    ASSERT_EQ(RegSetValueExW(folders, L"My Music", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(link.c_str()),
+                             static_cast<DWORD>((link.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+
+    for (const std::wstring& argument : {target, target + L"\\", std::wstring(L"T:\\links")}) {
+        SCOPED_TRACE(Utf8(argument));
+        ExpectRefused(Remove(argument), argument);
+        EXPECT_TRUE(PathExists(target + L"\\keep.txt"));
+    }
+    if (hadValue)
+        RegSetValueExW(folders, L"My Music", 0, type, reinterpret_cast<const BYTE*>(saved), size);
+    else
+        RegDeleteValueW(folders, L"My Music");
+    RegCloseKey(folders);
+}
+
+TEST_F(Protection, LinkToAnEmptyFolderOutsideLeavesThatFolder)
+{
+    const std::wstring links = L"T:\\links\\empty-remover";
+    ASSERT_TRUE(IsLink(links + L"\\install\\emptylink")) << "made on the host (make-host-fixtures.sh)";
+    ASSERT_TRUE(PathExists(links + L"\\outside-empty"));
+    ExpectClosing(Remove(links + L"\\install"), links + L"\\install");
+    EXPECT_TRUE(PathExists(links + L"\\outside-empty")) << "the link's empty target was removed";
+    EXPECT_TRUE(IsLink(links + L"\\install\\emptylink"));
+}
+
+TEST_F(Protection, NamesThatAreNotUtf8NeverLeadOutside)
+{
+    // Beside a plain folder, a link of the same listed name (U+FFFD) to a tree
+    // outside: opening that spelling may reach either.
+    for (const wchar_t* order : {L"plain-first", L"link-first"}) {
+        std::wstring root = L"T:\\links\\fffd" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\" + order;
+        SCOPED_TRACE(Utf8(root));
+        std::vector<std::wstring> listed;
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((root + L"\\install\\*").c_str(), &entry);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE) << "made on the host (make-host-fixtures.sh)";
+        do {
+            if (wcscmp(entry.cFileName, L"\xfffd") == 0)
+                listed.push_back(entry.cFileName);
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+        ASSERT_EQ(listed.size(), 2u) << "both names list as U+FFFD";
+        ASSERT_TRUE(PathExists(root + L"\\outside\\deeper\\keep.txt"));
+
+        ExpectClosing(Remove(root + L"\\install"), root + L"\\install");
+        EXPECT_TRUE(PathExists(root + L"\\outside\\keep.txt"));
+        EXPECT_TRUE(PathExists(root + L"\\outside\\deeper\\keep.txt"));
+        EXPECT_FALSE(PathExists(root + L"\\install\\b.txt")) << "the walk still ran";
+    }
+}
+
+TEST_F(Protection, EmptiedEnvironmentStillKnowsProgramFilesAndTemp)
+{
+    // The remover's environment names no Program Files at all and another temp
+    // folder; the machine's and the user's stored settings still do.
+    std::wstring elsewhere = scratch_ + L"\\temp";
+    MakeFolder(elsewhere);
+    std::wstring environment = EnvironmentWithout(
+        {L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)", L"CommonProgramFiles",
+         L"CommonProgramFiles(x86)", L"TMP", L"TEMP"},
+        {L"ProgramW6432=", L"CommonProgramW6432=", L"TMP=" + elsewhere, L"TEMP=" + elsewhere});
+    // The temp folder as the user's settings store it (Wine: the profile's Temp).
+    wchar_t stored[MAX_PATH] = {}, temp[MAX_PATH] = {};
+    DWORD size = sizeof stored - sizeof stored[0];
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
+                           RRF_NOEXPAND, NULL, stored, &size), ERROR_SUCCESS);
+    ASSERT_GT(ExpandEnvironmentStringsW(stored, temp, MAX_PATH), 0u);
+    ASSERT_STRNE(temp, elsewhere.c_str());
+    for (const std::wstring& folder :
+         {std::wstring(L"C:\\Program Files"), std::wstring(L"C:\\Program Files\\Common Files"), std::wstring(temp)}) {
+        SCOPED_TRACE(Utf8(folder));
+        std::wstring canary = PlaceCanary(folder);
+        ExpectRefused(Remove(folder, &environment), folder);
+        EXPECT_TRUE(PathExists(canary));
+        DeleteFileW(LongPath(canary).c_str());
+    }
+}
+
+TEST_F(Protection, EveryUsersProfileIsRefused)
+{
+    // Another user's profile in the profiles folder, and one the machine lists
+    // elsewhere; folders below them are still removed as usual.
+    std::wstring alice = L"C:\\users\\quorvane-alice";
+    MakeFolder(alice + L"\\Documents");
+    std::wstring listed = scratch_ + L"\\profiles\\bob";
+    MakeFolder(listed + L"\\Documents");
+    const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-7-7-7-1077";
+    HKEY profile;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, NULL, &profile,
+                              NULL),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(profile, L"ProfileImagePath", 0, REG_EXPAND_SZ,
+                             reinterpret_cast<const BYTE*>(listed.c_str()),
+                             static_cast<DWORD>((listed.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(profile);
+
+    for (const std::wstring& folder : {alice, listed, scratch_ + L"\\profiles"}) {
+        SCOPED_TRACE(Utf8(folder));
+        std::wstring canary = PlaceCanary(folder + (folder == scratch_ + L"\\profiles" ? L"\\bob" : L"\\Documents"));
+        ExpectRefused(Remove(folder), folder);
+        EXPECT_TRUE(PathExists(canary));
+    }
+    std::wstring below = listed + L"\\Documents\\Quorvane";
+    MakeFolder(below + L"\\lib");
+    WriteTextFile(below + L"\\lib\\app.jar", "jar");
+    ASSERT_TRUE(PathExists(below + L"\\lib\\app.jar"));
+    ExpectClosing(Remove(below), below);
+    EXPECT_FALSE(PathExists(below));
+
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY, 0);
+    DeleteFileW((alice + L"\\Documents\\quorvane-canary.txt").c_str());
+    RemoveDirectoryW((alice + L"\\Documents").c_str());
+    RemoveDirectoryW(alice.c_str());
+}
+
+TEST_F(Protection, DeviceFormsOfTheSystemsFoldersGetTheWarning)
+{
+    // Not walked, whatever they name; but never "delete this by hand" for a
+    // folder that Windows uses.
+    std::wstring documents = L"C:\\users\\" + ProfileName() + L"\\Documents";
+    std::wstring canary = PlaceCanary(documents);
+    for (const std::wstring& argument : {L"\\\\?\\" + documents, L"\\\\.\\" + documents, L"\\\\?\\" + documents + L"\\",
+                                         std::wstring(L"\\\\?\\C:\\"), std::wstring(L"\\\\?\\C:\\users\\..")}) {
+        SCOPED_TRACE(Utf8(argument));
+        ExpectRefused(Remove(argument), argument);
+        EXPECT_TRUE(PathExists(canary));
+    }
+    std::wstring app = scratch_ + L"\\app";
+    MakeFolder(app + L"\\lib");
+    WriteTextFile(app + L"\\lib\\app.jar", "jar");
+    ASSERT_TRUE(PathExists(app + L"\\lib\\app.jar"));
+    ExpectClosing(Remove(L"\\\\?\\" + app), L"\\\\?\\" + app);
+    EXPECT_TRUE(PathExists(app + L"\\lib\\app.jar")) << "a device path is never walked";
+    DeleteFileW(LongPath(canary).c_str());
+}
+
+}  // namespace
