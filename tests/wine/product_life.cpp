@@ -367,3 +367,47 @@ SavedVariable::~SavedVariable()
 {
     SetEnvironmentVariableW(name_.c_str(), wasSet_ ? value_.c_str() : NULL);
 }
+
+namespace {
+
+void PutWord(std::string* bytes, DWORD value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+std::string ShortcutBytesWithPath(const std::string& ansiPath)
+{
+    // The header: its size, the link class, HasLinkInfo, then times, sizes,
+    // icon, show command (normal) and hot key, all zero but the show command.
+    std::string bytes;
+    PutWord(&bytes, 0x4C);
+    const unsigned char linkClass[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    bytes.append(reinterpret_cast<const char*>(linkClass), 16);
+    PutWord(&bytes, 0x02);
+    bytes.append(4 + 24 + 4 + 4, '\0');
+    PutWord(&bytes, 1);
+    bytes.append(2 + 2 + 4 + 4, '\0');
+    // The link information: a volume (a fixed drive without a label), the local path, an empty suffix.
+    const DWORD headerSize = 0x1C, volumeSize = 0x11;
+    const DWORD pathOffset = headerSize + volumeSize;
+    const DWORD suffixOffset = pathOffset + static_cast<DWORD>(ansiPath.size()) + 1;
+    PutWord(&bytes, suffixOffset + 1);
+    PutWord(&bytes, headerSize);
+    PutWord(&bytes, 1);
+    PutWord(&bytes, headerSize);
+    PutWord(&bytes, pathOffset);
+    PutWord(&bytes, 0);
+    PutWord(&bytes, suffixOffset);
+    PutWord(&bytes, volumeSize);
+    PutWord(&bytes, 3);
+    PutWord(&bytes, 0);
+    PutWord(&bytes, 0x10);
+    bytes.push_back('\0');
+    bytes.append(ansiPath).push_back('\0');
+    bytes.push_back('\0');
+    PutWord(&bytes, 0);  // no extra data
+    return bytes;
+}

@@ -83,3 +83,8 @@ private:
     std::wstring name_, value_;
     bool wasSet_;
 };
+
+// The bytes of a .lnk that holds only a local path (its link information, no
+// item list), as other tools may write it: the path is kept as it is given,
+// where the shell's link object would have made it a full path first.
+std::string ShortcutBytesWithPath(const std::string& ansiPath);

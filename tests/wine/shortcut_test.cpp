@@ -38,6 +38,15 @@ const std::wstring kParentName = L"\x30d7\x30ed\x30b0\x30e9\x30e0 \x041f\x0440\x
 const std::wstring kParentName = L"Progr\x00e4mme f\x00fcr \x00c4rzte";
 #endif
 
+// In the ANSI code page, as a shortcut's link information holds a path.
+std::string Ansi(const std::wstring& text)
+{
+    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, NULL, NULL);
+    return bytes;
+}
+
 class Shortcuts : public testing::Test {
 protected:
     void SetUp() override
@@ -169,6 +178,11 @@ TEST_F(Shortcuts, EverythingElseStays)
         stays.push_back(Shortcut(base + L" other.lnk", other));
         stays.push_back(Shortcut(base + L" sibling.lnk", sibling));
         stays.push_back(Shortcut(base + L" through dots.lnk", install_ + L"\\..\\..\\Other\\other.exe"));
+        // The shell's link object makes a path full before it saves it; another tool may not.
+        std::wstring throughDots = install_ + L"\\..\\..\\Other\\other.exe";
+        std::wstring dotted = File(base + L" written with dots.lnk", ShortcutBytesWithPath(Ansi(throughDots)));
+        EXPECT_EQ(ReadShortcut(dotted).target, throughDots);
+        stays.push_back(dotted);
         stays.push_back(File(base + L" unreadable.lnk", "not a shortcut at all"));
         stays.push_back(File(base + L" empty.lnk", ""));
         stays.push_back(File(base + L".url", "[InternetShortcut]\r\nURL=file:///" + Utf8(install_) + "\\starter.exe\r\n"));
