@@ -101,7 +101,8 @@ static bool NextEntry(ShortcutScan* scan, HANDLE* search, size_t length)
         if (*search == INVALID_HANDLE_VALUE) {
             if (!AppendText(scan->path, kLongestText, L"\\*"))
                 return false;
-            *search = FindFirstFileW(scan->path, &scan->entry);
+            // Long names only: the short ones are never looked at.
+            *search = FindFirstFileExW(scan->path, FindExInfoBasic, &scan->entry, FindExSearchNameMatch, NULL, 0);
             scan->path[length] = 0;
             if (*search == INVALID_HANDLE_VALUE)
                 return false;
