@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# ./build try: the two programs at work, for someone who has never seen them.
-# In a throwaway prefix (out/try) on a virtual display: a demo install folder
-# and its Uninstall entry, the starter starting "cmd /c set classpath", then
-# the uninstall through Wine's Add/Remove Programs, its boxes answered and
-# photographed to out/try/*.png.
+# ./build try: the product's whole life, for someone who has never seen it.
+# In a throwaway prefix (out/try) on a virtual display: the real setup run
+# silently, the program started from its Start-menu shortcut (a stand-in
+# javaw.exe says what it was given), then the uninstall through Wine's
+# Add/Remove Programs, its boxes answered and photographed to out/try/*.png,
+# and what was removed and what stayed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 try=$root/out/try
@@ -33,38 +34,37 @@ list_programs() {
     listing=$(quiet wine uninstaller --list)
     if [ -n "$listing" ]; then sed 's/^/    /' <<<"$listing"; else echo "    (none)"; fi
 }
-
-install="$QUORVANE_DRIVE_T/Program Files/Quorvane"
-mkdir -p "$install/lib"
-cp "$root/dist/starter.exe" "$root/dist/remover.exe" "$install/"
-echo "application" >"$install/lib/app.jar"
-echo "library" >"$install/lib/util.jar"
-# The entry as docs/uninstall-entry.reg gives it, with this demo's folder put
-# in; regedit reads it through C:.
-sed 's/C:\\\\Program Files\\\\Quorvane/T:\\\\Program Files\\\\Quorvane/g' \
-    "$root/docs/uninstall-entry.reg" >"$WINEPREFIX/drive_c/entry.reg"
-quiet wine regedit /S 'C:\entry.reg'
-rm "$WINEPREFIX/drive_c/entry.reg"
-echo "Demo install folder T:\\Program Files\\Quorvane:"
-(cd "$QUORVANE_DRIVE_T" && find "Program Files" | sort | sed 's/^/    /')
+drive_c=$WINEPREFIX/drive_c
+install_host="Program Files (x86)/Quorvane"
+shortcut_host="ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk"
+# The product's files and its shortcut, as paths below C:.
+product_files() {
+    (cd "$drive_c" && { find "$install_host" 2>/dev/null; [ -e "$shortcut_host" ] && echo "$shortcut_host"; } | sort) || true
+}
 
 echo
-echo "== The starter"
-quiet wine 'B:\try_driver.exe' starter | sed 's/^/    /'
-echo "What the started program saw (cmd's \"set classpath\"):"
+echo "== Install: quorvane-setup.exe /S ($(stat -c %s "$root/out/windows/bin/quorvane-setup.exe") bytes)"
+quiet wine 'B:\try_driver.exe' install
+echo "Installed (below C:\\):"
+product_files | sed 's/^/    /'
+echo "Installed programs (wine uninstaller --list):"
+list_programs
+
+echo
+echo "== Start from the Start-menu shortcut"
+quiet wine 'B:\try_driver.exe' shortcut | sed 's/^/    /'
+echo "What the started program (a stand-in javaw.exe) saw:"
 tr -d '\r' <"$QUORVANE_DRIVE_T/started-program-saw.txt" | sed 's/^/    /'
 
 echo
 echo "== Add/Remove Programs"
-echo "Installed programs (wine uninstaller --list):"
-list_programs
-(cd "$QUORVANE_DRIVE_T" && find "Program Files" | sort) >"$try/before.txt"
+product_files >"$try/before.txt"
 echo "Running the uninstall (wine uninstaller --remove Quorvane) and answering its boxes:"
 quiet wine 'B:\try_driver.exe' uninstall 'T:\pictures' | sed 's/^/    /'
 for picture in "$QUORVANE_DRIVE_T"/pictures/*.bmp; do
     python3 "$root/demo/bmp-to-png.py" "$picture" "$try/$(basename "${picture%.bmp}").png"
 done
-(cd "$QUORVANE_DRIVE_T" && find "Program Files" | sort) >"$try/after.txt"
+product_files >"$try/after.txt"
 
 echo
 echo "== What was removed"

@@ -1,8 +1,14 @@
 // The demo's hands inside Wine, where command lines must be exact:
-//   try_driver starter            starts the installed starter with a shortcut's command line
+//   try_driver install            runs the setup silently: quorvane-setup.exe /S
+//   try_driver shortcut           starts the Start-menu shortcut through the shell, as a click
+//                                 does, with a copy of this program as javaw.exe on the path
 //   try_driver uninstall FOLDER   runs the uninstall as Add/Remove Programs does, answers the
 //                                 remover's boxes and saves a picture (BMP) of each one first
+// Copied as javaw.exe, it stands in for Java: it writes what it was started
+// with to T:\started-program-saw.txt.
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
@@ -50,20 +56,67 @@ static bool SaveBoxPicture(HWND box, const std::wstring& path)
     return ok;
 }
 
-static int StartTheStarter()
+static const wchar_t kSawFile[] = L"T:\\started-program-saw.txt";
+
+static int Install()
 {
-    const std::wstring starter = L"T:\\Program Files\\Quorvane\\starter.exe";
-    const std::wstring line = L"\"" + starter + L"\" T:\\Program Files\\Quorvane\\lib\\app.jar;"
-        L"T:\\Program Files\\Quorvane\\lib\\util.jar~cmd /c set classpath>T:\\started-program-saw.txt";
-    std::printf("command line: %s\n", Utf8(line).c_str());
-    std::fflush(stdout);
-    StartedProgram program = StartProgram(starter, line);
+    const std::wstring setup = L"B:\\quorvane-setup.exe";
+    StartedProgram program = StartProgram(setup, L"\"" + setup + L"\" /S");
     if (!program.started)
         return 1;
-    DWORD code = WaitForExit(program, 20000);
-    WaitForJobToEmpty(program, 20000);
+    DWORD code = WaitForExit(program, 60000);
     CloseProgram(&program);
     return code == 0 ? 0 : 1;
+}
+
+static std::wstring CommonPrograms()
+{
+    wchar_t folder[MAX_PATH] = {};
+    SHGetFolderPathW(NULL, CSIDL_COMMON_PROGRAMS, NULL, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+static int StartTheShortcut()
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(NULL, self, MAX_PATH);
+    CreateDirectoryW(L"T:\\java", NULL);
+    if (!CopyFileW(self, L"T:\\java\\javaw.exe", FALSE))
+        return 1;
+    wchar_t path[32767];
+    DWORD length = GetEnvironmentVariableW(L"PATH", path, 32767);
+    std::wstring searched = L"T:\\java;" + std::wstring(path, length < 32767 ? length : 0);
+    SetEnvironmentVariableW(L"PATH", searched.c_str());
+    std::wstring link = CommonPrograms() + L"\\Quorvane.lnk";
+    std::printf("shortcut: %s\n", Utf8(link).c_str());
+    std::fflush(stdout);
+    SHELLEXECUTEINFOW start = {};
+    start.cbSize = sizeof start;
+    start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    start.lpFile = link.c_str();
+    start.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&start))
+        return 1;
+    for (int waited = 0; GetFileAttributesW(kSawFile) == INVALID_FILE_ATTRIBUTES; waited += 20) {
+        if (waited > 20000)
+            return 1;
+        Sleep(20);
+    }
+    return 0;
+}
+
+// As javaw.exe: what Java would have been started with.
+static int StandInForJava()
+{
+    wchar_t classpath[32767] = {}, folder[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"classpath", classpath, 32767);
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    std::string text = "command line: " + Utf8(GetCommandLineW()) + "\r\nclasspath: "
+        + Utf8(std::wstring(classpath, length < 32767 ? length : 0)) + "\r\ncurrent folder: " + Utf8(folder) + "\r\n";
+    std::wstring partial = std::wstring(kSawFile) + L".partial";
+    WriteTextFile(partial, text);
+    MoveFileExW(partial.c_str(), kSawFile, MOVEFILE_REPLACE_EXISTING);
+    return 0;
 }
 
 // The remover runs elevated, and Wine's uninstaller may start it outside the
@@ -115,9 +168,15 @@ static int Uninstall(const std::wstring& pictures)
 
 int wmain(int argc, wchar_t** argv)
 {
+    wchar_t self[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, self, MAX_PATH);
+    if (length >= 9 && lstrcmpiW(self + length - 9, L"javaw.exe") == 0)
+        return StandInForJava();
     std::wstring mode = argc > 1 ? argv[1] : L"";
-    if (mode == L"starter" && argc == 2)
-        return StartTheStarter();
+    if (mode == L"install" && argc == 2)
+        return Install();
+    if (mode == L"shortcut" && argc == 2)
+        return StartTheShortcut();
     if (mode == L"uninstall" && argc == 3)
         return Uninstall(argv[2]);
     return 2;

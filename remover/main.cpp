@@ -5,6 +5,7 @@
 
 #include "folder.h"
 #include "message.h"
+#include "shortcuts.h"
 #include "system_folders.h"
 #include "tree.h"
 
@@ -68,8 +69,11 @@ static RemovalOutcome DeletePlainFolder(const WCHAR* folder, bool walk)
     RemovalOutcome outcome = FOLDER_OFFERED;
     if (IsFolderInUseBySystem(fullPath, reachable ? extended : NULL, handle))
         outcome = FOLDER_KEPT;
-    else if (walk && handle != INVALID_HANDLE_VALUE)
+    else if (walk && handle != INVALID_HANDLE_VALUE) {
         DeleteInstallTree(handle, extended);
+        // Only a folder that was walked: any other would match shortcuts not the product's.
+        RemoveProductShortcuts(fullPath);
+    }
     if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
     return outcome;

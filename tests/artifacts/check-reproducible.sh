@@ -8,7 +8,7 @@ rm -rf "$other"
 mkdir -p "$other/source-copy"
 # Only what the programs are made of: the copy's path differs in length and name.
 cp -r "$source/CMakeLists.txt" "$source/CMakePresets.json" "$source/cmake" "$source/common" \
-    "$source/starter" "$source/remover" "$source/tests" "$source/demo" "$source/docs" "$other/source-copy/"
+    "$source/starter" "$source/remover" "$source/packaging" "$source/tests" "$source/demo" "$source/docs" "$other/source-copy/"
 cmake -S "$other/source-copy" -B "$other/a-build-tree-of-another-name" \
     -DCMAKE_TOOLCHAIN_FILE="$other/source-copy/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
     >"$other/configure.log" 2>&1 || { cat "$other/configure.log" >&2; exit 1; }

@@ -1,0 +1,338 @@
+// The product's whole life as a user lives it: the real setup run silently
+// with an exact command line, the entry and the shortcut it leaves, a start
+// from that shortcut through the shell, the uninstall through Wine's
+// Add/Remove Programs, and what is left. Built for code page 1252 (a folder
+// with a blank) and 932 (a Cyrillic folder, letters that code page has).
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "probe_record.h"
+#include "product_life.h"
+
+namespace {
+
+#if QUORVANE_CODE_PAGE == 932
+const std::wstring kPickedName = L"\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x043c\x044b";  // Программы
+#else
+const std::wstring kPickedName = L"My Apps";
+#endif
+
+bool Lists(const std::string& listing, const std::string& line)
+{
+    return ("\n" + listing).find("\n" + line) != std::string::npos;
+}
+
+std::string ProgramsListed()
+{
+    return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
+}
+
+bool WaitForFile(const std::wstring& path, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; !PathExists(path); waited += 20) {
+        if (waited >= timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+class ProductLife : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        scratch_ = FreshScratchFolder(L"life" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\"
+                                      + std::wstring(name.begin(), name.end()));
+        setup_ = ProgramPath(L"quorvane-setup.exe");
+        ASSERT_TRUE(PathExists(setup_)) << "the setup is built next to the programs";
+        ForgetTheProduct();
+        ASSERT_FALSE(PathExists(ProductShortcutPath()));
+        ASSERT_FALSE(Lists(ProgramsListed(), "Quorvane|||"));
+    }
+
+    void TearDown() override
+    {
+        ForgetTheProduct();
+        for (const std::wstring& path : made_)
+            DeleteFileW(path.c_str());
+    }
+
+    void ForgetTheProduct()
+    {
+        DeleteProductEntry(KEY_WOW64_32KEY);
+        DeleteProductEntry(KEY_WOW64_64KEY);
+        DeleteFileW(ProductShortcutPath().c_str());
+    }
+
+    // The setup's exact command line: Wine would quote a /D= with a blank, and
+    // NSIS takes /D= only unquoted and last.
+    void Install(const std::wstring& options)
+    {
+        bool showedWindow = true;
+        EXPECT_EQ(RunWatchingWindows(setup_, L"\"" + setup_ + L"\" " + options, &showedWindow), 0u);
+        EXPECT_FALSE(showedWindow) << "a silent install shows nothing";
+    }
+
+    std::wstring OtherShortcut(int id, const std::wstring& name, const std::wstring& target)
+    {
+        std::wstring path = ShellFolder(id) + L"\\" + name + L".lnk";
+        made_.push_back(path);
+        EXPECT_TRUE(MakeShortcut(path, target));
+        return path;
+    }
+
+    std::wstring scratch_, setup_;
+    std::vector<std::wstring> made_;
+};
+
+TEST_F(ProductLife, InstallStartUninstall)
+{
+    // The user picks a folder of their own, which holds a file of theirs.
+    const std::wstring picked = scratch_ + L"\\" + kPickedName;
+    const std::wstring folder = picked + L"\\Quorvane";
+    MakeFolder(picked);
+    WriteTextFile(picked + L"\\mine.txt", "the user's own");
+    MakeFolder(scratch_ + L"\\Other");
+    WriteTextFile(scratch_ + L"\\Other\\other.exe", "another program");
+    std::wstring tag = L"QV life " + std::to_wstring(QUORVANE_CODE_PAGE);
+    std::wstring other = OtherShortcut(CSIDL_COMMON_PROGRAMS, tag + L" other", scratch_ + L"\\Other\\other.exe");
+    std::wstring mine = OtherShortcut(CSIDL_DESKTOPDIRECTORY, tag + L" mine", picked + L"\\mine.txt");
+
+    // Install.
+    Install(L"/S /D=" + picked);
+    std::vector<std::wstring> installed = {L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"};
+    ASSERT_EQ(FilesBelow(folder), installed) << "installed into " << Utf8(folder);
+    EXPECT_TRUE(SameBytes(folder + L"\\starter.exe", ProgramPath(L"starter.exe")));
+    EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe")));
+    EXPECT_TRUE(SameBytes(folder + L"\\lib\\app.jar", ProgramPath(L"payload\\lib\\app.jar")));
+
+    // The entry: every value of the .reg file, with this folder put in, and
+    // the silent form of the uninstall command; nothing in the 64-bit view.
+    EntryValues written, expected;
+    int replaced = 0;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    ASSERT_TRUE(ReadEntryFile(ProgramPath(L"uninstall-entry.reg"), folder, &expected, &replaced));
+    EXPECT_GE(replaced, 4) << "DisplayIcon, UninstallString twice, InstallLocation";
+    expected[L"QuietUninstallString"] = {REG_SZ, L"\"" + folder + L"\\remover.exe\" /S " + folder};
+    expected[L"EstimatedSize"] = {REG_DWORD, std::to_wstring(KilobytesBelow(folder))};
+    for (const auto& value : expected) {
+        ASSERT_EQ(written.count(value.first), 1u) << Utf8(value.first);
+        EXPECT_EQ(written[value.first].type, value.second.type) << Utf8(value.first);
+        EXPECT_EQ(written[value.first].data, value.second.data) << Utf8(value.first);
+    }
+    EXPECT_EQ(written.size(), expected.size()) << "no value that the .reg file does not give";
+    EntryValues native;
+    EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_64KEY, &native));
+    ASSERT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
+
+    // One shortcut, for all users, through the starter.
+    ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
+    ASSERT_TRUE(shortcut.read);
+    EXPECT_EQ(shortcut.target, folder + L"\\starter.exe");
+    EXPECT_EQ(shortcut.arguments, folder + L"\\lib\\app.jar~javaw.exe com.quorvane.Main");
+    EXPECT_EQ(shortcut.workingFolder, folder);
+    EXPECT_EQ(shortcut.iconPath, folder + L"\\starter.exe");
+    EXPECT_EQ(shortcut.iconIndex, 0);
+    EXPECT_FALSE(PathExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Quorvane.lnk"));
+
+    // Start it through the shell, as a click would, with a stand-in javaw.exe on the path.
+    {
+        std::wstring java = scratch_ + L"\\java bin";
+        MakeFolder(java);
+        ASSERT_TRUE(CopyFileW(ProgramPath(L"probe.exe").c_str(), (java + L"\\javaw.exe").c_str(), FALSE));
+        std::wstring record = scratch_ + L"\\javaw-record";
+        SavedVariable path(L"PATH"), classpath(L"classpath"), probe(L"QUORVANE_PROBE_RECORD");
+        SetEnvironmentVariableW(L"PATH", (java + L";" + path.value()).c_str());
+        SetEnvironmentVariableW(L"classpath", NULL);
+        SetEnvironmentVariableW(L"QUORVANE_PROBE_RECORD", record.c_str());
+        std::wstring link = ProductShortcutPath();
+        SHELLEXECUTEINFOW start = {};
+        start.cbSize = sizeof start;
+        start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        start.lpFile = link.c_str();
+        start.nShow = SW_SHOWNORMAL;
+        ASSERT_TRUE(ShellExecuteExW(&start)) << GetLastError();
+        ASSERT_TRUE(WaitForFile(record, 20000)) << "javaw.exe was not started";
+        std::string bytes;
+        ProbeRecord seen;
+        ASSERT_TRUE(ReadTextFile(record, &bytes));
+        ASSERT_TRUE(ParseProbeRecord(bytes, &seen));
+        EXPECT_EQ(seen.commandLine, L"javaw.exe com.quorvane.Main");
+        EXPECT_EQ(seen.classpath, folder + L"\\lib\\app.jar;");
+        EXPECT_EQ(seen.classpathEntries, 1);
+        EXPECT_EQ(seen.currentDirectory, folder);
+        HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, seen.processId);
+        if (started != NULL) {
+            WaitForSingleObject(started, 20000);
+            CloseHandle(started);
+        }
+    }
+
+    // Uninstall through Add/Remove Programs, answering both boxes.
+    std::vector<MessageBoxView> boxes =
+        RunAnsweringYes(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane");
+    ASSERT_EQ(boxes.size(), 2u);
+    ExpectConfirmationBox(boxes[0]);
+    ExpectClosingBox(boxes[1], folder);
+
+    // What is left: the folder with the remover that ran from it, and what was never the product's.
+    EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
+    EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_64KEY, &native));
+    EXPECT_FALSE(Lists(ProgramsListed(), "Quorvane|||"));
+    EXPECT_FALSE(PathExists(ProductShortcutPath()));
+    EXPECT_TRUE(PathExists(picked + L"\\mine.txt"));
+    EXPECT_TRUE(PathExists(other));
+    EXPECT_TRUE(PathExists(mine));
+}
+
+TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
+{
+    struct FolderCase {
+        std::wstring picked, installed;
+    };
+    const std::wstring s = scratch_;
+    std::vector<FolderCase> cases = {
+        {s + L"\\Apps", s + L"\\Apps\\Quorvane"},
+        {s + L"\\Apps\\", s + L"\\Apps\\Quorvane"},
+        {s + L"\\My Apps\\\\", s + L"\\My Apps\\Quorvane"},
+        {s + L"\\Tools\\quorvane", s + L"\\Tools\\quorvane"},
+        {s + L"\\Tools2\\QUORVANE\\", s + L"\\Tools2\\QUORVANE"},
+        {s + L"\\Quorvane Apps", s + L"\\Quorvane Apps\\Quorvane"},
+        {s + L"\\Quorvane\\Sub", s + L"\\Quorvane\\Sub\\Quorvane"},
+        {s + L"\\" + kPickedName, s + L"\\" + kPickedName + L"\\Quorvane"},
+    };
+    for (const FolderCase& folder : cases) {
+        SCOPED_TRACE(Utf8(folder.picked));
+        Install(L"/S /D=" + folder.picked);
+        EntryValues written;
+        ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+        EXPECT_EQ(written[L"InstallLocation"].data, folder.installed);
+        EXPECT_EQ(written[L"UninstallString"].data,
+                  L"\"" + folder.installed + L"\\remover.exe\" " + folder.installed);
+        EXPECT_TRUE(PathExists(folder.installed + L"\\starter.exe"));
+        EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder.installed + L"\\starter.exe");
+        ForgetTheProduct();
+        WipeTree(folder.installed);
+    }
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+struct SetupWindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchSetupWindow(HWND window, LPARAM param)
+{
+    SetupWindowSearch* search = reinterpret_cast<SetupWindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[32] = {}, title[256] = {};
+    GetClassNameW(window, className, 32);
+    GetWindowTextW(window, title, 256);
+    // NSIS names the page after its caption: "Quorvane Setup: Installation Folder".
+    if (owner == search->processId && IsWindowVisible(window) && std::wstring(className) == L"#32770"
+        && std::wstring(title).compare(0, 14, L"Quorvane Setup") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForSetupWindow(const StartedProgram& setup)
+{
+    for (DWORD waited = 0; waited < 20000; waited += 20) {
+        SetupWindowSearch search = {setup.process.dwProcessId, NULL};
+        EnumWindows(MatchSetupWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        Sleep(20);
+    }
+    return NULL;
+}
+
+void Click(HWND button)
+{
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// The folder the user types on the setup's directory page gets the same rule as /D=.
+TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
+{
+    const std::wstring picked = scratch_ + L"\\" + kPickedName + L"\\";
+    const std::wstring folder = scratch_ + L"\\" + kPickedName + L"\\Quorvane";
+    StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
+    ASSERT_TRUE(setup.started);
+    HWND window = WaitForSetupWindow(setup);
+    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
+    HWND edit = page ? GetDlgItem(page, 1019) : NULL;  // the directory page's folder field
+    HWND next = window ? GetDlgItem(window, IDOK) : NULL;
+    if (edit == NULL || next == NULL) {
+        CloseProgram(&setup);
+        FAIL() << "no directory page";
+    }
+    EXPECT_EQ(WindowText(edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quorvane");
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()), SMTO_ABORTIFHUNG, 5000,
+                        &result);
+    EXPECT_EQ(WindowText(edit), picked);
+    Click(next);
+    // The same button closes the setup once the files are in.
+    bool finished = false;
+    for (DWORD waited = 0; !finished && waited < 30000; waited += 20) {
+        Sleep(20);
+        finished = WindowText(next) == L"&Close" && IsWindowEnabled(next);
+    }
+    if (finished)
+        Click(next);
+    EXPECT_TRUE(finished) << "the install did not finish";
+    EXPECT_EQ(WaitForExit(setup, 20000), 0u);
+    CloseProgram(&setup);
+
+    EntryValues written;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    EXPECT_EQ(written[L"InstallLocation"].data, folder);
+    EXPECT_TRUE(PathExists(folder + L"\\starter.exe"));
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+}
+
+TEST_F(ProductLife, TheDefaultFolderIsTheProductsOwnIn32BitProgramFiles)
+{
+    std::wstring programFiles = ShellFolder(CSIDL_PROGRAM_FILESX86);
+    ASSERT_FALSE(programFiles.empty());
+    ASSERT_FALSE(IsLink(programFiles));
+    const std::wstring folder = programFiles + L"\\Quorvane";
+    ASSERT_FALSE(PathExists(folder)) << "left from an earlier run";
+    Install(L"/S");
+    EntryValues written;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    EXPECT_EQ(written[L"InstallLocation"].data, folder);
+    EXPECT_TRUE(PathExists(folder + L"\\lib\\app.jar"));
+
+    // Removed by the remover from outside the folder: nothing of it stays.
+    std::wstring remover = ProgramPath(L"remover.exe");
+    std::vector<MessageBoxView> boxes = RunAnsweringYes(remover, L"\"" + remover + L"\" " + folder);
+    ASSERT_EQ(boxes.size(), 2u);
+    ExpectClosingBox(boxes[1], folder);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(PathExists(ProductShortcutPath()));
+    EXPECT_TRUE(PathExists(programFiles));
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+#include "product_life.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+
+const std::wstring kConfirmText = L"Are you sure you want to remove the Quorvane?";
+const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
+
+std::wstring ShellFolder(int id)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetFolderPathW(NULL, id | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, path) != S_OK)
+        return std::wstring();
+    return path;
+}
+
+namespace {
+
+struct ComSession {
+    bool ready;
+    ComSession() : ready(SUCCEEDED(CoInitialize(NULL))) {}
+    ~ComSession()
+    {
+        if (ready)
+            CoUninitialize();
+    }
+};
+
+IShellLinkW* NewShellLink()
+{
+    IShellLinkW* link = NULL;
+    if (CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                         reinterpret_cast<void**>(&link))
+        != S_OK)
+        return NULL;
+    return link;
+}
+
+}  // namespace
+
+bool MakeShortcut(const std::wstring& path, const std::wstring& target, const std::wstring& arguments,
+                  const std::wstring& workingFolder)
+{
+    ComSession com;
+    IShellLinkW* link = NewShellLink();
+    if (link == NULL)
+        return false;
+    bool saved = false;
+    IPersistFile* file = NULL;
+    if (link->SetPath(target.c_str()) == S_OK && link->SetArguments(arguments.c_str()) == S_OK
+        && link->SetWorkingDirectory(workingFolder.c_str()) == S_OK
+        && link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK) {
+        saved = file->Save(path.c_str(), TRUE) == S_OK;
+        file->Release();
+    }
+    link->Release();
+    return saved && PathExists(path);
+}
+
+ShortcutView ReadShortcut(const std::wstring& path)
+{
+    ComSession com;
+    ShortcutView view;
+    IShellLinkW* link = NewShellLink();
+    if (link == NULL)
+        return view;
+    IPersistFile* file = NULL;
+    if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK) {
+        std::vector<wchar_t> text(32768, 0);
+        if (file->Load(path.c_str(), STGM_READ) == S_OK
+            && link->GetPath(text.data(), 32768, NULL, SLGP_RAWPATH) == S_OK) {
+            view.read = true;
+            view.target = text.data();
+            text.assign(32768, 0);
+            link->GetArguments(text.data(), 32768);
+            view.arguments = text.data();
+            text.assign(32768, 0);
+            link->GetWorkingDirectory(text.data(), 32768);
+            view.workingFolder = text.data();
+            text.assign(32768, 0);
+            link->GetIconLocation(text.data(), 32768, &view.iconIndex);
+            view.iconPath = text.data();
+        }
+        file->Release();
+    }
+    link->Release();
+    return view;
+}
+
+bool ReadUninstallEntry(REGSAM view, EntryValues* values)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallEntryKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        return false;
+    values->clear();
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0;
+        BYTE data[65536];
+        DWORD size = sizeof data - 2;
+        if (RegEnumValueW(key, index, name, &nameLength, NULL, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        EntryValue value;
+        value.type = type;
+        if (type == REG_DWORD && size == 4) {
+            value.data = std::to_wstring(*reinterpret_cast<DWORD*>(data));
+        } else {
+            data[size] = data[size + 1] = 0;
+            value.data = reinterpret_cast<wchar_t*>(data);
+        }
+        (*values)[std::wstring(name, nameLength)] = value;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void DeleteProductEntry(REGSAM view)
+{
+    HKEY uninstall;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                      KEY_ALL_ACCESS | view, &uninstall)
+        != ERROR_SUCCESS)
+        return;
+    RegDeleteTreeW(uninstall, L"Quorvane");
+    RegCloseKey(uninstall);
+}
+
+namespace {
+
+std::wstring DecodeRegFile(const std::string& bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        std::wstring text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])
+                                                | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        return text;
+    }
+    int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), NULL, 0);
+    std::wstring text(static_cast<size_t>(length), 0);
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
+    return text;
+}
+
+// A quoted .reg string from at (just after its opening quote): "\\" and "\"" unescaped.
+bool ReadQuoted(const std::wstring& line, size_t* at, std::wstring* text)
+{
+    text->clear();
+    for (; *at < line.size(); ++*at) {
+        wchar_t unit = line[*at];
+        if (unit == L'"') {
+            ++*at;
+            return true;
+        }
+        if (unit == L'\\' && *at + 1 < line.size())
+            unit = line[++*at];
+        text->push_back(unit);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryValues* values, int* count)
+{
+    std::string bytes;
+    if (!ReadTextFile(path, &bytes))
+        return false;
+    std::wstring text = DecodeRegFile(bytes);
+    const std::wstring placeholder = L"C:\\Program Files\\Quorvane";
+    values->clear();
+    *count = 0;
+    bool inEntry = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        start = end == std::wstring::npos ? text.size() : end + 1;
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == L'[') {
+            inEntry = line.size() > 10 && line.compare(line.size() - 10, 10, L"\\Quorvane]") == 0;
+            continue;
+        }
+        if (!inEntry || line.empty() || line[0] != L'"')
+            continue;
+        size_t at = 1;
+        std::wstring name, data;
+        if (!ReadQuoted(line, &at, &name) || at >= line.size() || line[at] != L'=')
+            return false;
+        ++at;
+        EntryValue value;
+        if (line.compare(at, 6, L"dword:") == 0) {
+            value.type = REG_DWORD;
+            value.data = std::to_wstring(std::stoul(line.substr(at + 6), NULL, 16));
+        } else if (at < line.size() && line[at] == L'"') {
+            ++at;
+            if (!ReadQuoted(line, &at, &data))
+                return false;
+            for (size_t found = data.find(placeholder); found != std::wstring::npos;
+                 found = data.find(placeholder, found + folder.size())) {
+                data.replace(found, placeholder.size(), folder);
+                ++*count;
+            }
+            value.type = REG_SZ;
+            value.data = data;
+        } else {
+            return false;
+        }
+        (*values)[name] = value;
+    }
+    return !values->empty();
+}
+
+void ExpectConfirmationBox(const MessageBoxView& box)
+{
+    EXPECT_EQ(box.text, kConfirmText);
+    EXPECT_TRUE(box.hasYes && box.hasNo);
+    EXPECT_FALSE(box.hasOk || box.hasCancel);
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_EQ(box.owner, HWND(NULL));
+}
+
+void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder)
+{
+    EXPECT_EQ(box.text, kClosingPrefix + folder);
+    EXPECT_TRUE(box.hasOk);
+    EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
+    EXPECT_FALSE(box.hasIcon);
+    EXPECT_EQ(box.owner, HWND(NULL));
+}
+
+std::vector<MessageBoxView> RunAnsweringYes(const std::wstring& application, const std::wstring& line,
+                                            const wchar_t* currentDirectory)
+{
+    std::vector<MessageBoxView> boxes;
+    StartedProgram program = StartProgram(application, line, NULL, currentDirectory);
+    EXPECT_TRUE(program.started) << "error " << program.error;
+    MessageBoxView box;
+    while (program.started && boxes.size() < 2 && WaitForMessageBox(program, L"Quorvane", &box, 60000)) {
+        boxes.push_back(box);
+        AnswerBox(box, boxes.size() == 1 ? IDYES : IDOK);
+    }
+    EXPECT_EQ(WaitForExit(program, 60000), 0u);
+    EXPECT_TRUE(WaitForJobToEmpty(program, 60000));
+    CloseProgram(&program);
+    return boxes;
+}
+
+std::vector<std::wstring> FilesBelow(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(LongPath(folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            names.push_back(name + L"\\");
+            for (const std::wstring& below : FilesBelow(folder + L"\\" + name))
+                names.push_back(name + L"\\" + below);
+        } else {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool SameBytes(const std::wstring& a, const std::wstring& b)
+{
+    std::string first, second;
+    return ReadTextFile(a, &first) && ReadTextFile(b, &second) && first == second;
+}
+
+DWORD KilobytesBelow(const std::wstring& folder)
+{
+    DWORD kilobytes = 0;
+    for (const std::wstring& name : FilesBelow(folder)) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (name.back() != L'\\' && GetFileAttributesExW(LongPath(folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data))
+            kilobytes += (data.nFileSizeLow + 1023) / 1024;
+    }
+    return kilobytes;
+}
+
+namespace {
+
+struct WindowSearch {
+    std::vector<DWORD> processIds;
+    bool found;
+};
+
+BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM param)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    for (DWORD id : search->processIds) {
+        if (id == owner && IsWindowVisible(window)) {
+            search->found = true;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+std::vector<DWORD> ProcessesOf(const StartedProgram& program)
+{
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    std::vector<DWORD> result(1, program.process.dwProcessId);
+    if (QueryInformationJobObject(program.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) {
+        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
+            result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    }
+    return result;
+}
+
+}  // namespace
+
+DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& line, bool* showedWindow)
+{
+    *showedWindow = false;
+    StartedProgram program = StartProgram(application, line);
+    EXPECT_TRUE(program.started) << "error " << program.error;
+    if (!program.started)
+        return STILL_ACTIVE;
+    for (DWORD waited = 0; WaitForSingleObject(program.process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000;
+         waited += 10) {
+        WindowSearch search = {ProcessesOf(program), false};
+        EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
+        *showedWindow = *showedWindow || search.found;
+    }
+    DWORD code = WaitForExit(program, 0);
+    EXPECT_TRUE(WaitForJobToEmpty(program, 20000));
+    CloseProgram(&program);
+    return code;
+}
+
+std::wstring ProductShortcutPath()
+{
+    return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane.lnk";
+}
+
+SavedVariable::SavedVariable(const wchar_t* name) : name_(name)
+{
+    std::vector<wchar_t> value(32768, 0);
+    SetLastError(0);
+    DWORD length = GetEnvironmentVariableW(name, value.data(), 32768);
+    wasSet_ = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    value_.assign(value.data(), length < 32768 ? length : 0);
+}
+
+SavedVariable::~SavedVariable()
+{
+    SetEnvironmentVariableW(name_.c_str(), wasSet_ ? value_.c_str() : NULL);
+}
+
+namespace {
+
+void PutWord(std::string* bytes, DWORD value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+std::string ShortcutBytesWithPath(const std::string& ansiPath)
+{
+    // The header: its size, the link class, HasLinkInfo, then times, sizes,
+    // icon, show command (normal) and hot key, all zero but the show command.
+    std::string bytes;
+    PutWord(&bytes, 0x4C);
+    const unsigned char linkClass[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    bytes.append(reinterpret_cast<const char*>(linkClass), 16);
+    PutWord(&bytes, 0x02);
+    bytes.append(4 + 24 + 4 + 4, '\0');
+    PutWord(&bytes, 1);
+    bytes.append(2 + 2 + 4 + 4, '\0');
+    // The link information: a volume (a fixed drive without a label), the local path, an empty suffix.
+    const DWORD headerSize = 0x1C, volumeSize = 0x11;
+    const DWORD pathOffset = headerSize + volumeSize;
+    const DWORD suffixOffset = pathOffset + static_cast<DWORD>(ansiPath.size()) + 1;
+    PutWord(&bytes, suffixOffset + 1);
+    PutWord(&bytes, headerSize);
+    PutWord(&bytes, 1);
+    PutWord(&bytes, headerSize);
+    PutWord(&bytes, pathOffset);
+    PutWord(&bytes, 0);
+    PutWord(&bytes, suffixOffset);
+    PutWord(&bytes, volumeSize);
+    PutWord(&bytes, 3);
+    PutWord(&bytes, 0);
+    PutWord(&bytes, 0x10);
+    bytes.push_back('\0');
+    bytes.append(ansiPath).push_back('\0');
+    bytes.push_back('\0');
+    PutWord(&bytes, 0);  // no extra data
+    return bytes;
+}

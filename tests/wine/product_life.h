@@ -1,0 +1,90 @@
+// What the tests of the product's whole life share: shortcuts made and read
+// through the shell's own link object, the shell folders they live in, the
+// Uninstall entry as the registry holds it and as the .reg file gives it, and
+// a remover run with both boxes answered.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+const wchar_t kUninstallEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
+
+// A shell folder (CSIDL_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY...), or empty.
+std::wstring ShellFolder(int id);
+
+struct ShortcutView {
+    bool read = false;
+    std::wstring target, arguments, workingFolder, iconPath;
+    int iconIndex = -1;
+};
+
+// Saves a .lnk through IShellLinkW and IPersistFile; false when that failed.
+bool MakeShortcut(const std::wstring& path, const std::wstring& target, const std::wstring& arguments = L"",
+                  const std::wstring& workingFolder = L"");
+ShortcutView ReadShortcut(const std::wstring& path);
+
+// A registry value as a test compares it: its type and its data as text (a
+// DWORD in decimal).
+struct EntryValue {
+    DWORD type = REG_NONE;
+    std::wstring data;
+    bool operator==(const EntryValue& other) const { return type == other.type && data == other.data; }
+};
+typedef std::map<std::wstring, EntryValue> EntryValues;
+
+// The values of the product's entry in one registry view (KEY_WOW64_32KEY or
+// KEY_WOW64_64KEY); false when the key is not there.
+bool ReadUninstallEntry(REGSAM view, EntryValues* values);
+void DeleteProductEntry(REGSAM view);
+
+// The values that a .reg file gives the product's entry, read as regedit
+// reads it (UTF-16LE after a byte-order mark, otherwise 8-bit text), with
+// every "C:\Program Files\Quorvane" in a string replaced by folder. count:
+// how many replacements were made.
+bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryValues* values, int* count);
+
+// The remover's boxes, read whole.
+extern const std::wstring kConfirmText;
+extern const std::wstring kClosingPrefix;
+void ExpectConfirmationBox(const MessageBoxView& box);
+void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder);
+
+// Runs the program with this exact line, answers Yes to the first box and OK
+// to the next, and returns the boxes it saw (at most two).
+std::vector<MessageBoxView> RunAnsweringYes(const std::wstring& application, const std::wstring& line,
+                                            const wchar_t* currentDirectory = NULL);
+
+// Everything below a folder, sorted: "lib\" for a folder, "lib\app.jar" for a file in it.
+std::vector<std::wstring> FilesBelow(const std::wstring& folder);
+bool SameBytes(const std::wstring& a, const std::wstring& b);
+// Kilobytes the way installers count them: each file's size rounded up.
+DWORD KilobytesBelow(const std::wstring& folder);
+
+// Runs the program with this exact line to its end and tells whether it or
+// anything it started showed a window meanwhile. Exit code, or STILL_ACTIVE.
+DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& line, bool* showedWindow);
+
+// The common Start-menu shortcut that the setup makes.
+std::wstring ProductShortcutPath();
+
+// Saves and restores the test process's environment variables that a test changes.
+class SavedVariable {
+public:
+    explicit SavedVariable(const wchar_t* name);
+    ~SavedVariable();
+    const std::wstring& value() const { return value_; }
+
+private:
+    std::wstring name_, value_;
+    bool wasSet_;
+};
+
+// The bytes of a .lnk that holds only a local path (its link information, no
+// item list), as other tools may write it: the path is kept as it is given,
+// where the shell's link object would have made it a full path first.
+std::string ShortcutBytesWithPath(const std::string& ansiPath);

@@ -1,0 +1,249 @@
+// The remover deletes the product's shortcuts after the walk: those in the
+// user's and all users' Start-menu Programs folders and Desktops that lead into
+// the install folder, directly in them or in a direct subfolder. Shortcuts are
+// made and read here through the shell's own link object. Built once for each
+// code page; the folder names are ones the code page has, as Wine stores a
+// shortcut's path in it too.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "product_life.h"
+
+namespace {
+
+const std::wstring kKeptPrefix =
+    L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
+    L"other programs use it:\r\n\r\n";
+
+struct ShortcutPlace {
+    int id;
+    const char* label;
+    bool isPrograms;  // whose emptied subfolders go
+};
+
+const ShortcutPlace kPlaces[] = {
+    {CSIDL_PROGRAMS, "user's Programs", true},
+    {CSIDL_COMMON_PROGRAMS, "all users' Programs", true},
+    {CSIDL_DESKTOPDIRECTORY, "user's Desktop", false},
+    {CSIDL_COMMON_DESKTOPDIRECTORY, "all users' Desktop", false},
+};
+
+#if QUORVANE_CODE_PAGE == 932
+const std::wstring kParentName = L"\x30d7\x30ed\x30b0\x30e9\x30e0 \x041f\x0440\x043e";
+#else
+const std::wstring kParentName = L"Progr\x00e4mme f\x00fcr \x00c4rzte";
+#endif
+
+// In the ANSI code page, as a shortcut's link information holds a path.
+std::string Ansi(const std::wstring& text)
+{
+    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, NULL, NULL);
+    return bytes;
+}
+
+class Shortcuts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::wstring wideName(name.begin(), name.end());
+        tag_ = L"QV" + std::to_wstring(QUORVANE_CODE_PAGE) + L" " + wideName;
+        scratch_ = FreshScratchFolder(L"shortcuts" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\" + wideName);
+        install_ = scratch_ + L"\\" + kParentName + L"\\Quorvane";
+        MakeFolder(install_ + L"\\lib");
+        WriteTextFile(install_ + L"\\starter.exe", "exe");
+        WriteTextFile(install_ + L"\\lib\\app.jar", "jar");
+        ASSERT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
+        remover_ = ProgramPath(L"remover.exe");
+        for (const ShortcutPlace& place : kPlaces) {
+            std::wstring folder = ShellFolder(place.id);
+            ASSERT_FALSE(folder.empty()) << place.label;
+            // Shortcut folders below the prefix's own drive, never a link out of it.
+            ASSERT_FALSE(IsLink(folder)) << place.label;
+        }
+    }
+
+    void TearDown() override
+    {
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+            if (!DeleteFileW(made->c_str()))
+                RemoveDirectoryW(made->c_str());
+        }
+    }
+
+    std::wstring Folder(const std::wstring& path)
+    {
+        MakeFolder(path);
+        made_.push_back(path);
+        return path;
+    }
+
+    // A shortcut the test made, to be cleaned up whatever happens to it.
+    std::wstring Shortcut(const std::wstring& path, const std::wstring& target)
+    {
+        made_.push_back(path);
+        EXPECT_TRUE(MakeShortcut(path, target, L"a.jar~javaw.exe Main", install_)) << Utf8(path);
+        EXPECT_TRUE(ReadShortcut(path).read) << Utf8(path);
+        return path;
+    }
+
+    std::wstring File(const std::wstring& path, const std::string& content)
+    {
+        made_.push_back(path);
+        WriteTextFile(path, content);
+        EXPECT_TRUE(PathExists(path)) << Utf8(path);
+        return path;
+    }
+
+    std::vector<MessageBoxView> Remove(const std::wstring& argument, const wchar_t* currentDirectory = NULL)
+    {
+        std::vector<MessageBoxView> boxes =
+            RunAnsweringYes(remover_, L"\"" + remover_ + L"\" " + argument, currentDirectory);
+        EXPECT_EQ(boxes.size(), 2u);
+        if (boxes.size() == 2)
+            ExpectConfirmationBox(boxes[0]);
+        return boxes;
+    }
+
+    void RemoveAndExpectClosing(const std::wstring& argument, const wchar_t* currentDirectory = NULL)
+    {
+        std::vector<MessageBoxView> boxes = Remove(argument, currentDirectory);
+        if (boxes.size() == 2)
+            ExpectClosingBox(boxes[1], argument);
+    }
+
+    std::wstring tag_, scratch_, install_, remover_;
+    std::vector<std::wstring> made_;
+};
+
+TEST_F(Shortcuts, EveryShortcutIntoTheFolderGoesFromProgramsAndDesktops)
+{
+    struct Made {
+        std::wstring topLevel, otherCase, subfolder, inSubfolder;
+        bool isPrograms;
+    };
+    std::wstring otherCase = install_;
+    for (wchar_t& unit : otherCase)
+        unit = static_cast<wchar_t>(towupper(unit));
+    std::vector<Made> made;
+    for (const ShortcutPlace& place : kPlaces) {
+        std::wstring folder = ShellFolder(place.id);
+        Made shortcuts;
+        shortcuts.isPrograms = place.isPrograms;
+        shortcuts.topLevel = Shortcut(folder + L"\\" + tag_ + L".lnk", install_ + L"\\starter.exe");
+        shortcuts.otherCase = Shortcut(folder + L"\\" + tag_ + L" case.LNK", otherCase + L"\\LIB\\APP.JAR");
+        shortcuts.subfolder = Folder(folder + L"\\" + tag_);
+        shortcuts.inSubfolder = Shortcut(shortcuts.subfolder + L"\\Quorvane.lnk", install_ + L"\\lib");
+        made.push_back(shortcuts);
+    }
+
+    RemoveAndExpectClosing(install_);
+    EXPECT_FALSE(PathExists(install_));
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(kPlaces[i].label);
+        EXPECT_FALSE(PathExists(made[i].topLevel));
+        EXPECT_FALSE(PathExists(made[i].otherCase));
+        EXPECT_FALSE(PathExists(made[i].inSubfolder));
+        // Only a Programs subfolder left empty goes; a Desktop's folders are the user's.
+        EXPECT_EQ(PathExists(made[i].subfolder), !made[i].isPrograms);
+        EXPECT_TRUE(PathExists(ShellFolder(kPlaces[i].id)));
+    }
+}
+
+TEST_F(Shortcuts, EverythingElseStays)
+{
+    std::wstring other = scratch_ + L"\\Other\\other.exe";
+    std::wstring sibling = scratch_ + L"\\" + kParentName + L"\\Quorvane Tools\\tool.exe";
+    MakeFolder(scratch_ + L"\\Other");
+    MakeFolder(scratch_ + L"\\" + kParentName + L"\\Quorvane Tools");
+    WriteTextFile(other, "exe");
+    WriteTextFile(sibling, "exe");
+    std::wstring startup = ShellFolder(CSIDL_STARTUP);
+    std::wstring programs = ShellFolder(CSIDL_PROGRAMS);
+    ASSERT_EQ(startup.compare(0, programs.size() + 1, programs + L"\\"), 0) << "Startup lies in Programs";
+    ASSERT_TRUE(FilesBelow(startup).empty()) << "a Startup folder that this run could leave empty";
+
+    std::vector<std::wstring> stays, goes;
+    for (int id : {CSIDL_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY}) {
+        std::wstring folder = ShellFolder(id);
+        std::wstring base = folder + L"\\" + tag_;
+        goes.push_back(Shortcut(base + L" product.lnk", install_ + L"\\starter.exe"));
+        stays.push_back(Shortcut(base + L" other.lnk", other));
+        stays.push_back(Shortcut(base + L" sibling.lnk", sibling));
+        stays.push_back(Shortcut(base + L" through dots.lnk", install_ + L"\\..\\..\\Other\\other.exe"));
+        // The shell's link object makes a path full before it saves it; another tool may not.
+        std::wstring throughDots = install_ + L"\\..\\..\\Other\\other.exe";
+        std::wstring dotted = File(base + L" written with dots.lnk", ShortcutBytesWithPath(Ansi(throughDots)));
+        EXPECT_EQ(ReadShortcut(dotted).target, throughDots);
+        stays.push_back(dotted);
+        stays.push_back(File(base + L" unreadable.lnk", "not a shortcut at all"));
+        stays.push_back(File(base + L" empty.lnk", ""));
+        stays.push_back(File(base + L".url", "[InternetShortcut]\r\nURL=file:///" + Utf8(install_) + "\\starter.exe\r\n"));
+        stays.push_back(File(base + L" readme.txt", "text"));
+        // Only direct subfolders are looked into.
+        Folder(base + L" deep");
+        Folder(base + L" deep\\inner");
+        stays.push_back(Shortcut(base + L" deep\\inner\\Quorvane.lnk", install_ + L"\\starter.exe"));
+        // A subfolder that holds anything else stays with it; one that was empty was not emptied by this.
+        stays.push_back(Folder(base + L" mixed"));
+        goes.push_back(Shortcut(base + L" mixed\\Quorvane.lnk", install_ + L"\\starter.exe"));
+        stays.push_back(File(base + L" mixed\\readme.txt", "text"));
+        stays.push_back(Folder(base + L" empty"));
+    }
+    // Windows' own folders in Programs stay, even when this leaves them empty.
+    goes.push_back(Shortcut(startup + L"\\" + tag_ + L".lnk", install_ + L"\\starter.exe"));
+    stays.push_back(startup);
+
+    RemoveAndExpectClosing(install_);
+    for (const std::wstring& path : goes)
+        EXPECT_FALSE(PathExists(path)) << Utf8(path);
+    for (const std::wstring& path : stays)
+        EXPECT_TRUE(PathExists(path)) << Utf8(path);
+}
+
+TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
+{
+    std::wstring system = ShellFolder(CSIDL_SYSTEM) + L"\\notepad.exe";
+    ASSERT_TRUE(PathExists(system));
+    std::wstring windows = ShellFolder(CSIDL_WINDOWS);
+    ASSERT_FALSE(IsLink(windows));
+    std::vector<std::wstring> shortcuts;
+    for (int id : {CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY}) {
+        std::wstring base = ShellFolder(id) + L"\\" + tag_;
+        shortcuts.push_back(Shortcut(base + L" product.lnk", install_ + L"\\starter.exe"));
+        shortcuts.push_back(Folder(base));
+        shortcuts.push_back(Shortcut(base + L"\\Quorvane.lnk", install_ + L"\\lib\\app.jar"));
+        shortcuts.push_back(Shortcut(base + L" system.lnk", system));
+    }
+
+    // Refused: the warning replaces the closing box.
+    for (const std::wstring& argument : {install_ + L"\\..\\Quorvane", std::wstring(L"T:\\"), windows}) {
+        SCOPED_TRACE(Utf8(argument));
+        std::vector<MessageBoxView> boxes = Remove(argument);
+        if (boxes.size() == 2) {
+            EXPECT_EQ(boxes[1].text, kKeptPrefix + argument);
+            EXPECT_TRUE(boxes[1].hasOk && boxes[1].hasIcon);
+            EXPECT_FALSE(boxes[1].hasYes || boxes[1].hasNo || boxes[1].hasCancel);
+        }
+        for (const std::wstring& path : shortcuts)
+            EXPECT_TRUE(PathExists(path)) << Utf8(path);
+        EXPECT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
+    }
+    // Naming no folder the walk could find: a device path, a relative one.
+    for (const std::wstring& argument : {L"\\\\?\\" + install_, kParentName + L"\\Quorvane"}) {
+        SCOPED_TRACE(Utf8(argument));
+        RemoveAndExpectClosing(argument, scratch_.c_str());
+        for (const std::wstring& path : shortcuts)
+            EXPECT_TRUE(PathExists(path)) << Utf8(path);
+        EXPECT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
+    }
+}
+
+}  // namespace
