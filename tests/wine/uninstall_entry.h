@@ -7,29 +7,33 @@
 
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-inline void SetString(HKEY key, const wchar_t* name, const std::wstring& value)
+inline bool SetString(HKEY key, const wchar_t* name, const std::wstring& value)
 {
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)))
+        == ERROR_SUCCESS;
 }
 
-inline void CreateUninstallEntry(const std::wstring& name, const std::wstring& displayName,
+// False when any part of the entry could not be written.
+inline bool CreateUninstallEntry(const std::wstring& name, const std::wstring& displayName,
                                  const std::wstring& uninstallString, bool withSubkey = false)
 {
     HKEY entry;
     std::wstring path = std::wstring(kUninstallKey) + L"\\" + name;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL, &entry,
                         NULL) != ERROR_SUCCESS)
-        return;
-    SetString(entry, L"DisplayName", displayName);
-    SetString(entry, L"UninstallString", uninstallString);
+        return false;
+    bool written = SetString(entry, L"DisplayName", displayName) && SetString(entry, L"UninstallString", uninstallString);
     if (withSubkey) {
         HKEY sub;
-        if (RegCreateKeyExW(entry, L"Parts", 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL, &sub, NULL)
-            == ERROR_SUCCESS)
+        bool made = RegCreateKeyExW(entry, L"Parts", 0, NULL, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, NULL, &sub, NULL)
+            == ERROR_SUCCESS;
+        if (made)
             RegCloseKey(sub);
+        written = written && made;
     }
     RegCloseKey(entry);
+    return written;
 }
 
 inline bool UninstallEntryExists(const std::wstring& name)
