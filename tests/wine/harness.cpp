@@ -54,25 +54,33 @@ std::wstring FreshScratchFolder(const std::wstring& name)
 {
     std::wstring path = L"T:\\" + name;
     WipeTree(path);
-    MakeFolder(path);
+    if (!MakeFolder(path))
+        ExitProcess(98);  // no test can run without its scratch folder
     return path;
 }
 
-void MakeFolder(const std::wstring& path)
+static bool IsFolder(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeFolder(const std::wstring& path)
 {
     for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
         CreateDirectoryW(LongPath(path.substr(0, at)).c_str(), NULL);
     CreateDirectoryW(LongPath(path).c_str(), NULL);
+    return IsFolder(path);
 }
 
-void WriteTextFile(const std::wstring& path, const std::string& content)
+bool WriteTextFile(const std::wstring& path, const std::string& content)
 {
     HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, NULL);
-    CloseHandle(file);
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, NULL);
+    return CloseHandle(file) && ok && written == content.size();
 }
 
 bool ReadTextFile(const std::wstring& path, std::string* content)
@@ -126,7 +134,8 @@ std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries)
 }
 
 StartedProgram StartProgram(const std::wstring& application, const std::wstring& commandLine,
-                            const std::wstring* environment, const wchar_t* currentDirectory)
+                            const std::wstring* environment, const wchar_t* currentDirectory, bool inheritHandles,
+                            DWORD creationFlags)
 {
     StartedProgram program;
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
@@ -135,9 +144,9 @@ StartedProgram StartProgram(const std::wstring& application, const std::wstring&
     startup.cb = sizeof startup;
     program.job = CreateJobObjectW(NULL, NULL);
     void* block = environment ? const_cast<wchar_t*>(environment->data()) : NULL;
-    program.started = CreateProcessW(application.c_str(), line.data(), NULL, NULL, FALSE,
-                                     CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block, currentDirectory, &startup,
-                                     &program.process) != FALSE;
+    program.started = CreateProcessW(application.c_str(), line.data(), NULL, NULL, inheritHandles,
+                                     creationFlags | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block,
+                                     currentDirectory, &startup, &program.process) != FALSE;
     if (!program.started) {
         program.error = GetLastError();
         return program;
@@ -265,15 +274,58 @@ MessageBoxView ReadMessageBox(HWND window)
     std::vector<wchar_t> text(static_cast<size_t>(length) + 2, 0);
     GetDlgItemTextW(window, 0xFFFF, text.data(), length + 1);
     box.text = text.data();
+    std::vector<wchar_t> caption(static_cast<size_t>(GetWindowTextLengthW(window)) + 2, 0);
+    GetWindowTextW(window, caption.data(), static_cast<int>(caption.size()));
+    box.caption = caption.data();
     box.hasOk = GetDlgItem(window, IDOK) != NULL;
     box.hasCancel = GetDlgItem(window, IDCANCEL) != NULL;
     box.hasYes = GetDlgItem(window, IDYES) != NULL;
     box.hasNo = GetDlgItem(window, IDNO) != NULL;
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE, IDHELP}) {
+        if (GetDlgItem(window, id) != NULL)
+            box.buttons.push_back(id);
+    }
     HWND icon = GetDlgItem(window, 0x440);
     box.icon = icon ? reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)) : NULL;
     box.hasIcon = box.icon != NULL;
     box.owner = GetWindow(window, GW_OWNER);
     return box;
+}
+
+const char* BoxIconName(BoxIcon icon)
+{
+    switch (icon) {
+    case BOX_ICON_UNREAD: return "unread";
+    case BOX_ICON_NONE: return "none";
+    case BOX_ICON_ERROR: return "error";
+    case BOX_ICON_QUESTION: return "question";
+    case BOX_ICON_WARNING: return "warning";
+    case BOX_ICON_INFORMATION: return "information";
+    case BOX_ICON_OTHER: return "other";
+    }
+    return "?";
+}
+
+bool ReadBoxIcon(MessageBoxView* box)
+{
+    box->standardIcon = BOX_ICON_UNREAD;
+    static HMODULE hookModule = LoadLibraryW(ProgramPath(L"box_icon_hook.dll").c_str());
+    HOOKPROC hook = hookModule ? reinterpret_cast<HOOKPROC>(GetProcAddress(hookModule, "BoxIconHook")) : NULL;
+    DWORD thread = GetWindowThreadProcessId(box->window, NULL);
+    if (hook == NULL || thread == 0)
+        return false;
+    HHOOK installed = SetWindowsHookExW(WH_CALLWNDPROC, hook, hookModule, thread);
+    if (installed == NULL)
+        return false;
+    RemovePropW(box->window, kBoxIconProperty);
+    DWORD_PTR ignored;
+    SendMessageTimeoutW(box->window, RegisterWindowMessageW(kBoxIconMessage), 0, 0, SMTO_NORMAL, 20000, &ignored);
+    UnhookWindowsHookEx(installed);
+    ULONG_PTR answer = reinterpret_cast<ULONG_PTR>(GetPropW(box->window, kBoxIconProperty));
+    if (answer == 0 || answer > BOX_ICON_OTHER)
+        return false;
+    box->standardIcon = static_cast<BoxIcon>(answer);
+    return true;
 }
 
 void PressButton(const MessageBoxView& box, int buttonId)

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "box_icon_hook.h"
+
 #include <string>
 #include <vector>
 
@@ -26,8 +28,11 @@ void WipeTree(const std::wstring& path);
 // Paths below a drive go through "\\?\", so that fixtures may pass MAX_PATH
 // and hold names ending in dots or blanks.
 std::wstring LongPath(const std::wstring& path);
-void MakeFolder(const std::wstring& path);
-void WriteTextFile(const std::wstring& path, const std::string& content);
+// Both report whether the folder (with every folder above it) or the file
+// with all of its content is there afterwards: a set-up step that failed is
+// the test's failure, never a pass.
+bool MakeFolder(const std::wstring& path);
+bool WriteTextFile(const std::wstring& path, const std::string& content);
 bool ReadTextFile(const std::wstring& path, std::string* content);
 bool PathExists(const std::wstring& path);
 
@@ -46,7 +51,10 @@ bool IsLink(const std::wstring& path);
 std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries);
 
 // A process started with an exact command line inside a job of its own, so
-// that everything it starts in turn can be counted.
+// that everything it starts in turn can be found and ended. (What the job
+// counts includes helpers that Wine itself starts: the first box after the
+// server's start brings one. Whether a program started a command is decided
+// from what only that command leaves, never from these counts.)
 struct StartedProgram {
     PROCESS_INFORMATION process = {};
     HANDLE job = NULL;
@@ -54,8 +62,11 @@ struct StartedProgram {
     DWORD error = 0;
 };
 
+// inheritHandles and creationFlags go to CreateProcessW as they are (with
+// CREATE_SUSPENDED and CREATE_UNICODE_ENVIRONMENT added).
 StartedProgram StartProgram(const std::wstring& application, const std::wstring& commandLine,
-                            const std::wstring* environment = NULL, const wchar_t* currentDirectory = NULL);
+                            const std::wstring* environment = NULL, const wchar_t* currentDirectory = NULL,
+                            bool inheritHandles = false, DWORD creationFlags = 0);
 // Exit code, or STILL_ACTIVE when the process is still running after timeoutMs.
 DWORD WaitForExit(const StartedProgram& program, DWORD timeoutMs);
 // How many processes ever ran in the job, and how many still run.
@@ -65,14 +76,20 @@ DWORD JobProcessesActive(const StartedProgram& program);
 bool WaitForJobToEmpty(const StartedProgram& program, DWORD timeoutMs);
 void CloseProgram(StartedProgram* program);
 
+const char* BoxIconName(BoxIcon icon);
+
 // A message box of another process, as that process shows it.
 struct MessageBoxView {
     HWND window = NULL;
     std::wstring text;
+    std::wstring caption;
     bool hasOk = false, hasCancel = false, hasYes = false, hasNo = false;
+    // Every button of the box among IDOK to IDCONTINUE and IDHELP, ascending.
+    std::vector<int> buttons;
     bool hasIcon = false;
     HWND owner = NULL;
-    HICON icon = NULL;
+    HICON icon = NULL;  // a handle of the box's process: it names nothing here
+    BoxIcon standardIcon = BOX_ICON_UNREAD;  // filled by ReadBoxIcon
 };
 
 // Waits for a box with this caption from the program or anything it started.
@@ -81,8 +98,17 @@ struct MessageBoxView {
 // may want to leave alone.
 bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, MessageBoxView* box,
                        DWORD timeoutMs = 20000, DWORD pollMs = 10);
-// What a box shows: its text, buttons, icon and owner.
+// What a box shows: its text, caption, buttons, icon handle and owner.
 MessageBoxView ReadMessageBox(HWND window);
+// Asks the box's own process which standard icon the box shows, and sets
+// box->standardIcon. An icon handle names an object of its process only, and
+// another process can neither read nor draw it (Wine: ERROR_INVALID_CURSOR_HANDLE),
+// so a hook (box_icon_hook.dll, next to the test program) runs in the box's
+// thread and compares the box's icon with LoadIconW(NULL, IDI_...) there: a
+// standard icon is loaded once a process, so the handles are equal. False
+// when the box's process did not answer. Kept apart from ReadMessageBox,
+// which a timed run calls.
+bool ReadBoxIcon(MessageBoxView* box);
 void PressButton(const MessageBoxView& box, int buttonId);
 // Presses the button and waits until the box is gone.
 void AnswerBox(const MessageBoxView& box, int buttonId);

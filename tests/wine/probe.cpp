@@ -1,9 +1,12 @@
 // The command the starter starts in its tests: records what it was given and,
 // when asked, stays until the test releases it. Reads everything with the
 // wide functions, so that what it records is what it received.
-//   QUORVANE_PROBE_RECORD  where the record goes
+//   QUORVANE_PROBE_RECORD  where the record goes (and <record>.starts)
 //   QUORVANE_PROBE_HOLD    name of an event to wait for before ending
+//   QUORVANE_PROBE_HANDLE  a handle value, in decimal, of an event that the
+//                          test made inheritable: set it if it is usable here
 #include <windows.h>
+#include <winternl.h>
 
 #include <cwchar>
 #include <string>
@@ -32,12 +35,41 @@ static int FindClasspath(std::wstring* value)
     return count;
 }
 
+// One line a start, appended: a start that writes no record still shows.
+static void MarkStart(const std::wstring& recordPath)
+{
+    HANDLE file = CreateFileW(ProbeStartsPath(recordPath).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS, 0, NULL);
+    std::string line = std::to_string(GetCurrentProcessId()) + "\n";
+    DWORD written;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, NULL);
+    CloseHandle(file);
+}
+
+// An inherited handle keeps its value in the child: setting the event shows
+// that the test's own event reached this process.
+static int UsableHandle(const std::wstring& value)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(wcstoul(value.c_str(), NULL, 10)));
+    return SetEvent(handle) ? 1 : 0;
+}
+
+// The process parameters as the start wrote them: after four ULONGs come the
+// console handle and the console flags (winternl.h calls them Reserved2[0..1]).
+static void HandedOverConsole(ProbeRecord* record)
+{
+    const RTL_USER_PROCESS_PARAMETERS* parameters = NtCurrentTeb()->ProcessEnvironmentBlock->ProcessParameters;
+    record->consoleHandle = reinterpret_cast<ULONG_PTR>(parameters->Reserved2[0]);
+    record->consoleFlags = reinterpret_cast<ULONG_PTR>(parameters->Reserved2[1]);
+}
+
 int main()
 {
     bool isSet;
     std::wstring recordPath = Variable(L"QUORVANE_PROBE_RECORD", &isSet);
     if (!isSet)
         return 2;
+    MarkStart(recordPath);
 
     ProbeRecord record;
     record.commandLine = GetCommandLineW();
@@ -52,6 +84,15 @@ int main()
     record.startupFlags = startup.dwFlags;
     record.codePage = GetACP();
     record.processId = GetCurrentProcessId();
+    std::wstring handleValue = Variable(L"QUORVANE_PROBE_HANDLE", &isSet);
+    if (isSet)
+        record.handleUsable = UsableHandle(handleValue);
+    HandedOverConsole(&record);
+    DWORD consoleProcesses[16];
+    record.consoleProcesses = GetConsoleProcessList(consoleProcesses, 16);
+    record.consoleWindow = GetConsoleWindow() != NULL;
+    DWORD mode;
+    record.outputIsConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
 
     // Written whole, then renamed, so a reader never sees half a record.
     std::string bytes = FormatProbeRecord(record);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "box_check.h"
 #include "harness.h"
 #include "uninstall_entry.h"
 
@@ -39,9 +40,9 @@ protected:
         scratch_ = FreshScratchFolder(area_ + L"\\" + std::wstring(name.begin(), name.end()));
         remover_ = ProgramPath(L"remover.exe");
         DeleteUninstallEntry(kProduct);
-        CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + remover_ + L"\" " + scratch_);
-        CreateUninstallEntry(L"Quorvane Tools", L"Quorvane Tools", L"tools.exe");
-        CreateUninstallEntry(L"Other", L"Other Product", L"other.exe");
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + remover_ + L"\" " + scratch_));
+        ASSERT_TRUE(CreateUninstallEntry(L"Quorvane Tools", L"Quorvane Tools", L"tools.exe"));
+        ASSERT_TRUE(CreateUninstallEntry(L"Other", L"Other Product", L"other.exe"));
     }
 
     void TearDown() override
@@ -58,6 +59,7 @@ protected:
         EXPECT_TRUE(remover.started) << "error " << remover.error;
         MessageBoxView box;
         while (remover.started && run.boxes.size() < 5 && WaitForMessageBox(remover, kProduct, &box, 60000)) {
+            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's process told no icon";
             run.boxes.push_back(box);
             if (check)
                 check(box);
@@ -77,67 +79,62 @@ protected:
     // Yes, then the last box; a fresh entry first, so that its removal shows.
     RemoverRun Confirm(const std::wstring& tail)
     {
-        CreateUninstallEntry(kProduct, L"Quorvane", L"x");
+        EXPECT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        EXPECT_TRUE(UninstallEntryExists(kProduct)) << "no entry to remove";
         return Run(tail, {IDYES, IDOK});
     }
 
-    // A tree that a removal can take whole.
+    // A tree that a removal can take whole; see HoldsInstallTree.
     std::wstring MakeInstallFolder(const std::wstring& path)
     {
-        MakeFolder(path + L"\\lib\\ext");
-        WriteTextFile(path + L"\\app.jar", "jar");
-        WriteTextFile(path + L"\\lib\\util.jar", "jar");
-        WriteTextFile(path + L"\\lib\\ext\\more.jar", "jar");
+        EXPECT_TRUE(MakeFolder(path + L"\\lib\\ext")) << Utf8(path);
+        for (const wchar_t* file : {L"\\app.jar", L"\\lib\\util.jar", L"\\lib\\ext\\more.jar"})
+            EXPECT_TRUE(WriteTextFile(path + file, "jar")) << Utf8(path + file);
         return path;
     }
 
     std::wstring area_, scratch_, remover_;
 };
 
+// The three files MakeInstallFolder writes are all there.
+bool HoldsInstallTree(const std::wstring& folder)
+{
+    return PathExists(folder + L"\\app.jar") && PathExists(folder + L"\\lib\\util.jar")
+        && PathExists(folder + L"\\lib\\ext\\more.jar");
+}
+
 void ExpectUseControlPanel(const MessageBoxView& box)
 {
-    EXPECT_EQ(box.text, kUseControlPanel);
-    EXPECT_TRUE(box.hasOk);
-    EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
-    EXPECT_FALSE(box.hasIcon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(BoxIs(box, {kUseControlPanel, kProduct, {IDOK}, BOX_ICON_NONE}));
 }
 
 void ExpectConfirmation(const MessageBoxView& box)
 {
-    EXPECT_EQ(box.text, kConfirm);
-    EXPECT_TRUE(box.hasYes && box.hasNo);
-    EXPECT_FALSE(box.hasOk || box.hasCancel);
-    EXPECT_TRUE(box.hasIcon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(BoxIs(box, {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
 }
 
-void ExpectLastBox(const RemoverRun& run, const std::wstring& prefix, bool icon, const std::wstring& folder)
+void ExpectLastBox(const RemoverRun& run, const std::wstring& prefix, BoxIcon icon, const std::wstring& folder)
 {
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 2u);
     ExpectConfirmation(run.boxes[0]);
-    const MessageBoxView& box = run.boxes[1];
-    EXPECT_TRUE(box.text == prefix + folder) << Utf8(box.text.substr(0, 300));
-    EXPECT_TRUE(box.hasOk);
-    EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
-    EXPECT_EQ(box.hasIcon, icon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(BoxIs(run.boxes[1], {prefix + folder, kProduct, {IDOK}, icon}));
 }
 
 void ExpectClosing(const RemoverRun& run, const std::wstring& folder)
 {
-    ExpectLastBox(run, kClosingPrefix, false, folder);
+    ExpectLastBox(run, kClosingPrefix, BOX_ICON_NONE, folder);
 }
 
 void ExpectFolderKept(const RemoverRun& run, const std::wstring& folder)
 {
-    ExpectLastBox(run, kKeptPrefix, true, folder);
+    ExpectLastBox(run, kKeptPrefix, BOX_ICON_WARNING, folder);
 }
 
 TEST_F(Remover, WithoutAFolderItOnlyPointsToTheControlPanel)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
+    ASSERT_TRUE(HoldsInstallTree(folder));
     for (const std::wstring& line : {L"\"" + remover_ + L"\"", L"\"" + remover_ + L"\" ", L"\"" + remover_ + L"\" \t  ",
                                      std::wstring(L"remover.exe"), std::wstring(L"remover.exe \t")}) {
         SCOPED_TRACE(Utf8(line));
@@ -146,24 +143,26 @@ TEST_F(Remover, WithoutAFolderItOnlyPointsToTheControlPanel)
         ExpectUseControlPanel(run.boxes[0]);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_TRUE(UninstallEntryExists(kProduct));
-        EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
+        EXPECT_TRUE(HoldsInstallTree(folder));
     }
 }
 
 TEST_F(Remover, NoChangesNothing)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
+    ASSERT_TRUE(HoldsInstallTree(folder));
     RemoverRun run = Run(folder, {IDNO});
     ASSERT_EQ(run.boxes.size(), 1u);
     ExpectConfirmation(run.boxes[0]);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
+    EXPECT_TRUE(HoldsInstallTree(folder));
     EXPECT_TRUE(UninstallEntryExists(kProduct));
 }
 
 TEST_F(Remover, YesRemovesTheTreeAndTheEntryBeforeSayingSo)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
+    ASSERT_TRUE(HoldsInstallTree(folder));
     bool checkedAtClosing = false;
     RemoverRun run = Run(folder, {IDYES, IDOK}, [&](const MessageBoxView& box) {
         if (box.text == kConfirm) {
@@ -185,20 +184,25 @@ TEST_F(Remover, YesRemovesTheTreeAndTheEntryBeforeSayingSo)
 TEST_F(Remover, FolderWithBlanksIsTakenWhole)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\Program Files\\Quorvane App");
-    MakeInstallFolder(scratch_ + L"\\Program");  // what the path's first word would name
+    std::wstring firstWord = MakeInstallFolder(scratch_ + L"\\Program");  // what the path's first word would name
+    ASSERT_TRUE(HoldsInstallTree(folder));
+    ASSERT_TRUE(HoldsInstallTree(firstWord));
     ExpectClosing(Confirm(folder), folder);
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_TRUE(PathExists(scratch_ + L"\\Program\\app.jar"));
+    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(HoldsInstallTree(firstWord));
 }
 
 TEST_F(Remover, ForwardSlashesNameTheSameFolder)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
+    ASSERT_TRUE(HoldsInstallTree(folder));
     std::wstring slashed = folder;
     for (wchar_t& unit : slashed)
         unit = unit == L'\\' ? L'/' : unit;
     ExpectClosing(Confirm(slashed), slashed);
     EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(UninstallEntryExists(kProduct));
     EXPECT_TRUE(PathExists(scratch_));
 }
 
@@ -209,9 +213,10 @@ TEST_F(Remover, MissingQuotedOrRelativeFolderStillRemovesTheEntry)
     std::wstring cwd = scratch_ + L"\\cwd";
     std::vector<std::wstring> canaries = {L"T:\\qrel\\canary.txt", scratch_ + L"\\canary.txt", cwd + L"\\canary.txt",
                                           cwd + L"\\qrel\\canary.txt", cwd + L"\\qrel\\sub\\canary.txt"};
+    ASSERT_TRUE(HoldsInstallTree(folder));
     for (const std::wstring& canary : canaries) {
-        MakeFolder(canary.substr(0, canary.find_last_of(L'\\')));
-        WriteTextFile(canary, "must survive");
+        ASSERT_TRUE(MakeFolder(canary.substr(0, canary.find_last_of(L'\\'))));
+        ASSERT_TRUE(WriteTextFile(canary, "must survive"));
     }
     for (const std::wstring& argument :
          {scratch_ + L"\\missing", L"\"" + folder, folder + L"\\lib\\nothing\\", std::wstring(L"T:"),
@@ -219,11 +224,12 @@ TEST_F(Remover, MissingQuotedOrRelativeFolderStillRemovesTheEntry)
           std::wstring(L".\\qrel"), std::wstring(L"\\\\?\\T:\\qrel"), std::wstring(L"\\\\.\\T:\\qrel"),
           std::wstring(L"\\\\server"), std::wstring(L".")}) {
         SCOPED_TRACE(Utf8(argument));
-        CreateUninstallEntry(kProduct, L"Quorvane", L"x");
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(UninstallEntryExists(kProduct));
         RemoverRun run = RunLine(L"\"" + remover_ + L"\" " + argument, {IDYES, IDOK}, cwd.c_str());
         ExpectClosing(run, argument);
         EXPECT_FALSE(UninstallEntryExists(kProduct));
-        EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
+        EXPECT_TRUE(HoldsInstallTree(folder));
         for (const std::wstring& canary : canaries)
             EXPECT_TRUE(PathExists(canary)) << Utf8(canary);
     }
@@ -233,34 +239,60 @@ TEST_F(Remover, MissingQuotedOrRelativeFolderStillRemovesTheEntry)
 TEST_F(Remover, EntryThatCannotBeDeletedPassesInSilence)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
-    CreateUninstallEntry(kProduct, L"Quorvane", L"x", true);
+    ASSERT_TRUE(HoldsInstallTree(folder));
+    ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x", true));
     ExpectClosing(Run(folder, {IDYES, IDOK}), folder);
     EXPECT_TRUE(UninstallEntryExists(kProduct));
     EXPECT_FALSE(PathExists(folder));
 
     DeleteUninstallEntry(kProduct);
+    ASSERT_FALSE(UninstallEntryExists(kProduct));
     ExpectClosing(Run(folder, {IDYES, IDOK}), folder);
 }
 
 TEST_F(Remover, FileThatStaysKeepsTheFolderForTheUser)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
-    WriteTextFile(folder + L"\\starter.exe", "in use");
-    SetFileAttributesW((folder + L"\\starter.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(WriteTextFile(folder + L"\\starter.exe", "in use"));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\starter.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(HoldsInstallTree(folder));
     ExpectClosing(Confirm(folder), folder);
     EXPECT_TRUE(PathExists(folder + L"\\starter.exe"));
     EXPECT_FALSE(PathExists(folder + L"\\app.jar"));
     EXPECT_FALSE(UninstallEntryExists(kProduct));
 }
 
+bool IsPlainFolder(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 TEST_F(Remover, LinkToAFolderOutsideKeepsItsFiles)
 {
-    const std::wstring install = L"T:\\links\\remover\\install";
-    ASSERT_TRUE(IsLink(install + L"\\dirlink"))
-        << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
+    const std::wstring install = L"T:\\links\\remover\\install", link = install + L"\\dirlink";
+    const std::wstring outside = L"T:\\links\\remover\\outside";
+    const std::vector<std::wstring> kept = {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
+    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
+    ASSERT_TRUE(IsPlainFolder(outside));
+    for (const std::wstring& file : kept)
+        ASSERT_TRUE(PathExists(file)) << Utf8(file);
+    ASSERT_TRUE(PathExists(link + L"\\keep.txt")) << "the link does not lead to the outside folder";
+
     ExpectClosing(Confirm(install), install);
-    EXPECT_TRUE(PathExists(L"T:\\links\\remover\\outside\\keep.txt"));
-    EXPECT_TRUE(PathExists(L"T:\\links\\remover\\outside\\deeper\\keep.txt"));
+    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    // The folder outside stays a plain folder with everything in it.
+    EXPECT_TRUE(IsPlainFolder(outside));
+    EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
+    for (const std::wstring& file : kept)
+        EXPECT_TRUE(PathExists(file)) << Utf8(file);
+    // The link is removed as a link or stays one (Wine can never remove a
+    // link as a link): if it is there, it still leads to those files.
+    if (GetFileAttributesW(LongPath(link).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        EXPECT_TRUE(IsLink(link));
+        EXPECT_TRUE(PathExists(link + L"\\keep.txt"));
+    }
 }
 
 TEST_F(Remover, LongArgumentIsShownWhole)
@@ -270,6 +302,7 @@ TEST_F(Remover, LongArgumentIsShownWhole)
         std::wstring argument = scratch_ + L"\\";
         argument += std::wstring(length - argument.size(), L'x');
         ExpectClosing(Confirm(argument), argument);
+        EXPECT_FALSE(UninstallEntryExists(kProduct));
     }
     EXPECT_TRUE(PathExists(scratch_));
 }
@@ -280,14 +313,15 @@ TEST_F(Remover, LookAlikeNamesNeverReachOutside)
     // points at a canary that must survive.
     std::wstring install = scratch_ + L"\\inst";
     MakeInstallFolder(install);
-    MakeFolder(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers");
-    WriteTextFile(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers\\x.txt", "x");
-    WriteTextFile(install + L"\\\xff0e\xff0e\xff3c" L"canary.txt", "x");
-    WriteTextFile(install + L"\\a\x2216" L"b\x2215" L"c.txt", "x");
+    ASSERT_TRUE(HoldsInstallTree(install));
+    ASSERT_TRUE(MakeFolder(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers"));
+    ASSERT_TRUE(WriteTextFile(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers\\x.txt", "x"));
+    ASSERT_TRUE(WriteTextFile(install + L"\\\xff0e\xff0e\xff3c" L"canary.txt", "x"));
+    ASSERT_TRUE(WriteTextFile(install + L"\\a\x2216" L"b\x2215" L"c.txt", "x"));
     std::wstring users = L"T:\\" + area_ + L"\\Users";
-    MakeFolder(users);
-    WriteTextFile(users + L"\\canary.txt", "must survive");
-    WriteTextFile(scratch_ + L"\\canary.txt", "must survive");
+    ASSERT_TRUE(MakeFolder(users));
+    ASSERT_TRUE(WriteTextFile(users + L"\\canary.txt", "must survive"));
+    ASSERT_TRUE(WriteTextFile(scratch_ + L"\\canary.txt", "must survive"));
     ASSERT_TRUE(PathExists(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers\\x.txt"));
     ASSERT_TRUE(PathExists(install + L"\\\xff0e\xff0e\xff3c" L"canary.txt"));
 
@@ -303,9 +337,10 @@ TEST_F(Remover, EveryNameAndDepthGoes)
     std::wstring install = MakeInstallFolder(scratch_ + L"\\inst");
     for (const wchar_t* name : {L"\x0418\x0432\x0430\x043d", L"\x65e5\x672c\x8a9e \x4e2d\x6587", L"\xd83d\xde00\xd840\xdc0b",
                                 L"ends in a dot.", L"ends in a blank ", L"con", L"a.b."}) {
-        MakeFolder(install + L"\\" + name);
-        WriteTextFile(install + L"\\" + name + L"\\" + name, "x");
+        ASSERT_TRUE(MakeFolder(install + L"\\" + name)) << Utf8(name);
+        ASSERT_TRUE(WriteTextFile(install + L"\\" + name + L"\\" + name, "x")) << Utf8(name);
     }
+    ASSERT_TRUE(HoldsInstallTree(install));
     std::wstring path = MakeDeepChain(install + L"\\deep", 2500);
     ASSERT_TRUE(PathExists(path + L"\\leaf.txt"));
     ASSERT_TRUE(PathExists(install + L"\\ends in a dot.\\ends in a dot."));
@@ -318,7 +353,8 @@ TEST_F(Remover, FullwidthFolderIsNotItsPlainTwin)
 {
     std::wstring fullwidth = MakeInstallFolder(scratch_ + L"\\\xff31\xff36\\inst");
     std::wstring plain = MakeInstallFolder(scratch_ + L"\\QV\\inst");
-    ASSERT_TRUE(PathExists(fullwidth + L"\\lib\\ext\\more.jar"));
+    ASSERT_TRUE(HoldsInstallTree(fullwidth));
+    ASSERT_TRUE(HoldsInstallTree(plain));
     ExpectClosing(Confirm(fullwidth), fullwidth);
     EXPECT_FALSE(PathExists(fullwidth));
     EXPECT_TRUE(PathExists(plain + L"\\lib\\ext\\more.jar"));
@@ -327,9 +363,10 @@ TEST_F(Remover, FullwidthFolderIsNotItsPlainTwin)
 TEST_F(Remover, RootsAndChangedPathsAreRefusedWithAWarning)
 {
     std::wstring install = MakeInstallFolder(scratch_ + L"\\Quorvane");
-    WriteTextFile(scratch_ + L"\\canary.txt", "must survive");
-    WriteTextFile(L"T:\\quorvane-root-canary.txt", "must survive");
-    MakeFolder(scratch_ + L"\\Quorvane.");
+    ASSERT_TRUE(HoldsInstallTree(install));
+    ASSERT_TRUE(WriteTextFile(scratch_ + L"\\canary.txt", "must survive"));
+    ASSERT_TRUE(WriteTextFile(L"T:\\quorvane-root-canary.txt", "must survive"));
+    ASSERT_TRUE(MakeFolder(scratch_ + L"\\Quorvane."));
     for (const std::wstring& argument :
          {std::wstring(L"T:\\"), std::wstring(L"T:/"), std::wstring(L"t:\\\\"), std::wstring(L"T:\\."),
           std::wstring(L"T:\\.."), install + L"\\..", install + L"\\.", install + L"\\.\\", install + L"\\lib\\..",
@@ -339,7 +376,7 @@ TEST_F(Remover, RootsAndChangedPathsAreRefusedWithAWarning)
         RemoverRun run = Confirm(argument);
         ExpectFolderKept(run, argument);
         EXPECT_FALSE(UninstallEntryExists(kProduct));
-        EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
+        EXPECT_TRUE(HoldsInstallTree(install));
         EXPECT_TRUE(PathExists(scratch_ + L"\\canary.txt"));
         EXPECT_TRUE(PathExists(L"T:\\quorvane-root-canary.txt"));
     }
@@ -353,7 +390,10 @@ std::wstring Variable(const wchar_t* name)
     return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
 }
 
-// The folders Windows and other programs use, as this prefix lays them out.
+// The folders Windows and other programs use, as this prefix lays them out:
+// those deep in the profile first, the Windows folder last, so that a faulty
+// remover, which the test stops at the first folder it walks, does the least
+// harm to the prefix.
 std::vector<std::wstring> SystemFolders()
 {
     std::wstring windows = Variable(L"windir"), profile = Variable(L"USERPROFILE"), data = Variable(L"ProgramData");
@@ -363,27 +403,62 @@ std::vector<std::wstring> SystemFolders()
     std::wstring temp = Variable(L"TEMP");
     while (!temp.empty() && temp.back() == L'\\')
         temp.pop_back();
-    return {windows, windows + L"\\system32", windows + L"\\syswow64", Variable(L"ProgramFiles"),
-            Variable(L"ProgramW6432"), Variable(L"CommonProgramFiles"), Variable(L"CommonProgramW6432"), data,
-            profile.substr(0, profile.find_last_of(L'\\')), publicFolder, profile, profile + L"\\Desktop",
-            profile + L"\\Documents", profile + L"\\Downloads", profile + L"\\Music", profile + L"\\Pictures",
-            profile + L"\\Videos", profile + L"\\Favorites", profile + L"\\Saved Games", appData, local,
-            local + L"Low", menu, menu + L"\\Programs\\Startup", appData + L"\\Microsoft\\Windows\\Templates",
-            publicFolder + L"\\Desktop", publicFolder + L"\\Documents", commonMenu, temp};
+    return {profile + L"\\Desktop", profile + L"\\Documents", profile + L"\\Downloads", profile + L"\\Music",
+            profile + L"\\Pictures", profile + L"\\Videos", profile + L"\\Favorites", profile + L"\\Saved Games",
+            appData + L"\\Microsoft\\Windows\\Templates", menu + L"\\Programs\\Startup", menu, temp, local + L"Low",
+            local, appData, publicFolder + L"\\Desktop", publicFolder + L"\\Documents", commonMenu, data, publicFolder,
+            profile, profile.substr(0, profile.find_last_of(L'\\')), Variable(L"CommonProgramFiles"),
+            Variable(L"CommonProgramW6432"), Variable(L"ProgramFiles"), Variable(L"ProgramW6432"), windows + L"\\syswow64",
+            windows + L"\\system32", windows};
+}
+
+// A folder of the prefix's own drive, not a link out of it.
+bool IsPrefixFolder(const std::wstring& folder)
+{
+    return folder.size() > 3 && (folder[0] == L'C' || folder[0] == L'c') && folder.compare(1, 2, L":\\") == 0
+        && !IsLink(folder);
+}
+
+TEST_F(Remover, LinkToDocumentsIsRefusedLikeDocuments)
+{
+    const std::wstring link = L"T:\\links\\documents", documents = Variable(L"USERPROFILE") + L"\\Documents";
+    // An earlier faulty run may have deleted Documents, which leaves the link
+    // leading nowhere: made again, so that this test fails at its check.
+    if (!PathExists(documents)) {
+        ASSERT_TRUE(MakeFolder(documents));
+    }
+    ASSERT_TRUE(IsPrefixFolder(documents));
+    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
+    std::wstring canary = documents + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+    ASSERT_TRUE(PathExists(link + L"\\quorvane-canary.txt")) << "the link does not lead to Documents";
+    ExpectFolderKept(Confirm(link), link);
+    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(PathExists(canary));
+    EXPECT_TRUE(IsPrefixFolder(documents));
+    EXPECT_TRUE(DeleteFileW(LongPath(canary).c_str()));
 }
 
 TEST_F(Remover, FoldersThatWindowsAndOtherProgramsUseAreRefused)
 {
-    int refused = 0;
-    for (const std::wstring& folder : SystemFolders()) {
-        if (folder.size() < 4 || !PathExists(folder))
-            continue;
+    // Every folder of the list is there before the remover is aimed at it: one
+    // that this prefix lacks, or that an earlier faulty run deleted, is made
+    // (empty) first, so none is ever skipped and one faulty run cannot hide
+    // another. The first folder that is not refused ends the test, so that a
+    // faulty remover walks one folder at most.
+    std::vector<std::wstring> folders = SystemFolders();
+    ASSERT_EQ(folders.size(), 29u);
+    size_t refused = 0;
+    for (const std::wstring& folder : folders) {
         SCOPED_TRACE(Utf8(folder));
+        ASSERT_TRUE(folder.size() > 3 && folder.compare(1, 2, L":\\") == 0) << "a folder this prefix does not name";
+        if (!PathExists(folder)) {
+            ASSERT_TRUE(MakeFolder(folder));
+        }
         // Aimed only at folders of the prefix's own, never at a link out of it.
-        ASSERT_FALSE(IsLink(folder)) << "a link out of the prefix";
+        ASSERT_TRUE(IsPrefixFolder(folder)) << "a link, or a folder outside the prefix";
         std::wstring canary = folder + L"\\quorvane-canary.txt";
-        WriteTextFile(canary, "must survive");
-        ASSERT_TRUE(PathExists(canary));
+        ASSERT_TRUE(WriteTextFile(canary, "must survive"));
         std::wstring shown = folder;
         for (wchar_t& unit : shown)
             unit = static_cast<wchar_t>(towupper(unit));
@@ -391,34 +466,27 @@ TEST_F(Remover, FoldersThatWindowsAndOtherProgramsUseAreRefused)
         ExpectFolderKept(run, shown + L"\\");
         EXPECT_FALSE(UninstallEntryExists(kProduct));
         EXPECT_TRUE(PathExists(canary));
-        DeleteFileW(LongPath(canary).c_str());
+        ASSERT_FALSE(HasFailure()) << "stopped at the first folder not refused";
+        EXPECT_TRUE(DeleteFileW(LongPath(canary).c_str()));
         ++refused;
     }
-    EXPECT_GE(refused, 20);
-}
-
-TEST_F(Remover, LinkToDocumentsIsRefusedLikeDocuments)
-{
-    const std::wstring link = L"T:\\links\\documents";
-    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
-    std::wstring canary = Variable(L"USERPROFILE") + L"\\Documents\\quorvane-canary.txt";
-    ASSERT_FALSE(IsLink(Variable(L"USERPROFILE") + L"\\Documents"));
-    WriteTextFile(canary, "must survive");
-    ExpectFolderKept(Confirm(link), link);
-    EXPECT_TRUE(PathExists(canary));
-    DeleteFileW(LongPath(canary).c_str());
+    EXPECT_EQ(refused, folders.size());
 }
 
 TEST_F(Remover, FoldersBelowThoseAreRemovedAsBefore)
 {
     for (const std::wstring& parent : {Variable(L"ProgramFiles"), Variable(L"APPDATA")}) {
-        ASSERT_FALSE(IsLink(parent));
+        SCOPED_TRACE(Utf8(parent));
+        ASSERT_TRUE(IsPrefixFolder(parent));
         std::wstring folder = MakeInstallFolder(parent + L"\\Quorvane");
-        WriteTextFile(parent + L"\\quorvane-canary.txt", "must survive");
+        ASSERT_TRUE(HoldsInstallTree(folder));
+        std::wstring canary = parent + L"\\quorvane-canary.txt";
+        ASSERT_TRUE(WriteTextFile(canary, "must survive"));
         ExpectClosing(Confirm(folder), folder);
         EXPECT_FALSE(PathExists(folder));
-        EXPECT_TRUE(PathExists(parent + L"\\quorvane-canary.txt"));
-        DeleteFileW(LongPath(parent + L"\\quorvane-canary.txt").c_str());
+        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_TRUE(PathExists(canary));
+        EXPECT_TRUE(DeleteFileW(LongPath(canary).c_str()));
     }
 }
 

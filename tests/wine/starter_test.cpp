@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "box_check.h"
 #include "harness.h"
 #include "probe_record.h"
 
@@ -18,7 +19,9 @@ const std::wstring kTooLong = L"Quorvane could not start: the class path would b
 
 struct StarterRun {
     DWORD exitCode = STILL_ACTIVE;
-    DWORD commandsStarted = 0;  // processes in the starter's job besides itself
+    // Starts of the probe, from the lines only a start of it writes. Never a
+    // count of the job's processes: Wine adds helpers of its own to those.
+    int probeStarts = 0;
     bool recorded = false;
     ProbeRecord record;
     std::vector<MessageBoxView> boxes;
@@ -52,32 +55,55 @@ protected:
 
     // Starts the starter with this exact command line; the environment is the
     // test's own without "classpath", plus the given entries. Every box it
-    // shows is read and answered with OK.
+    // shows is read whole and answered with OK.
     StarterRun RunLine(const std::wstring& line, const std::vector<std::wstring>& environment = {},
-                       const wchar_t* currentDirectory = NULL)
+                       const wchar_t* currentDirectory = NULL, bool inheritHandles = false)
     {
-        std::vector<std::wstring> entries = environment;
-        entries.push_back(L"QUORVANE_PROBE_RECORD=" + recordPath_);
-        std::wstring block = EnvironmentBlock(entries);
+        StartedProgram starter = StartWith(starter_, line, environment, currentDirectory, inheritHandles);
         StarterRun run;
-        WipeTree(recordPath_);
-        StartedProgram starter = StartProgram(starter_, line, &block, currentDirectory);
-        EXPECT_TRUE(starter.started) << "error " << starter.error;
         MessageBoxView box;
         while (starter.started && run.boxes.size() < 3 && WaitForMessageBox(starter, kProduct, &box, kTimeout)) {
+            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's process told no icon";
             run.boxes.push_back(box);
             AnswerBox(box, IDOK);
         }
         run.exitCode = WaitForExit(starter, kTimeout);
         EXPECT_TRUE(WaitForJobToEmpty(starter, kTimeout));
-        run.commandsStarted = JobProcessesTotal(starter) - 1;
         CloseProgram(&starter);
-        std::string bytes;
-        run.recorded = ReadTextFile(recordPath_, &bytes);
-        if (run.recorded) {
-            EXPECT_TRUE(ParseProbeRecord(bytes, &run.record));
-        }
+        ReadProbe(&run);
         return run;
+    }
+
+    // Any program, with the probe's variables added to the environment and
+    // the probe's traces of an earlier run removed.
+    StartedProgram StartWith(const std::wstring& program, const std::wstring& line,
+                             const std::vector<std::wstring>& environment = {}, const wchar_t* currentDirectory = NULL,
+                             bool inheritHandles = false, DWORD creationFlags = 0)
+    {
+        std::vector<std::wstring> entries = environment;
+        entries.push_back(L"QUORVANE_PROBE_RECORD=" + recordPath_);
+        std::wstring block = EnvironmentBlock(entries);
+        WipeTree(recordPath_);
+        WipeTree(ProbeStartsPath(recordPath_));
+        EXPECT_FALSE(PathExists(recordPath_) || PathExists(ProbeStartsPath(recordPath_)));
+        StartedProgram started = StartProgram(program, line, &block, currentDirectory, inheritHandles, creationFlags);
+        EXPECT_TRUE(started.started) << "error " << started.error;
+        return started;
+    }
+
+    void ReadProbe(StarterRun* run)
+    {
+        std::string bytes;
+        run->recorded = ReadTextFile(recordPath_, &bytes);
+        if (run->recorded) {
+            EXPECT_TRUE(ParseProbeRecord(bytes, &run->record));
+        }
+        std::string starts;
+        run->probeStarts = 0;
+        if (ReadTextFile(ProbeStartsPath(recordPath_), &starts)) {
+            for (char c : starts)
+                run->probeStarts += c == '\n';
+        }
     }
 
     // The usual form: the starter's quoted path, a blank, the tail.
@@ -89,7 +115,7 @@ protected:
     void ExpectStarted(const StarterRun& run, const std::wstring& commandLine, const std::wstring& classpath)
     {
         EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_EQ(run.commandsStarted, 1u);
+        EXPECT_EQ(run.probeStarts, 1);
         EXPECT_TRUE(run.boxes.empty()) << Utf8(run.boxes.empty() ? L"" : run.boxes[0].text);
         ASSERT_TRUE(run.recorded);
         EXPECT_EQ(run.record.commandLine, commandLine);
@@ -103,23 +129,17 @@ protected:
     void ExpectRefused(const StarterRun& run, const std::wstring& text)
     {
         EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_EQ(run.commandsStarted, 0u);
+        EXPECT_EQ(run.probeStarts, 0);
         EXPECT_FALSE(run.recorded);
         ASSERT_EQ(run.boxes.size(), 1u);
-        const MessageBoxView& box = run.boxes[0];
-        EXPECT_EQ(box.text.size(), text.size());
-        EXPECT_TRUE(box.text == text) << Utf8(box.text.substr(0, 400));
-        EXPECT_TRUE(box.hasOk);
-        EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
-        EXPECT_TRUE(box.hasIcon);
-        EXPECT_EQ(box.owner, HWND(NULL));
+        EXPECT_TRUE(BoxIs(run.boxes[0], {text, kProduct, {IDOK}, BOX_ICON_ERROR}));
     }
 
     // A copy of the probe in a folder of this name below the test's own.
     std::wstring ProbeIn(const std::wstring& folderName)
     {
         std::wstring folder = folder_ + L"\\" + folderName;
-        MakeFolder(folder);
+        EXPECT_TRUE(MakeFolder(folder)) << Utf8(folder);
         std::wstring copy = folder + L"\\probe.exe";
         EXPECT_TRUE(CopyFileW(probe_.c_str(), LongPath(copy).c_str(), FALSE)) << GetLastError();
         return copy;
@@ -175,20 +195,107 @@ TEST_F(Starter, CommandStartsInTheStartersFolderWithoutStartupFlags)
 TEST_F(Starter, DoesNotWaitForTheCommand)
 {
     HANDLE hold = CreateEventW(NULL, TRUE, FALSE, L"QuorvaneProbeHold");
-    std::wstring block =
-        EnvironmentBlock({L"QUORVANE_PROBE_RECORD=" + recordPath_, L"QUORVANE_PROBE_HOLD=QuorvaneProbeHold"});
-    StartedProgram starter = StartProgram(starter_, L"\"" + starter_ + L"\" a~" + probe_, &block);
+    ASSERT_NE(hold, HANDLE(NULL));
+    StartedProgram starter =
+        StartWith(starter_, L"\"" + starter_ + L"\" a~" + probe_, {L"QUORVANE_PROBE_HOLD=QuorvaneProbeHold"});
     ASSERT_TRUE(starter.started);
     // The probe cannot end before the event is set: a starter that waited for it would not end either.
     EXPECT_EQ(WaitForExit(starter, kTimeout), 0u);
-    EXPECT_EQ(JobProcessesTotal(starter), 2u);
-    EXPECT_EQ(JobProcessesActive(starter), 1u);
+    // The probe writes its record before it waits: it runs, and it is the one the starter started.
+    StarterRun run;
+    for (DWORD waited = 0; !run.recorded && waited < kTimeout; waited += 10) {
+        Sleep(10);
+        ReadProbe(&run);
+    }
+    ASSERT_TRUE(run.recorded);
+    EXPECT_EQ(run.probeStarts, 1);
+    HANDLE probe = OpenProcess(SYNCHRONIZE, FALSE, run.record.processId);
+    ASSERT_NE(probe, HANDLE(NULL)) << "the probe is no longer there";
+    EXPECT_EQ(WaitForSingleObject(probe, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the probe ended before it was let go";
     SetEvent(hold);
+    EXPECT_EQ(WaitForSingleObject(probe, kTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(probe);
     EXPECT_TRUE(WaitForJobToEmpty(starter, kTimeout));
-    std::string text;
-    EXPECT_TRUE(ReadTextFile(recordPath_, &text));
     CloseProgram(&starter);
     CloseHandle(hold);
+}
+
+TEST_F(Starter, StartedProgramInheritsNoHandle)
+{
+    // An event the test makes inheritable; the probe sets it if the handle reached it.
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, NULL, TRUE};
+    HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, NULL);
+    ASSERT_NE(event, HANDLE(NULL));
+    const std::vector<std::wstring> environment = {
+        L"QUORVANE_PROBE_HANDLE=" + std::to_wstring(reinterpret_cast<ULONG_PTR>(event))};
+
+    // The probe started with inheritance can use it: the check sees an inherited handle.
+    StartedProgram direct = StartWith(probe_, probe_, environment, NULL, true);
+    EXPECT_EQ(WaitForExit(direct, kTimeout), 0u);
+    CloseProgram(&direct);
+    StarterRun control;
+    ReadProbe(&control);
+    ASSERT_TRUE(control.recorded);
+    EXPECT_EQ(control.record.handleUsable, 1);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_TRUE(ResetEvent(event));
+
+    // The starter holds the event as inherited, and passes nothing on.
+    StarterRun run = RunLine(L"\"" + starter_ + L"\" a~" + probe_, environment, NULL, true);
+    ExpectStarted(run, probe_, L"a;");
+    EXPECT_EQ(run.record.handleUsable, 0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(event);
+}
+
+bool SameConsole(const ProbeRecord& a, const ProbeRecord& b)
+{
+    return a.consoleProcesses == b.consoleProcesses && a.consoleWindow == b.consoleWindow
+        && a.outputIsConsole == b.outputIsConsole && a.consoleHandle == b.consoleHandle
+        && a.consoleFlags == b.consoleFlags;
+}
+
+std::string ConsoleOf(const ProbeRecord& r)
+{
+    return "console processes " + std::to_string(r.consoleProcesses) + ", window " + std::to_string(r.consoleWindow)
+        + ", output is the console " + std::to_string(r.outputIsConsole) + ", handed over " + std::to_string(r.consoleHandle)
+        + " with flags " + std::to_string(r.consoleFlags);
+}
+
+TEST_F(Starter, ConsoleProgramGetsTheConsoleAPlainStartGives)
+{
+    // The probe is a console program. What a GUI program's start with creation
+    // flags 0 gives it: the launcher does nothing but that start. (Under Wine a
+    // console program that a program without a console starts gets no console
+    // of its own, only Wine's mark for the shell's output; Windows makes it a
+    // new console. Either way the starter's start must give what this one gives.)
+    std::wstring launcher = ProgramPath(L"launcher.exe");
+    StartedProgram started = StartWith(launcher, L"\"" + launcher + L"\" " + probe_);
+    EXPECT_EQ(WaitForExit(started, kTimeout), 0u);
+    EXPECT_TRUE(WaitForJobToEmpty(started, kTimeout));
+    CloseProgram(&started);
+    StarterRun reference;
+    ReadProbe(&reference);
+    ASSERT_TRUE(reference.recorded) << "the launcher started no probe";
+
+    // Starts with other flags give something else, so a start with any of
+    // them would be seen.
+    for (DWORD flags : {DWORD(DETACHED_PROCESS), DWORD(CREATE_NO_WINDOW), DWORD(CREATE_NEW_CONSOLE),
+                        DWORD(CREATE_NEW_PROCESS_GROUP)}) {
+        SCOPED_TRACE(flags);
+        StartedProgram other = StartWith(probe_, probe_, {}, NULL, false, flags);
+        EXPECT_EQ(WaitForExit(other, kTimeout), 0u);
+        CloseProgram(&other);
+        StarterRun otherRun;
+        ReadProbe(&otherRun);
+        ASSERT_TRUE(otherRun.recorded);
+        EXPECT_FALSE(SameConsole(otherRun.record, reference.record)) << ConsoleOf(otherRun.record);
+    }
+
+    StarterRun run = Run(L"a~" + probe_);
+    ExpectStarted(run, probe_, L"a;");
+    EXPECT_TRUE(SameConsole(run.record, reference.record))
+        << "started by the starter: " << ConsoleOf(run.record) << "; with flags 0: " << ConsoleOf(reference.record);
 }
 
 TEST_F(Starter, ShortcutWithoutAProgramSaysSo)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "box_check.h"
 #include "harness.h"
 #include "packager_support.h"
 #include "uninstall_entry.h"
@@ -61,10 +62,9 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
 {
     std::wstring scratch = FreshScratchFolder(L"arp");
     std::wstring folder = scratch + GetParam();
-    MakeFolder(folder + L"\\lib");
-    WriteTextFile(folder + L"\\starter.exe", "exe");
-    WriteTextFile(folder + L"\\lib\\app.jar", "jar");
-    ASSERT_TRUE(PathExists(folder + L"\\lib\\app.jar"));
+    ASSERT_TRUE(MakeFolder(folder + L"\\lib"));
+    ASSERT_TRUE(WriteTextFile(folder + L"\\starter.exe", "exe"));
+    ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\app.jar", "jar"));
     ASSERT_TRUE(CopyFileW(ProgramPath(L"remover.exe").c_str(), (folder + L"\\remover.exe").c_str(), FALSE));
     ASSERT_TRUE(CreateUninstallEntry(L"Other", L"Other Product", L"other.exe"));
 
@@ -97,16 +97,13 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
     ASSERT_TRUE(removal.started) << "error " << removal.error;
     MessageBoxView box;
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
-    EXPECT_EQ(box.text, L"Are you sure you want to remove the Quorvane?");
-    EXPECT_TRUE(box.hasYes && box.hasNo && !box.hasOk && !box.hasCancel);
-    EXPECT_TRUE(box.hasIcon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(ReadBoxIcon(&box));
+    EXPECT_TRUE(BoxIs(box, {L"Are you sure you want to remove the Quorvane?", kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
     AnswerBox(box, IDYES);
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
-    EXPECT_EQ(box.text, L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder);
-    EXPECT_TRUE(box.hasOk && !box.hasYes && !box.hasNo && !box.hasCancel);
-    EXPECT_FALSE(box.hasIcon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(ReadBoxIcon(&box));
+    EXPECT_TRUE(BoxIs(box, {L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder,
+                            kProduct, {IDOK}, BOX_ICON_NONE}));
     PressButton(box, IDOK);
     EXPECT_EQ(WaitForExit(removal, 20000), 0u);
     EXPECT_TRUE(WaitForJobToEmpty(removal, 20000));

@@ -1,0 +1,297 @@
+// The remover's whole sequence in-process (main.cpp and the rest of its
+// sources, built with recording wrappers): boxes, registry calls, library
+// loads and the walk's file calls in one recorded order, the boxes answered
+// from a script. What is asserted is the order and the boxes, never the
+// walk's inner calls: any line that is not a box, registry or library line is
+// a file call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "sequence_recorder_state.h"
+#include "uninstall_entry.h"
+
+namespace {
+
+const wchar_t kProduct[] = L"Quorvane";
+const std::wstring kUseControlPanel = L"To remove the Quorvane, use Add/Remove Programs from your Control Panel";
+const std::wstring kConfirm = L"Are you sure you want to remove the Quorvane?";
+const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
+const std::wstring kKeptPrefix =
+    L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
+    L"other programs use it:\r\n\r\n";
+
+bool StartsWith(const std::wstring& line, const wchar_t* prefix)
+{
+    return line.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+bool IsBoxCall(const std::wstring& line)
+{
+    return StartsWith(line, kBoxCall);
+}
+
+bool IsFileCall(const std::wstring& line)
+{
+    return !StartsWith(line, kBoxCall) && !StartsWith(line, kRegistryCall) && !StartsWith(line, kLibraryCall);
+}
+
+// A deletion of the product's own entry, in whichever view: "...\Uninstall\Quorvane"
+// ends the key's path ("Quorvane Tools" is another product's).
+bool IsEntryRemoval(const std::wstring& line)
+{
+    if (!StartsWith(line, L"registry delete "))
+        return false;
+    std::wstring folded = line;
+    for (wchar_t& unit : folded)
+        unit = static_cast<wchar_t>(towlower(unit));
+    const std::wstring key = L"\\uninstall\\quorvane";
+    size_t at = folded.find(key);
+    return at != std::wstring::npos && (at + key.size() == folded.size() || folded[at + key.size()] == L' ');
+}
+
+template <typename Predicate>
+std::vector<size_t> Positions(const std::vector<std::wstring>& calls, Predicate matches)
+{
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (matches(calls[i]))
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+std::string Listing(const std::vector<std::wstring>& calls)
+{
+    std::string text;
+    for (size_t i = 0; i < calls.size() && i < 200; ++i)
+        text += std::to_string(i) + ": " + Utf8(calls[i].substr(0, 200)) + "\n";
+    return text;
+}
+
+struct ExpectedBox {
+    std::wstring text;
+    UINT style;
+};
+
+// Each box whole: text, caption, style (buttons and icon), no owner.
+void ExpectBoxes(const std::vector<ExpectedBox>& expected)
+{
+    const std::vector<RecordedBox>& boxes = Script().boxes;
+    ASSERT_EQ(boxes.size(), expected.size()) << Listing(RecordedCalls());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE("box " + std::to_string(i + 1));
+        EXPECT_TRUE(boxes[i].text == expected[i].text) << Utf8(boxes[i].text.substr(0, 300));
+        EXPECT_TRUE(boxes[i].caption == kProduct) << Utf8(boxes[i].caption);
+        EXPECT_EQ(boxes[i].style, expected[i].style);
+        EXPECT_EQ(boxes[i].owner, HWND(NULL));
+    }
+    EXPECT_EQ(Script().unscripted, 0);
+}
+
+class RemovalSequence : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        scratch_ = FreshScratchFolder(L"sequence\\" + std::wstring(name.begin(), name.end()));
+        RecordedCalls().clear();
+        OpenListings() = 0;
+        Simulation() = SimulatedChain();
+        Script() = SequenceScript();
+        DeleteUninstallEntry(kProduct);
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(CreateUninstallEntry(L"Quorvane Tools", L"Quorvane Tools", L"tools.exe"));
+        ASSERT_TRUE(UninstallEntryExists(kProduct));
+    }
+
+    void TearDown() override
+    {
+        Script() = SequenceScript();
+        DeleteUninstallEntry(kProduct);
+        DeleteUninstallEntry(L"Quorvane Tools");
+    }
+
+    void Run(const std::wstring& tail, const std::vector<int>& answers)
+    {
+        Script().answers = answers;
+        std::vector<wchar_t> argument(tail.begin(), tail.end());
+        argument.push_back(0);
+        EXPECT_EQ(RecordedRemoverMain(GetModuleHandleW(NULL), NULL, argument.data(), SW_SHOWNORMAL), 0);
+        EXPECT_TRUE(UninstallEntryExists(L"Quorvane Tools"));
+    }
+
+    // A tree a removal can take whole; its files, each checked to be there.
+    std::vector<std::wstring> MakeInstallFolder(const std::wstring& path)
+    {
+        std::vector<std::wstring> files = {path + L"\\app.jar", path + L"\\lib\\util.jar", path + L"\\lib\\ext\\more.jar"};
+        EXPECT_TRUE(MakeFolder(path + L"\\lib\\ext"));
+        for (const std::wstring& file : files) {
+            EXPECT_TRUE(WriteTextFile(file, "jar")) << Utf8(file);
+            EXPECT_TRUE(PathExists(file)) << Utf8(file);
+        }
+        return files;
+    }
+
+    std::wstring scratch_;
+};
+
+bool AllExist(const std::vector<std::wstring>& paths)
+{
+    return std::all_of(paths.begin(), paths.end(), [](const std::wstring& path) { return PathExists(path); });
+}
+
+TEST_F(RemovalSequence, TreeGoesFirstThenTheEntryThenTheClosingBox)
+{
+    std::wstring folder = scratch_ + L"\\app";
+    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    ASSERT_TRUE(AllExist(files));
+    bool sawRemoval = false;
+    Script().beforeCall = [&](const std::wstring& call) {
+        if (IsEntryRemoval(call) && !sawRemoval) {
+            sawRemoval = true;
+            EXPECT_FALSE(PathExists(folder)) << "the entry goes while the tree is still there";
+            EXPECT_TRUE(UninstallEntryExists(kProduct));
+        }
+        if (IsBoxCall(call) && Script().boxes.size() == 1) {
+            EXPECT_FALSE(UninstallEntryExists(kProduct)) << "the closing box comes before the entry went";
+        }
+    };
+    Run(folder, {IDYES, IDOK});
+    ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + folder, MB_OK}});
+    EXPECT_TRUE(sawRemoval);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(UninstallEntryExists(kProduct));
+
+    const std::vector<std::wstring>& calls = RecordedCalls();
+    std::vector<size_t> boxes = Positions(calls, IsBoxCall), fileCalls = Positions(calls, IsFileCall),
+                        removals = Positions(calls, IsEntryRemoval);
+    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_FALSE(fileCalls.empty()) << Listing(calls);
+    ASSERT_FALSE(removals.empty()) << Listing(calls);
+    EXPECT_LT(boxes[0], fileCalls.front()) << Listing(calls);
+    EXPECT_LT(fileCalls.back(), removals.front()) << Listing(calls);
+    EXPECT_LT(removals.back(), boxes[1]) << Listing(calls);
+}
+
+TEST_F(RemovalSequence, NoChangesNothing)
+{
+    std::wstring folder = scratch_ + L"\\app";
+    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    Run(folder, {IDNO});
+    ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}});
+    EXPECT_TRUE(Positions(RecordedCalls(), IsEntryRemoval).empty()) << Listing(RecordedCalls());
+    EXPECT_TRUE(AllExist(files));
+    EXPECT_TRUE(UninstallEntryExists(kProduct));
+}
+
+TEST_F(RemovalSequence, WithoutAFolderOnlyTheControlPanelBox)
+{
+    std::wstring folder = scratch_ + L"\\app";
+    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    Run(L"", {IDOK});
+    ExpectBoxes({{kUseControlPanel, MB_OK}});
+    EXPECT_TRUE(Positions(RecordedCalls(), IsFileCall).empty()) << Listing(RecordedCalls());
+    EXPECT_TRUE(Positions(RecordedCalls(), IsEntryRemoval).empty()) << Listing(RecordedCalls());
+    EXPECT_TRUE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(AllExist(files));
+}
+
+// A refused folder: kept whole, the entry still goes, and the warning box comes after it.
+void ExpectRefusedInOrder(const std::wstring& argument, const std::vector<std::wstring>& files)
+{
+    ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kKeptPrefix + argument, MB_OK | MB_ICONWARNING}});
+    EXPECT_TRUE(AllExist(files)) << "a refused folder was walked";
+    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    const std::vector<std::wstring>& calls = RecordedCalls();
+    std::vector<size_t> boxes = Positions(calls, IsBoxCall), removals = Positions(calls, IsEntryRemoval);
+    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_FALSE(removals.empty()) << Listing(calls);
+    EXPECT_LT(boxes[0], removals.front()) << Listing(calls);
+    EXPECT_LT(removals.back(), boxes[1]) << Listing(calls);
+}
+
+TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
+{
+    std::wstring folder = scratch_ + L"\\app";
+    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    // The temp folder, pointed into the scratch folder for this test: a check
+    // that failed open would delete only that.
+    std::wstring temp = scratch_ + L"\\temp";
+    std::vector<std::wstring> tempFiles = MakeInstallFolder(temp);
+    wchar_t previousTmp[MAX_PATH] = {}, previousTemp[MAX_PATH] = {};
+    DWORD tmpLength = GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH);
+    DWORD tempLength = GetEnvironmentVariableW(L"TEMP", previousTemp, MAX_PATH);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", temp.c_str()) && SetEnvironmentVariableW(L"TEMP", temp.c_str()));
+    wchar_t told[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, told);
+    EXPECT_EQ(std::wstring(told), temp + L"\\");
+
+    struct {
+        const char* what;
+        std::wstring argument;
+        std::vector<std::wstring> files;
+    } cases[] = {
+        {"a dot-dot component", folder + L"\\lib\\..", files},
+        {"the temp folder", temp, tempFiles},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script() = SequenceScript();
+        RecordedCalls().clear();
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        Script().beforeCall = [&](const std::wstring& call) {
+            if (IsEntryRemoval(call)) {
+                EXPECT_TRUE(AllExist(c.files));
+            }
+        };
+        Run(c.argument, {IDYES, IDOK});
+        ExpectRefusedInOrder(c.argument, c.files);
+    }
+    SetEnvironmentVariableW(L"TMP", tmpLength ? previousTmp : NULL);
+    SetEnvironmentVariableW(L"TEMP", tempLength ? previousTemp : NULL);
+}
+
+TEST_F(RemovalSequence, WithoutTheShellsFolderCallsNothingIsWalked)
+{
+    std::wstring folder = scratch_ + L"\\app";
+    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    struct {
+        const char* what;
+        std::vector<std::wstring> failingLibraries;
+        std::vector<std::string> missingFunctions;
+        // The failed call that shows the remover met the failure: its verb and the name it holds.
+        std::wstring verb, name;
+    } cases[] = {
+        {"shell32 does not load", {L"shell32.dll"}, {}, L"library load ", L"shell32"},
+        {"SHGetFolderPathW is missing", {}, {"SHGetFolderPathW"}, L"library find ", L"shgetfolderpathw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script() = SequenceScript();
+        RecordedCalls().clear();
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        Script().failingLibraries = c.failingLibraries;
+        Script().missingFunctions = c.missingFunctions;
+        Run(folder, {IDYES, IDOK});
+        const std::vector<std::wstring>& calls = RecordedCalls();
+        bool met = std::any_of(calls.begin(), calls.end(), [&](const std::wstring& call) {
+            std::wstring folded = call;
+            for (wchar_t& unit : folded)
+                unit = static_cast<wchar_t>(towlower(unit));
+            const std::wstring failed = L" failed";
+            return StartsWith(call, c.verb.c_str()) && folded.find(c.name) != std::wstring::npos
+                && folded.size() > failed.size() && folded.compare(folded.size() - failed.size(), failed.size(), failed) == 0;
+        });
+        EXPECT_TRUE(met) << "the remover never met what was made to fail\n" << Listing(calls);
+        ExpectRefusedInOrder(folder, files);
+    }
+}
+
+}  // namespace

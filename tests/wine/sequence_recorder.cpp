@@ -1,0 +1,193 @@
+// The real calls behind the sequence wrappers; built without the forced
+// headers, so the names here are the system's own.
+#include <windows.h>
+
+#include <cwctype>
+#include <map>
+#include <string>
+
+#include "sequence_recorder_state.h"
+
+SequenceScript& Script()
+{
+    static SequenceScript script;
+    return script;
+}
+
+static void Record(const std::wstring& call)
+{
+    if (Script().beforeCall)
+        Script().beforeCall(call);
+    RecordedCalls().push_back(call);
+}
+
+static void MarkFailed(bool failed)
+{
+    if (failed)
+        RecordedCalls().back() += L" failed";
+}
+
+// Open keys by the path they were opened with, so that a deletion below one
+// is recorded with its full path.
+static std::map<HKEY, std::wstring>& KeyPaths()
+{
+    static std::map<HKEY, std::wstring> paths;
+    return paths;
+}
+
+static std::wstring KeyPath(HKEY key)
+{
+    if (key == HKEY_LOCAL_MACHINE)
+        return L"HKLM";
+    if (key == HKEY_CURRENT_USER)
+        return L"HKCU";
+    if (key == HKEY_CLASSES_ROOT)
+        return L"HKCR";
+    if (key == HKEY_USERS)
+        return L"HKU";
+    auto known = KeyPaths().find(key);
+    return known != KeyPaths().end() ? known->second : L"<key " + std::to_wstring(reinterpret_cast<ULONG_PTR>(key)) + L">";
+}
+
+static std::wstring Below(HKEY key, LPCWSTR path)
+{
+    return path && *path ? KeyPath(key) + L"\\" + path : KeyPath(key);
+}
+
+static std::wstring View(REGSAM access)
+{
+    return (access & KEY_WOW64_32KEY) ? L" view 32" : (access & KEY_WOW64_64KEY) ? L" view 64" : L"";
+}
+
+int WINAPI RecordedMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style)
+{
+    wchar_t hex[16];
+    wsprintfW(hex, L"%08x", style);
+    std::wstring shownText = text ? text : L"", shownCaption = caption ? caption : L"";
+    Record(kBoxCall + std::wstring(hex) + L" " + shownCaption + L"|" + shownText);
+    SequenceScript& script = Script();
+    script.boxes.push_back({owner, shownText, shownCaption, style});
+    if (script.boxes.size() > script.answers.size()) {
+        ++script.unscripted;
+        return IDCANCEL;
+    }
+    return script.answers[script.boxes.size() - 1];
+}
+
+LONG WINAPI RecordedRegOpenKeyW(HKEY root, LPCWSTR path, PHKEY key)
+{
+    Record(L"registry open " + Below(root, path));
+    LONG result = RegOpenKeyW(root, path, key);
+    MarkFailed(result != ERROR_SUCCESS);
+    if (result == ERROR_SUCCESS)
+        KeyPaths()[*key] = Below(root, path);
+    return result;
+}
+
+LONG WINAPI RecordedRegOpenKeyExW(HKEY root, LPCWSTR path, DWORD options, REGSAM access, PHKEY key)
+{
+    Record(L"registry open " + Below(root, path) + View(access));
+    LONG result = RegOpenKeyExW(root, path, options, access, key);
+    MarkFailed(result != ERROR_SUCCESS);
+    if (result == ERROR_SUCCESS)
+        KeyPaths()[*key] = Below(root, path);
+    return result;
+}
+
+LONG WINAPI RecordedRegDeleteKeyW(HKEY key, LPCWSTR name)
+{
+    Record(L"registry delete " + Below(key, name));
+    LONG result = RegDeleteKeyW(key, name);
+    MarkFailed(result != ERROR_SUCCESS);
+    return result;
+}
+
+LONG WINAPI RecordedRegDeleteKeyExW(HKEY key, LPCWSTR name, REGSAM view, DWORD reserved)
+{
+    Record(L"registry delete " + Below(key, name) + View(view));
+    LONG result = RegDeleteKeyExW(key, name, view, reserved);
+    MarkFailed(result != ERROR_SUCCESS);
+    return result;
+}
+
+LONG WINAPI RecordedRegDeleteTreeW(HKEY key, LPCWSTR name)
+{
+    Record(L"registry delete " + Below(key, name) + L" tree");
+    LONG result = RegDeleteTreeW(key, name);
+    MarkFailed(result != ERROR_SUCCESS);
+    return result;
+}
+
+LONG WINAPI RecordedRegCloseKey(HKEY key)
+{
+    Record(L"registry close " + KeyPath(key));
+    KeyPaths().erase(key);
+    LONG result = RegCloseKey(key);
+    MarkFailed(result != ERROR_SUCCESS);
+    return result;
+}
+
+// "C:\windows\system32\SHELL32.dll" and "shell32" name the same library.
+static bool NamesLibrary(const std::wstring& name, const std::wstring& library)
+{
+    std::wstring file = name.substr(name.find_last_of(L"\\/") == std::wstring::npos ? 0 : name.find_last_of(L"\\/") + 1);
+    std::wstring bare = library;
+    for (std::wstring* text : {&file, &bare}) {
+        for (wchar_t& unit : *text)
+            unit = static_cast<wchar_t>(towlower(unit));
+        if (text->size() > 4 && text->compare(text->size() - 4, 4, L".dll") == 0)
+            text->resize(text->size() - 4);
+    }
+    return file == bare;
+}
+
+static bool LoadFails(LPCWSTR name)
+{
+    for (const std::wstring& library : Script().failingLibraries) {
+        if (name && NamesLibrary(name, library))
+            return true;
+    }
+    return false;
+}
+
+HMODULE WINAPI RecordedLoadLibraryW(LPCWSTR name)
+{
+    Record(L"library load " + std::wstring(name ? name : L""));
+    HMODULE module = NULL;
+    if (LoadFails(name))
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    else
+        module = LoadLibraryW(name);
+    MarkFailed(module == NULL);
+    return module;
+}
+
+HMODULE WINAPI RecordedLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
+{
+    Record(L"library load " + std::wstring(name ? name : L""));
+    HMODULE module = NULL;
+    if (LoadFails(name))
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    else
+        module = LoadLibraryExW(name, file, flags);
+    MarkFailed(module == NULL);
+    return module;
+}
+
+FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
+{
+    // A name whose high word is zero is an ordinal.
+    bool byOrdinal = (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
+    std::string shown = byOrdinal ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name);
+    Record(L"library find " + std::wstring(shown.begin(), shown.end()));
+    FARPROC function = NULL;
+    bool missing = false;
+    for (const std::string& absent : Script().missingFunctions)
+        missing = missing || (!byOrdinal && absent == name);
+    if (missing)
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    else
+        function = GetProcAddress(module, name);
+    MarkFailed(function == NULL);
+    return function;
+}
