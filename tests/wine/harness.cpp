@@ -259,7 +259,11 @@ bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, Me
             *box = ReadMessageBox(search.found);
             return true;
         }
-        if (JobProcessesActive(program) == 0 || waited >= timeoutMs)
+        // The program's own process is asked first: Wine's job accounting can
+        // count no active process for a moment while it runs.
+        bool ended = WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0
+            && JobProcessesActive(program) == 0;
+        if (ended || waited >= timeoutMs)
             return false;
         Sleep(pollMs);
     }

@@ -37,7 +37,9 @@ for cp in 1252 932; do
         if [ "$order" = plain-first ]; then plain=$'\xfe' link=$'\xff'; else plain=$'\xff' link=$'\xfe'; fi
         mkdir -p "$root/install/$plain/inner"
         echo gone >"$root/install/$plain/inner/a.txt"
-        echo gone >"$root/install/b.txt"
+        # A read-only file keeps the plain folder, so the case can be run again.
+        echo keep >"$root/install/$plain/held.txt"
+        chmod a-w "$root/install/$plain/held.txt"
         ln -s "$root/outside" "$root/install/$link"
     done
 done

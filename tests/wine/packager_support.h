@@ -171,6 +171,7 @@ inline ProgramRun RunWatched(const std::wstring& application, const std::wstring
     } else {
         MessageBoxView box;
         while (run.boxes.size() < 5 && WaitForMessageBox(program, caption, &box, 60000)) {
+            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's icon could not be read";
             run.boxes.push_back(box);
             size_t index = run.boxes.size() - 1;
             AnswerBox(box, index < answers.size() ? answers[index] : (box.hasOk ? IDOK : IDNO));

@@ -1,5 +1,7 @@
 #include "product_life.h"
 
+#include "box_check.h"
+
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -218,20 +220,12 @@ bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryVa
 
 void ExpectConfirmationBox(const MessageBoxView& box)
 {
-    EXPECT_EQ(box.text, kConfirmText);
-    EXPECT_TRUE(box.hasYes && box.hasNo);
-    EXPECT_FALSE(box.hasOk || box.hasCancel);
-    EXPECT_TRUE(box.hasIcon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(BoxIs(box, {kConfirmText, L"Quorvane", {IDYES, IDNO}, BOX_ICON_QUESTION}));
 }
 
 void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder)
 {
-    EXPECT_EQ(box.text, kClosingPrefix + folder);
-    EXPECT_TRUE(box.hasOk);
-    EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel);
-    EXPECT_FALSE(box.hasIcon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    EXPECT_TRUE(BoxIs(box, {kClosingPrefix + folder, L"Quorvane", {IDOK}, BOX_ICON_NONE}));
 }
 
 std::vector<MessageBoxView> RunAnsweringYes(const std::wstring& application, const std::wstring& line,
@@ -242,6 +236,7 @@ std::vector<MessageBoxView> RunAnsweringYes(const std::wstring& application, con
     EXPECT_TRUE(program.started) << "error " << program.error;
     MessageBoxView box;
     while (program.started && boxes.size() < 2 && WaitForMessageBox(program, L"Quorvane", &box, 60000)) {
+        EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's icon could not be read";
         boxes.push_back(box);
         AnswerBox(box, boxes.size() == 1 ? IDYES : IDOK);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "box_check.h"
 #include "harness.h"
 #include "uninstall_entry.h"
 
@@ -82,6 +83,7 @@ protected:
         EXPECT_TRUE(remover.started) << "error " << remover.error;
         MessageBoxView box;
         while (remover.started && outcome.boxes.size() < 3 && WaitForMessageBox(remover, kProduct, &box, 60000)) {
+            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's icon could not be read";
             outcome.boxes.push_back(box);
             AnswerBox(box, outcome.boxes.size() == 1 ? IDYES : IDOK);
         }
@@ -97,16 +99,9 @@ protected:
     {
         EXPECT_EQ(outcome.exitCode, 0u);
         ASSERT_EQ(outcome.boxes.size(), 2u);
-        const MessageBoxView& confirm = outcome.boxes[0];
-        EXPECT_EQ(confirm.text, kConfirm);
-        EXPECT_TRUE(confirm.hasYes && confirm.hasNo && confirm.hasIcon);
-        EXPECT_FALSE(confirm.hasOk || confirm.hasCancel);
-        const MessageBoxView& last = outcome.boxes[1];
-        EXPECT_TRUE(last.text == prefix + folder) << Utf8(last.text.substr(0, 300));
-        EXPECT_TRUE(last.hasOk);
-        EXPECT_FALSE(last.hasYes || last.hasNo || last.hasCancel);
-        EXPECT_EQ(last.hasIcon, prefix == kKeptPrefix);
-        EXPECT_EQ(last.owner, HWND(NULL));
+        EXPECT_TRUE(BoxIs(outcome.boxes[0], {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+        BoxIcon icon = prefix == kKeptPrefix ? BOX_ICON_WARNING : BOX_ICON_NONE;
+        EXPECT_TRUE(BoxIs(outcome.boxes[1], {prefix + folder, kProduct, {IDOK}, icon}));
     }
 
     void ExpectRefused(const Outcome& outcome, const std::wstring& folder) { ExpectLastBox(outcome, kKeptPrefix, folder); }
@@ -220,7 +215,6 @@ TEST_F(Protection, NamesThatAreNotUtf8NeverLeadOutside)
         ExpectClosing(Remove(root + L"\\install"), root + L"\\install");
         EXPECT_TRUE(PathExists(root + L"\\outside\\keep.txt"));
         EXPECT_TRUE(PathExists(root + L"\\outside\\deeper\\keep.txt"));
-        EXPECT_FALSE(PathExists(root + L"\\install\\b.txt")) << "the walk still ran";
     }
 }
 

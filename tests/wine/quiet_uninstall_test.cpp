@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "box_check.h"
 #include "harness.h"
 #include "packager_support.h"
 #include "uninstall_entry.h"
@@ -152,8 +153,8 @@ TEST_F(QuietUninstall, EntryIsRemovedFromEitherViewAndOthersStay)
             } else {
                 ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + folder, {IDYES, IDOK}, kProduct);
                 ASSERT_EQ(run.boxes.size(), 2u);
-                EXPECT_EQ(run.boxes[0].text, kConfirm);
-                EXPECT_EQ(run.boxes[1].text, kClosingPrefix + folder);
+                EXPECT_TRUE(BoxIs(run.boxes[0], {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+                EXPECT_TRUE(BoxIs(run.boxes[1], {kClosingPrefix + folder, kProduct, {IDOK}, BOX_ICON_NONE}));
                 EXPECT_EQ(run.exitCode, 0u);
             }
             EXPECT_FALSE(PathExists(folder));
@@ -218,11 +219,7 @@ TEST_F(QuietUninstall, OtherSpellingsOfTheSwitchAskAsBefore)
         RegisterIn({kView32});
         ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {IDNO}, kProduct);
         ASSERT_EQ(run.boxes.size(), 1u);
-        const MessageBoxView& box = run.boxes[0];
-        EXPECT_EQ(box.text, kConfirm);
-        EXPECT_TRUE(box.hasYes && box.hasNo && !box.hasOk && !box.hasCancel);
-        EXPECT_TRUE(box.hasIcon);
-        EXPECT_EQ(box.owner, HWND(NULL));
+        EXPECT_TRUE(BoxIs(run.boxes[0], {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
         EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "box_check.h"
 #include "harness.h"
 #include "packager_support.h"
 #include "uninstall_entry.h"
@@ -21,15 +22,13 @@ const std::wstring kKeptPrefix =
     L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
     L"other programs use it:\r\n\r\n";
 
+// The confirmation (Yes/No, question), the warning (OK, warning icon), or
+// another last box (OK, no icon).
 void ExpectBox(const MessageBoxView& box, const std::wstring& text, bool yesNo, bool icon)
 {
-    EXPECT_EQ(box.text, text) << Utf8(box.text);
-    EXPECT_EQ(box.hasYes && box.hasNo, yesNo);
-    EXPECT_EQ(box.hasOk, !yesNo);
-    EXPECT_FALSE(box.hasCancel);
-    EXPECT_FALSE(box.hasOk && (box.hasYes || box.hasNo));
-    EXPECT_EQ(box.hasIcon, icon);
-    EXPECT_EQ(box.owner, HWND(NULL));
+    BoxIcon expected = yesNo ? BOX_ICON_QUESTION : icon ? BOX_ICON_WARNING : BOX_ICON_NONE;
+    std::vector<int> buttons = yesNo ? std::vector<int>{IDYES, IDNO} : std::vector<int>{IDOK};
+    EXPECT_TRUE(BoxIs(box, {text, kProduct, buttons, expected}));
 }
 
 class QuotedFolder : public testing::Test {

@@ -100,8 +100,8 @@ protected:
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         scratch_ = FreshScratchFolder(L"sequence\\" + std::wstring(name.begin(), name.end()));
         RecordedCalls().clear();
-        OpenListings() = 0;
-        Simulation() = SimulatedChain();
+        OpenHandles() = 0;
+        Simulation() = SimulatedFileSystem();
         Script() = SequenceScript();
         DeleteUninstallEntry(kProduct);
         ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));

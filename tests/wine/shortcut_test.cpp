@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "box_check.h"
 #include "harness.h"
 #include "product_life.h"
 
@@ -227,11 +228,8 @@ TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
     for (const std::wstring& argument : {install_ + L"\\..\\Quorvane", std::wstring(L"T:\\"), windows}) {
         SCOPED_TRACE(Utf8(argument));
         std::vector<MessageBoxView> boxes = Remove(argument);
-        if (boxes.size() == 2) {
-            EXPECT_EQ(boxes[1].text, kKeptPrefix + argument);
-            EXPECT_TRUE(boxes[1].hasOk && boxes[1].hasIcon);
-            EXPECT_FALSE(boxes[1].hasYes || boxes[1].hasNo || boxes[1].hasCancel);
-        }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(BoxIs(boxes[1], {kKeptPrefix + argument, L"Quorvane", {IDOK}, BOX_ICON_WARNING}));
         for (const std::wstring& path : shortcuts)
             EXPECT_TRUE(PathExists(path)) << Utf8(path);
         EXPECT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
