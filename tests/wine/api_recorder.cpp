@@ -21,6 +21,8 @@ const NTSTATUS kIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
 const NTSTATUS kNotEmpty = static_cast<NTSTATUS>(0xC0000101);
 const NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
 const NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+const NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+const NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
 const NTSTATUS kInvalidHandle = static_cast<NTSTATUS>(0xC0000008);
 const NTSTATUS kInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003);
 const NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002);
@@ -90,6 +92,16 @@ ULONG_PTR& NextSimulatedHandle()
     return next;
 }
 
+// Every simulated call first lets a test change the tree, and counts against
+// the budget; false once the budget is spent.
+bool StartSimulatedCall(const wchar_t* kind, HANDLE handle)
+{
+    SimulatedFileSystem& fs = Simulation();
+    if (BeforeEachCall())
+        BeforeEachCall()(std::wstring(kind) + L" " + PathOf(handle));
+    return ++fs.calls <= fs.callBudget;
+}
+
 SimulatedHandle* FindSimulated(HANDLE handle)
 {
     auto found = SimulatedHandles().find(reinterpret_cast<ULONG_PTR>(handle));
@@ -137,10 +149,14 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     std::wstring name = NameOf(attributes->ObjectName);
     // Unrecorded trees are thousands of levels deep: their paths would fill the memory.
     std::wstring path = fs.record ? PathOf(attributes->RootDirectory) + L"\\" + name : std::wstring();
+    if (BeforeEachCall())
+        BeforeEachCall()(L"open " + path);
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
     if (parent == NULL)
         return kInvalidHandle;
+    if (++fs.calls > fs.callBudget)
+        return kAccessDenied;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
     auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
     auto child = std::find_if(children.begin(), children.end(), named);
@@ -163,6 +179,17 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         Record(L"open " + path, false);
         return isFolder ? kIsADirectory : kNotADirectory;
     }
+    const SimulatedNode& reached = fs.nodes[node];
+    NTSTATUS refused = reached.deletePending                 ? kDeletePending
+        : (access & DELETE) && reached.denied ? kAccessDenied
+        : (access & DELETE) && reached.inUse  ? kSharingViolation
+                                              : 0;
+    if (refused != 0) {
+        Record(L"open " + path, false);
+        return refused;
+    }
+    if (access & DELETE)
+        fs.openedForDeletion.push_back(node);
     fs.deepestOpened = std::max(fs.deepestOpened, fs.nodes[node].depth);
     *handle = NewSimulatedHandle(node, (access & DELETE) != 0, path);
     WalkHandles().insert(*handle);
@@ -196,12 +223,15 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
 {
     NoteStack();
     SimulatedFileSystem& fs = Simulation();
+    if (!StartSimulatedCall(L"list", handle))
+        return kAccessDenied;
     SimulatedHandle* folder = FindSimulated(handle);
     if (folder == NULL)
         return kInvalidHandle;
     if (restart) {
         folder->dotsListed = 0;
         folder->listedUpTo.clear();
+        fs.listedFolders.push_back(folder->node);
         Record(L"list " + PathOf(handle), true);
     }
     BYTE* bytes = static_cast<BYTE*>(buffer);
@@ -226,6 +256,8 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
 
 NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
 {
+    if (!StartSimulatedCall(L"query", handle))
+        return kAccessDenied;
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return kInvalidHandle;
@@ -246,6 +278,8 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
 NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS informationClass)
 {
     SimulatedFileSystem& fs = Simulation();
+    if (!StartSimulatedCall(L"set", handle))
+        return kAccessDenied;
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return kInvalidHandle;
@@ -262,6 +296,8 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     Record(L"delete " + PathOf(handle), status == 0);
     if (status != 0 || !wanted)
         return status;
+    fs.deletionsSet.push_back(object->node);
+    // POSIX semantics take the name away at once, whoever else holds the file.
     if (posix) {
         node.gone = true;
         ++fs.deleted;
@@ -273,11 +309,16 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
 
 NTSTATUS SimulatedClose(HANDLE handle)
 {
+    // A close always goes through, past the budget too: handles still add up.
+    StartSimulatedCall(L"close", handle);
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return kInvalidHandle;
     SimulatedNode& node = Simulation().nodes[object->node];
-    if (object->deletePending && !node.gone) {
+    // A classic delete happens at the last close; another holder delays it.
+    if (object->deletePending && !node.gone && node.heldOpen) {
+        node.deletePending = true;
+    } else if (object->deletePending && !node.gone) {
         node.gone = true;
         ++Simulation().deleted;
     }
@@ -323,6 +364,12 @@ std::function<void(const std::wstring& path)>& BeforeEachOpen()
     return hook;
 }
 
+std::function<void(const std::wstring& call)>& BeforeEachCall()
+{
+    static std::function<void(const std::wstring& call)> hook;
+    return hook;
+}
+
 SimulatedFileSystem& Simulation()
 {
     static SimulatedFileSystem fs;
@@ -363,6 +410,22 @@ size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstr
                                [&](size_t child, const std::wstring& key) { return fs.nodes[child].name < key; });
     children.insert(at, index);
     return index;
+}
+
+void RenameSimulatedNode(size_t index, const std::wstring& name)
+{
+    SimulatedFileSystem& fs = Simulation();
+    fs.nodes[index].name = name;
+    if (fs.nodes[index].parent == kOutsideTheTree)
+        return;
+    std::vector<size_t>& children = fs.nodes[fs.nodes[index].parent].children;
+    std::stable_sort(children.begin(), children.end(),
+                     [&](size_t a, size_t b) { return fs.nodes[a].name < fs.nodes[b].name; });
+}
+
+std::wstring SimulatedPathOf(size_t node)
+{
+    return SimulatedPath(node);
 }
 
 NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,

@@ -41,6 +41,10 @@ int& OpenHandles();
 void NameRecordedHandle(HANDLE handle, const std::wstring& path);
 // Called with the path of every open, just before it is made.
 std::function<void(const std::wstring& path)>& BeforeEachOpen();
+// Called before every simulated call, with its kind and the path it acts on
+// ("open <path>", "list <path>", "query <path>", "set <path>", "close <path>";
+// a listing that goes on is "list" too): a swap can happen at any call.
+std::function<void(const std::wstring& call)>& BeforeEachCall();
 
 // A simulated file system in place of the real one, for trees that no real
 // file system can hold (names with separators, thousands of levels) and for
@@ -52,7 +56,11 @@ struct SimulatedNode {
     size_t parent = 0;
     ULONGLONG id = 0;         // listed and reported identity; 0: the file system gives none
     size_t target = 0;        // a link's target node
-    bool undeletable = false; // read-only or in use: every delete fails
+    bool undeletable = false; // read-only: every delete disposition fails
+    bool inUse = false;       // held by another without sharing deletion: opens asking for DELETE fail
+    bool heldOpen = false;    // held by another that shares deletion: a classic delete waits for it
+    bool denied = false;      // no right to delete: opens asking for DELETE are refused
+    bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
     size_t depth = 0;              // levels below the root
     std::vector<size_t> children;  // in name order
@@ -69,6 +77,14 @@ struct SimulatedFileSystem {
     size_t deleted = 0;
     const char* stackTop = NULL;       // the walk's caller's stack
     size_t stackUsed = 0;              // the most the walk used below it, in bytes
+    // What the walk reached, by node: every object an open gave it with
+    // DELETE access, every object a delete disposition was set on, every
+    // folder listed.
+    std::vector<size_t> openedForDeletion;
+    std::vector<size_t> deletionsSet;
+    std::vector<size_t> listedFolders;
+    size_t calls = 0;                  // simulated calls made
+    size_t callBudget = static_cast<size_t>(-1);  // past it every call fails, so a walk that would not end does
 };
 SimulatedFileSystem& Simulation();
 // The parent of a node outside the walked tree: no folder of it lists the node.
@@ -77,3 +93,7 @@ HANDLE SimulatedRoot();
 // Adds a node below parent (or outside the tree, at "\\?\S:\<name>"); returns
 // its index. Identities are given in order.
 size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstring& name);
+// Gives a node another name in its folder, keeping the folder's name order.
+void RenameSimulatedNode(size_t node, const std::wstring& name);
+// The path a node has now, as the simulated final path gives it.
+std::wstring SimulatedPathOf(size_t node);
