@@ -247,7 +247,9 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
         const SimulatedNode& child = fs.nodes[index];
         if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
             continue;
-        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), child.id))
+        bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
+        ULONGLONG id = targetId ? fs.nodes[child.target].id : child.id;
+        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), id))
             return used > 0 ? 0 : kBufferOverflow;
         folder->listedUpTo = child.name;
     }
@@ -289,6 +291,8 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     if (posix && !fs.hasPosixDelete)
         return kInvalidInfoClass;
     bool wanted = posix ? (*static_cast<ULONG*>(buffer) & 1) != 0 : *static_cast<BOOLEAN*>(buffer) != 0;
+    if (wanted)
+        fs.deletionsAsked.push_back(object->node);
     SimulatedNode& node = fs.nodes[object->node];
     bool empty = std::none_of(node.children.begin(), node.children.end(),
                               [&](size_t child) { return !fs.nodes[child].gone; });
@@ -296,7 +300,6 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     Record(L"delete " + PathOf(handle), status == 0);
     if (status != 0 || !wanted)
         return status;
-    fs.deletionsSet.push_back(object->node);
     // POSIX semantics take the name away at once, whoever else holds the file.
     if (posix) {
         node.gone = true;

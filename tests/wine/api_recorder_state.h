@@ -70,6 +70,7 @@ struct SimulatedFileSystem {
     bool record = true;                // off for trees too large to record
     bool opensFollowLinks = false;     // as Wine: a link opened is its target
     bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
+    bool linksListTargetIdentity = false;  // as Wine: a link is listed with its target's identity
     bool hasPosixDelete = false;       // as Windows 10: else the Ex class is unknown
     std::wstring rootPath = L"\\\\?\\S:\\root";
     std::vector<SimulatedNode> nodes;  // listed by name within each folder
@@ -78,10 +79,10 @@ struct SimulatedFileSystem {
     const char* stackTop = NULL;       // the walk's caller's stack
     size_t stackUsed = 0;              // the most the walk used below it, in bytes
     // What the walk reached, by node: every object an open gave it with
-    // DELETE access, every object a delete disposition was set on, every
-    // folder listed.
+    // DELETE access, every object it asked to delete (whether or not that
+    // went), every folder listed.
     std::vector<size_t> openedForDeletion;
-    std::vector<size_t> deletionsSet;
+    std::vector<size_t> deletionsAsked;
     std::vector<size_t> listedFolders;
     size_t calls = 0;                  // simulated calls made
     size_t callBudget = static_cast<size_t>(-1);  // past it every call fails, so a walk that would not end does

@@ -440,6 +440,7 @@ std::vector<size_t> BuildSimulation(const Tree& tree)
     fs.on = true;
     fs.opensFollowLinks = tree.opensFollowLinks;
     fs.hasPosixDelete = tree.hasPosixDelete;
+    fs.linksListTargetIdentity = tree.opensFollowLinks;  // both as Wine
     std::vector<size_t> simulated(tree.nodes.size(), 0);
     for (size_t index = 1; index < tree.nodes.size(); ++index) {
         const TreeNode& node = tree.nodes[index];
@@ -516,9 +517,9 @@ void CheckSafety(const Tree& tree, const std::vector<size_t>& simulated, std::os
         if (fs.nodes[node].gone || fs.nodes[node].deletePending)
             *problems << "outside node " << Utf8(SimulatedPathOf(node)) << " was deleted\n";
     }
-    for (size_t node : fs.deletionsSet) {
+    for (size_t node : fs.deletionsAsked) {
         if (outside.count(node))
-            *problems << "a delete disposition was set outside the tree: " << Utf8(SimulatedPathOf(node)) << "\n";
+            *problems << "asked to delete outside the tree: " << Utf8(SimulatedPathOf(node)) << "\n";
     }
     for (size_t node : fs.listedFolders) {
         if (outside.count(node))
