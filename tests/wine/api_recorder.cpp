@@ -180,7 +180,7 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         return isFolder ? kIsADirectory : kNotADirectory;
     }
     const SimulatedNode& reached = fs.nodes[node];
-    NTSTATUS refused = reached.deletePending                 ? kDeletePending
+    NTSTATUS refused = reached.deletePending && !fs.opensDeletePending ? kDeletePending
         : (access & DELETE) && reached.denied ? kAccessDenied
         : (access & DELETE) && reached.inUse  ? kSharingViolation
                                               : 0;
@@ -437,6 +437,8 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
 {
     if (Simulation().on)
         return SimulatedCreate(handle, access, attributes, options);
+    if (++Simulation().calls > Simulation().callBudget)
+        return kAccessDenied;
     std::wstring name = NameOf(attributes->ObjectName);
     std::wstring path = attributes->RootDirectory ? PathOf(attributes->RootDirectory) + L"\\" + name : name;
     if (BeforeEachOpen())
@@ -459,6 +461,8 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
 {
     if (Simulation().on)
         return SimulatedList(folder, buffer, length, restart);
+    if (++Simulation().calls > Simulation().callBudget)
+        return kAccessDenied;
     NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
                                            singleEntry, fileName, restart);
     if (restart)

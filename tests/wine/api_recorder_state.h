@@ -71,6 +71,7 @@ struct SimulatedFileSystem {
     bool opensFollowLinks = false;     // as Wine: a link opened is its target
     bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
     bool linksListTargetIdentity = false;  // as Wine: a link is listed with its target's identity
+    bool opensDeletePending = false;   // as Wine: a name whose delete waits for a holder still opens
     bool hasPosixDelete = false;       // as Windows 10: else the Ex class is unknown
     std::wstring rootPath = L"\\\\?\\S:\\root";
     std::vector<SimulatedNode> nodes;  // listed by name within each folder
@@ -84,8 +85,10 @@ struct SimulatedFileSystem {
     std::vector<size_t> openedForDeletion;
     std::vector<size_t> deletionsAsked;
     std::vector<size_t> listedFolders;
-    size_t calls = 0;                  // simulated calls made
-    size_t callBudget = static_cast<size_t>(-1);  // past it every call fails, so a walk that would not end does
+    // Calls made, simulated or (opens and listings) real; past the budget
+    // they fail, so that a walk that would not end does.
+    size_t calls = 0;
+    size_t callBudget = static_cast<size_t>(-1);
 };
 SimulatedFileSystem& Simulation();
 // The parent of a node outside the walked tree: no folder of it lists the node.

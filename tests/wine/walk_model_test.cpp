@@ -60,6 +60,7 @@ struct Tree {
     bool opensFollowLinks = false;
     bool hasPosixDelete = false;
     bool noIdentities = false;
+    bool opensDeletePending = false;
     ULONG listingSize = kListingCapacity;
 };
 
@@ -168,6 +169,8 @@ Tree MakeTree(unsigned long long seed, const Shape& shape)
         tree.hasPosixDelete = random.Percent(50);
         tree.noIdentities = random.Percent(15);
     }
+    // As Wine, which has identities everywhere.
+    tree.opensDeletePending = shape.real || (tree.opensFollowLinks && !tree.noIdentities);
     Shape sized = shape;
     sized.levels = 1 + random.Below(shape.levels);
     sized.width = 1 + random.Below(shape.width);
@@ -205,7 +208,8 @@ std::string Describe(const Tree& tree)
     std::ostringstream text;
     text << (tree.opensFollowLinks ? "opens follow links" : "links opened as links")
          << (tree.hasPosixDelete ? ", POSIX delete" : ", classic delete only")
-         << (tree.noIdentities ? ", no file identities" : "") << ", listing of " << tree.listingSize << " bytes\n"
+         << (tree.noIdentities ? ", no file identities" : "")
+         << (tree.opensDeletePending ? ", names pending deletion open" : "") << ", listing of " << tree.listingSize << " bytes\n"
          << Describe(tree, 0, 2);
     return text.str();
 }
@@ -221,6 +225,7 @@ struct Expected {
     std::set<std::wstring> stays;       // entries offered that stay, pending ones too
     std::vector<bool> gone;             // by node
     bool rootGone = false;
+    bool opensDeletePending = false;
 };
 
 // The rule, plainly: the entries of a folder in listing order, depth first.
@@ -281,6 +286,7 @@ Expected Model(const Tree& tree, const std::wstring& rootPath)
 {
     Expected expected;
     expected.gone.assign(tree.nodes.size(), false);
+    expected.opensDeletePending = tree.opensDeletePending;
     expected.rootGone = ModelFolder(tree, 0, rootPath, true, &expected);
     return expected;
 }
@@ -361,21 +367,26 @@ void CompareLists(const char* what, const std::vector<std::wstring>& expected, c
 // reported and not mended: a classic delete of an entry that another holds
 // open leaves its name listed until the holder lets go, and the walk, which
 // after a descent skips by count only the entries that stayed, then opens
-// once more as many entries as are pending, from the last ones it skipped:
-// a read-only file may be offered twice. The model allows exactly that: in a
-// folder with n pending entries at most n entries offered again, each one
-// that stays, none of them deleted.
+// again as many entries as are pending, from the last ones it skipped: a
+// read-only file may be offered twice. Where such a name fails to open
+// (Windows) that happens once in a folder for each pending entry, and the
+// entries opened again stay; where it opens (Wine), the pending files are
+// opened and deleted again after every descent in their folder. The model
+// allows exactly that, and nothing else: only entries that stay, in a folder
+// with pending entries; only pending ones deleted again, and only where they open.
 void CheckReoffers(const Expected& expected, const Actual& actual, std::ostringstream* problems)
 {
     std::map<std::wstring, size_t> reoffersIn;
     for (const auto& reoffer : actual.reoffers) {
         std::wstring folder = reoffer.first.substr(0, reoffer.first.rfind(L'\\'));
         auto pending = expected.pendingIn.find(folder);
-        if (pending == expected.pendingIn.end() || ++reoffersIn[folder] > pending->second)
+        bool bounded = expected.opensDeletePending || (pending != expected.pendingIn.end() && ++reoffersIn[folder] <= pending->second);
+        if (pending == expected.pendingIn.end() || !bounded)
             *problems << "offered again: " << Utf8(reoffer.first) << "\n";
         if (!expected.stays.count(reoffer.first))
             *problems << "offered again, though it went: " << Utf8(reoffer.first) << "\n";
-        if (!reoffer.second.empty() && !EndsWithFailed(reoffer.second))
+        bool deletedAgain = !reoffer.second.empty() && !EndsWithFailed(reoffer.second);
+        if (deletedAgain && !(expected.opensDeletePending && expected.pending.count(reoffer.first)))
             *problems << "deleted when offered again: " << Utf8(reoffer.first) << "\n";
     }
 }
@@ -441,6 +452,7 @@ std::vector<size_t> BuildSimulation(const Tree& tree)
     fs.opensFollowLinks = tree.opensFollowLinks;
     fs.hasPosixDelete = tree.hasPosixDelete;
     fs.linksListTargetIdentity = tree.opensFollowLinks;  // both as Wine
+    fs.opensDeletePending = tree.opensDeletePending;
     std::vector<size_t> simulated(tree.nodes.size(), 0);
     for (size_t index = 1; index < tree.nodes.size(); ++index) {
         const TreeNode& node = tree.nodes[index];
@@ -667,6 +679,173 @@ bool CheckSimulatedSeed(unsigned long long seed, bool verbose, std::string* repo
     return ok;
 }
 
+// --- Real trees below T:\ ---------------------------------------------------
+
+std::wstring RealPath(const Tree& tree, const std::wstring& root, size_t node)
+{
+    std::wstring path;
+    for (; node != 0; node = tree.nodes[node].parent)
+        path = L"\\" + tree.nodes[node].name + path;
+    return root + path;
+}
+
+// Names of a folder's entries in the order the file system lists them.
+std::vector<std::wstring> ListingOrder(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileW(LongPath(folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return names;
+}
+
+// Handles the test holds, as another program would: closed when it is done.
+struct Holds {
+    std::vector<HANDLE> handles;
+    void Release()
+    {
+        for (HANDLE handle : handles)
+            CloseHandle(handle);
+        handles.clear();
+    }
+    ~Holds() { Release(); }
+};
+
+// Makes the tree at root, its read-only files and the handles that hold
+// entries open; puts the model's children in the order the file system lists
+// them. Says what could not be made.
+void BuildReal(Tree* tree, const std::wstring& root, Holds* holds, std::ostringstream* problems)
+{
+    MakeFolder(root);
+    if (!PathExists(root))
+        *problems << "could not make " << Utf8(root) << "\n";
+    for (size_t index = 1; index < tree->nodes.size(); ++index) {
+        const TreeNode& node = tree->nodes[index];
+        if (node.outside)
+            continue;
+        std::wstring path = RealPath(*tree, root, index);
+        if (node.kind == Kind::FOLDER)
+            MakeFolder(path);
+        else
+            WriteTextFile(path, "model");
+        if (!PathExists(path))
+            *problems << "could not make " << Utf8(path) << "\n";
+    }
+    for (size_t index = 1; index < tree->nodes.size(); ++index) {
+        const TreeNode& node = tree->nodes[index];
+        if (node.outside)
+            continue;
+        std::wstring path = LongPath(RealPath(*tree, root, index));
+        if (node.readOnly && (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)
+                              || !(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)))
+            *problems << "could not make " << Utf8(path) << " read-only\n";
+        if (node.inUse || node.heldOpen) {
+            DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (node.heldOpen ? FILE_SHARE_DELETE : 0);
+            HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, share, NULL, OPEN_EXISTING,
+                                      node.kind == Kind::FOLDER ? FILE_FLAG_BACKUP_SEMANTICS : 0, NULL);
+            if (held == INVALID_HANDLE_VALUE)
+                *problems << "could not hold " << Utf8(path) << " open\n";
+            else
+                holds->handles.push_back(held);
+        }
+    }
+    for (size_t index = 0; index < tree->nodes.size(); ++index) {
+        TreeNode& folder = tree->nodes[index];
+        if (folder.kind != Kind::FOLDER || folder.outside)
+            continue;
+        std::vector<size_t> ordered;
+        for (const std::wstring& name : ListingOrder(RealPath(*tree, root, index))) {
+            auto child = std::find_if(folder.children.begin(), folder.children.end(),
+                                      [&](size_t c) { return tree->nodes[c].name == name; });
+            if (child != folder.children.end())
+                ordered.push_back(*child);
+        }
+        if (ordered.size() != folder.children.size())
+            *problems << "the listing of " << Utf8(RealPath(*tree, root, index)) << " is not the tree made\n";
+        else
+            folder.children = ordered;
+    }
+}
+
+// One seed's real tree: the walk under Wine agrees with the model, as on
+// the simulated file system.
+bool CheckRealSeed(unsigned long long seed, const std::wstring& scratch, bool verbose, std::string* report)
+{
+    Shape shape;
+    shape.real = true;
+    shape.largest = 30;
+    shape.longestName = 40;
+    Tree tree = MakeTree(seed, shape);
+    std::wstring root = scratch + L"\\" + std::to_wstring(seed);
+    std::ostringstream problems;
+    Holds holds;
+    BuildReal(&tree, root, &holds, &problems);
+
+    HANDLE folder = CreateFileW(LongPath(root).c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    int result = 0;
+    if (folder == INVALID_HANDLE_VALUE) {
+        problems << "could not open " << Utf8(root) << "\n";
+    } else if (problems.str().empty()) {
+        NameRecordedHandle(folder, root);
+        RecordedCalls().clear();
+        OpenHandles() = 0;
+        Simulation() = SimulatedFileSystem();
+        Simulation().callBudget = 32 * tree.nodes.size() + 256;
+        static FolderWalk walk;
+        StartFolderWalk(&walk);
+        walk.listingSize = tree.listingSize;
+        result = DeleteFolderTree(&walk, folder);
+        CloseHandle(folder);
+    }
+    std::vector<std::wstring> calls = RecordedCalls();
+    if (problems.str().empty()) {
+        Expected expected = Model(tree, root);
+        CompareWithModel(expected, ReadRecords(calls), &problems);
+        if ((result != 0) != expected.rootGone)
+            problems << "the walk returned " << result << ", the model says the folder is "
+                     << (expected.rootGone ? "gone" : "kept") << "\n";
+        for (size_t index = 0; index < tree.nodes.size(); ++index) {
+            if (tree.nodes[index].outside)
+                continue;
+            std::wstring path = RealPath(tree, root, index);
+            bool there = !expected.gone[index];
+            if (PathExists(path) != there)
+                problems << Utf8(path) << " is " << (there ? "gone" : "there") << ", the model says "
+                         << (there ? "there" : "gone") << "\n";
+        }
+        if (OpenHandles() != 0)
+            problems << OpenHandles() << " handles the walk opened were left open\n";
+        if (Simulation().calls > Simulation().callBudget)
+            problems << "the walk did not end within " << Simulation().callBudget << " opens and listings\n";
+        // A delete that waited for a holder happens when it lets go.
+        holds.Release();
+        for (const std::wstring& path : expected.pending) {
+            if (PathExists(path))
+                problems << Utf8(path) << " is still there after its holder let go\n";
+        }
+    }
+    bool ok = problems.str().empty();
+    if (!ok || verbose) {
+        std::ostringstream text;
+        text << "real seed " << seed << (ok ? "" : " FAILED") << ": " << Describe(tree) << problems.str();
+        if (verbose) {
+            for (const std::wstring& call : calls)
+                text << "  " << Utf8(call) << "\n";
+        }
+        *report = text.str();
+    }
+    return ok;
+}
+
 size_t SettingOr(const char* name, size_t otherwise)
 {
     const char* value = std::getenv(name);
@@ -756,6 +935,29 @@ TEST_F(WalkModel, RandomSimulatedTreesFollowTheRuleAndSwapsNeverLeadOutside)
     if (!alone) {
         EXPECT_TRUE(coverage.Complete()) << "the trees no longer hold every kind of entry, fault and swap";
     }
+}
+
+TEST_F(WalkModel, RandomRealTreesUnderWineFollowTheSameRule)
+{
+    // No links (only the host can make them) and no denied folders; files
+    // read-only, files and folders held open by this process with and
+    // without sharing their deletion.
+    bool alone = false;
+    std::vector<unsigned long long> seeds = SeedsToRun(400, "QUORVANE_MODEL_REAL_SEEDS", &alone);
+    std::wstring scratch = FreshScratchFolder(L"model");
+    std::vector<unsigned long long> failed;
+    for (unsigned long long seed : seeds) {
+        std::string report;
+        if (!CheckRealSeed(seed, scratch, alone, &report)) {
+            failed.push_back(seed);
+            if (failed.size() <= 3)
+                ADD_FAILURE() << report;
+        } else if (alone) {
+            std::printf("%s", report.c_str());
+        }
+    }
+    ReportFailures(failed);
+    WipeTree(scratch);
 }
 
 }  // namespace
