@@ -73,7 +73,7 @@ bool IsFolderLike(const Tree& tree, const TreeNode& node)
 
 struct Shape {
     bool real = false;  // made on the real file system: no links, no denied folders
-    size_t levels = 3, width = 5, largest = 60;
+    size_t levels = 5, width = 6, largest = 60;
     size_t faultPercent = 10;
     size_t longestName = 12;
 };
@@ -780,6 +780,7 @@ bool CheckRealSeed(unsigned long long seed, const std::wstring& scratch, bool ve
 {
     Shape shape;
     shape.real = true;
+    shape.levels = 3;
     shape.largest = 30;
     shape.longestName = 40;
     Tree tree = MakeTree(seed, shape);
