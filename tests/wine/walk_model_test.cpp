@@ -565,11 +565,13 @@ std::string Describe(const Swap& swap, const Tree& tree)
     return text.str();
 }
 
-// Applies the swap once, at its call; returns where the records stood then.
+// Applies the swap once, at its call: *applied then, and *changed when its
+// entry was still there; *recordsBefore tells where the records stood.
 void ArmSwap(const Swap& swap, const Tree& tree, const std::vector<size_t>& simulated, size_t* recordsBefore,
-             bool* applied)
+             bool* applied, bool* changed)
 {
     *applied = false;
+    *changed = false;
     BeforeEachCall() = [=, &tree](const std::wstring&) {
         SimulatedFileSystem& fs = Simulation();
         if (*applied || fs.calls != swap.atCall)
@@ -579,6 +581,7 @@ void ArmSwap(const Swap& swap, const Tree& tree, const std::vector<size_t>& simu
         size_t node = simulated[swap.node];
         if (fs.nodes[node].gone || fs.nodes[fs.nodes[node].parent].gone)
             return;
+        *changed = true;
         if (swap.kind == Swap::RENAME) {
             RenameSimulatedNode(node, swap.name);
             return;
@@ -628,6 +631,7 @@ bool CheckSimulatedSeed(unsigned long long seed, bool verbose, std::string* repo
     // entry renamed, before a random call of the walk.
     Random random(seed ^ 0x5A5A5A5Aull);
     Swap swap;
+    bool swapChanged = false;
     if (tree.nodes.size() > 6 && plain.callsMade > 0 && random.Percent(70)) {
         swap.kind = random.Percent(60) ? Swap::FOR_LINK : Swap::RENAME;
         swap.node = 6 + random.Below(tree.nodes.size() - 6);
@@ -641,7 +645,7 @@ bool CheckSimulatedSeed(unsigned long long seed, bool verbose, std::string* repo
         Simulation().callBudget = 64 * tree.nodes.size() + 256;
         size_t recordsBefore = 0;
         bool applied = false;
-        ArmSwap(swap, tree, simulated, &recordsBefore, &applied);
+        ArmSwap(swap, tree, simulated, &recordsBefore, &applied, &swapChanged);
         SimulatedRun swapped = RunSimulated(tree);
         BeforeEachCall() = nullptr;
         std::ostringstream swapProblems;
@@ -662,7 +666,7 @@ bool CheckSimulatedSeed(unsigned long long seed, bool verbose, std::string* repo
     }));
     coverage->listingsContinued += listings - restarts;
     coverage->restarts += restarts - actual.listed.size();
-    if (swap.kind != Swap::NONE)
+    if (swapChanged)
         ++(swap.kind == Swap::FOR_LINK ? coverage->forLink : coverage->renamed);
 
     bool ok = problems.str().empty();
