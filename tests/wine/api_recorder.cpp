@@ -243,15 +243,20 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
             return used > 0 ? 0 : kBufferOverflow;
         ++folder->dotsListed;
     }
+    size_t lastPut = kOutsideTheTree;
     for (size_t index : node.children) {
         const SimulatedNode& child = fs.nodes[index];
         if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
             continue;
         bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
         ULONGLONG id = targetId ? fs.nodes[child.target].id : child.id;
-        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), id))
+        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), id)) {
+            if (lastPut != kOutsideTheTree)
+                fs.listingEnds.push_back(lastPut);
             return used > 0 ? 0 : kBufferOverflow;
+        }
         folder->listedUpTo = child.name;
+        lastPut = index;
     }
     return used > 0 ? 0 : kNoMoreFiles;
 }

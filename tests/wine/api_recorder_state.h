@@ -85,6 +85,7 @@ struct SimulatedFileSystem {
     std::vector<size_t> openedForDeletion;
     std::vector<size_t> deletionsAsked;
     std::vector<size_t> listedFolders;
+    std::vector<size_t> listingEnds;   // the last entry of each listing that the next entry did not fit in
     // Calls made, simulated or (opens and listings) real; past the budget
     // they fail, so that a walk that would not end does.
     size_t calls = 0;

@@ -406,6 +406,10 @@ struct Coverage {
     size_t removedWhole = 0, kept = 0, posix = 0, noIdentities = 0, followed = 0;
     size_t readOnly = 0, inUse = 0, heldOpen = 0, folderInUse = 0, folderHeld = 0, denied = 0;
     size_t linkOutside = 0, linkInside = 0, listingsContinued = 0, restarts = 0, forLink = 0, renamed = 0;
+    // The shapes a walk of this kind gets wrong: an entry that stays as the
+    // last of a full listing, a restart after a folder's last entry, a swap
+    // on the deepest level.
+    size_t staysAtListingEnd = 0, restartAfterLast = 0, swapOnDeepestLevel = 0;
 
     void Count(const Tree& tree)
     {
@@ -430,16 +434,36 @@ struct Coverage {
              << ", files in use " << inUse << ", held open " << heldOpen << ", folders in use " << folderInUse
              << ", held open " << folderHeld << ", denied " << denied << "\nlinks outside " << linkOutside
              << ", inside " << linkInside << "; listings continued " << listingsContinued << ", restarted "
-             << restarts << "; swaps for a link " << forLink << ", renames " << renamed << "\n";
+             << restarts << "; swaps for a link " << forLink << ", renames " << renamed << "\nentries that stay last in a full listing "
+             << staysAtListingEnd << ", restarts after a last entry " << restartAfterLast << ", swaps on the deepest level "
+             << swapOnDeepestLevel << "\n";
         return text.str();
     }
     bool Complete() const
     {
         return removedWhole && kept && posix && noIdentities && followed && readOnly && inUse && heldOpen
             && folderInUse && folderHeld && denied && linkOutside && linkInside && listingsContinued && restarts
-            && forLink && renamed;
+            && forLink && renamed && staysAtListingEnd && restartAfterLast && swapOnDeepestLevel;
     }
 };
+
+size_t Depth(const Tree& tree, size_t node)
+{
+    size_t depth = 0;
+    for (; node != 0; node = tree.nodes[node].parent)
+        ++depth;
+    return depth;
+}
+
+size_t DeepestLevel(const Tree& tree)
+{
+    size_t deepest = 0;
+    for (size_t index = 0; index < tree.nodes.size(); ++index) {
+        if (!tree.nodes[index].outside)
+            deepest = std::max(deepest, Depth(tree, index));
+    }
+    return deepest;
+}
 
 // --- The simulated runs -------------------------------------------------------
 
@@ -612,6 +636,7 @@ bool CheckSimulatedSeed(unsigned long long seed, bool verbose, std::string* repo
     BeforeEachCall() = [&](const std::wstring& call) { listings += call.compare(0, 5, L"list ") == 0; };
     SimulatedRun plain = RunSimulated(tree);
     BeforeEachCall() = nullptr;
+    std::vector<size_t> plainListingEnds = Simulation().listingEnds;
     Expected expected = Model(tree, Simulation().rootPath);
     Actual actual = ReadRecords(plain.calls);
     CompareWithModel(expected, actual, &problems);
@@ -661,13 +686,25 @@ bool CheckSimulatedSeed(unsigned long long seed, bool verbose, std::string* repo
 
     coverage->Count(tree);
     ++(expected.rootGone ? coverage->removedWhole : coverage->kept);
+    for (size_t end : plainListingEnds) {
+        for (size_t index = 1; index < tree.nodes.size(); ++index)
+            coverage->staysAtListingEnd += simulated[index] == end && !expected.gone[index];
+    }
+    for (const TreeNode& node : tree.nodes) {
+        if (!node.children.empty() && !node.outside) {
+            const TreeNode& last = tree.nodes[node.children.back()];
+            coverage->restartAfterLast += last.kind == Kind::FOLDER && expected.gone[node.children.back()];
+        }
+    }
     size_t restarts = static_cast<size_t>(std::count_if(plain.calls.begin(), plain.calls.end(), [](const std::wstring& call) {
         return call.compare(0, 5, L"list ") == 0;
     }));
     coverage->listingsContinued += listings - restarts;
     coverage->restarts += restarts - actual.listed.size();
-    if (swapChanged)
+    if (swapChanged) {
         ++(swap.kind == Swap::FOR_LINK ? coverage->forLink : coverage->renamed);
+        coverage->swapOnDeepestLevel += Depth(tree, swap.node) == DeepestLevel(tree);
+    }
 
     bool ok = problems.str().empty();
     if (!ok || verbose) {
