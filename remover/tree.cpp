@@ -153,8 +153,8 @@ int DeleteFolderTree(FolderWalk* walk, HANDLE folder)
                 ++stayed;
                 continue;
             }
-            // Removed, yet listed while another holds it: it stays. (Windows
-            // refuses to open it; Wine opens it, and the walk went round it for ever.)
+            // Removed, yet listed while another holds it: it stays. Windows
+            // refuses to open it; Wine opens it, and the walk would go round it for ever.
             LONGLONG identity = entry->FileId.QuadPart;
             if (identity != 0 && identity == walk->removedFolder)
                 return 0;
