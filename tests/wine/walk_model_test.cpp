@@ -974,7 +974,8 @@ TEST_F(WalkModel, RandomSimulatedTreesFollowTheRuleAndSwapsNeverLeadOutside)
     }
     ReportFailures(failed);
     std::printf("%zu seeds\n%s", seeds.size(), coverage.Describe().c_str());
-    if (!alone) {
+    // Fewer seeds than the default, asked for by hand, need not reach every shape.
+    if (seeds.size() >= 5000) {
         EXPECT_TRUE(coverage.Complete()) << "the trees no longer hold every kind of entry, fault and swap";
     }
 }
