@@ -12,6 +12,7 @@ void StartFolderWalk(FolderWalk* walk)
 {
     walk->listingSize = kListingCapacity;
     walk->depth = 0;
+    walk->removedFolder = 0;
     walk->classicDeleteOnly = false;
 }
 
@@ -162,6 +163,11 @@ int DeleteFolderTree(FolderWalk* walk, HANDLE folder)
                 ++stayed;
                 continue;
             }
+            // Removed, yet listed while another holds it: it stays. Windows
+            // refuses to open it; Wine opens it, and the walk would go round it for ever.
+            LONGLONG identity = entry->FileId.QuadPart;
+            if (identity != 0 && identity == walk->removedFolder)
+                return 0;
             HANDLE subfolder = OpenSubfolder(walk, folder, entry);
             if (subfolder == NULL)
                 return 0;
@@ -171,6 +177,7 @@ int DeleteFolderTree(FolderWalk* walk, HANDLE folder)
             NtClose(subfolder);
             if (!gone)
                 return 0;
+            walk->removedFolder = identity;
             // The levels below used the listing buffer: list this folder again.
             restart = TRUE;
             toSkip = stayed;

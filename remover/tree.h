@@ -27,6 +27,9 @@ struct FolderWalk {
     WCHAR folderPath[kLongestText];
     WCHAR entryPath[kLongestText];
     size_t depth;
+    // The identity of the subfolder last removed. Another holder can keep a
+    // removed folder listed, and Wine opens it again: it is not walked twice.
+    LONGLONG removedFolder;
     // Set once the system has answered that it has no POSIX delete.
     bool classicDeleteOnly;
 };

@@ -21,6 +21,8 @@ const NTSTATUS kIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
 const NTSTATUS kNotEmpty = static_cast<NTSTATUS>(0xC0000101);
 const NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
 const NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+const NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+const NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
 const NTSTATUS kInvalidHandle = static_cast<NTSTATUS>(0xC0000008);
 const NTSTATUS kInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003);
 const NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002);
@@ -63,10 +65,18 @@ bool LacksPosixDelete(NTSTATUS status)
         || status == static_cast<NTSTATUS>(0xC00000BB) || status == static_cast<NTSTATUS>(0xC0000010);
 }
 
-// An open that deletes the file when it is closed is recorded as its deletion.
-std::wstring OpenVerb(ULONG options)
+const NTSTATUS kCannotDeleteStatus = static_cast<NTSTATUS>(0xC0000121);
+
+// An open that deletes the file when it is closed is recorded as an open and
+// a delete: one that the file's read-only attribute refused reached the file,
+// and its delete failed; any other failure is the open's.
+void RecordOpen(ULONG options, const std::wstring& path, NTSTATUS status)
 {
-    return options & FILE_DELETE_ON_CLOSE ? L"delete " : L"open ";
+    bool deletes = (options & FILE_DELETE_ON_CLOSE) != 0;
+    bool reached = status >= 0 || (deletes && status == kCannotDeleteStatus);
+    Record(L"open " + path, reached);
+    if (deletes && reached)
+        Record(L"delete " + path, status >= 0);
 }
 
 bool IsDelete(FILE_INFORMATION_CLASS informationClass)
@@ -94,6 +104,16 @@ ULONG_PTR& NextSimulatedHandle()
 {
     static ULONG_PTR next = 0x10000;
     return next;
+}
+
+// Every simulated call first lets a test change the tree, and counts against
+// the budget; false once the budget is spent.
+bool StartSimulatedCall(const wchar_t* kind, HANDLE handle)
+{
+    SimulatedFileSystem& fs = Simulation();
+    if (BeforeEachCall())
+        BeforeEachCall()(std::wstring(kind) + L" " + PathOf(handle));
+    return ++fs.calls <= fs.callBudget;
 }
 
 SimulatedHandle* FindSimulated(HANDLE handle)
@@ -143,15 +163,19 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     std::wstring name = NameOf(attributes->ObjectName);
     // Unrecorded trees are thousands of levels deep: their paths would fill the memory.
     std::wstring path = fs.record ? PathOf(attributes->RootDirectory) + L"\\" + name : std::wstring();
+    if (BeforeEachCall())
+        BeforeEachCall()(L"open " + path);
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
     if (parent == NULL)
         return kInvalidHandle;
+    if (++fs.calls > fs.callBudget)
+        return kAccessDenied;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
     auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
-        Record(OpenVerb(options) + path, false);
+        RecordOpen(options, path, kNotFound);
         return kNotFound;
     }
     if (fs.opensLastOfEqualNames)
@@ -160,26 +184,37 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (fs.nodes[node].kind == SimulatedNode::LINK && (fs.opensFollowLinks || !(options & FILE_OPEN_REPARSE_POINT))) {
         node = fs.nodes[node].target;
         if (fs.nodes[node].gone) {
-            Record(OpenVerb(options) + path, false);
+            RecordOpen(options, path, kNotFound);
             return kNotFound;
         }
     }
     bool isFolder = IsFolderNode(fs.nodes[node]);
     if (((options & FILE_DIRECTORY_FILE) && !isFolder) || ((options & FILE_NON_DIRECTORY_FILE) && isFolder)) {
-        Record(OpenVerb(options) + path, false);
-        return isFolder ? kIsADirectory : kNotADirectory;
+        NTSTATUS status = isFolder ? kIsADirectory : kNotADirectory;
+        RecordOpen(options, path, status);
+        return status;
     }
+    const SimulatedNode& reached = fs.nodes[node];
     bool deleteOnClose = (options & FILE_DELETE_ON_CLOSE) != 0;
-    if (deleteOnClose && fs.nodes[node].undeletable) {
-        Record(OpenVerb(options) + path, false);
-        return kCannotDelete;
+    NTSTATUS refused = reached.deletePending && !fs.opensDeletePending ? kDeletePending
+        : (access & DELETE) && reached.denied ? kAccessDenied
+        : (access & DELETE) && reached.inUse  ? kSharingViolation
+        : deleteOnClose && reached.undeletable ? kCannotDelete
+                                              : 0;
+    if (deleteOnClose)
+        fs.deletionsAsked.push_back(node);
+    if (refused != 0) {
+        RecordOpen(options, path, refused);
+        return refused;
     }
+    if (access & DELETE)
+        fs.openedForDeletion.push_back(node);
     fs.deepestOpened = std::max(fs.deepestOpened, fs.nodes[node].depth);
     *handle = NewSimulatedHandle(node, (access & DELETE) != 0, path);
     FindSimulated(*handle)->deletePending = deleteOnClose;
     WalkHandles().insert(*handle);
     ++OpenHandles();
-    Record(OpenVerb(options) + path, true);
+    RecordOpen(options, path, 0);
     return 0;
 }
 
@@ -208,12 +243,15 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
 {
     NoteStack();
     SimulatedFileSystem& fs = Simulation();
+    if (!StartSimulatedCall(L"list", handle))
+        return kAccessDenied;
     SimulatedHandle* folder = FindSimulated(handle);
     if (folder == NULL)
         return kInvalidHandle;
     if (restart) {
         folder->dotsListed = 0;
         folder->listedUpTo.clear();
+        fs.listedFolders.push_back(folder->node);
         Record(L"list " + PathOf(handle), true);
     }
     BYTE* bytes = static_cast<BYTE*>(buffer);
@@ -225,19 +263,28 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
             return used > 0 ? 0 : kBufferOverflow;
         ++folder->dotsListed;
     }
+    size_t lastPut = kOutsideTheTree;
     for (size_t index : node.children) {
         const SimulatedNode& child = fs.nodes[index];
         if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
             continue;
-        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), child.id))
+        bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
+        ULONGLONG id = targetId ? fs.nodes[child.target].id : child.id;
+        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), id)) {
+            if (lastPut != kOutsideTheTree)
+                fs.listingEnds.push_back(lastPut);
             return used > 0 ? 0 : kBufferOverflow;
+        }
         folder->listedUpTo = child.name;
+        lastPut = index;
     }
     return used > 0 ? 0 : kNoMoreFiles;
 }
 
 NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
 {
+    if (!StartSimulatedCall(L"query", handle))
+        return kAccessDenied;
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return kInvalidHandle;
@@ -258,6 +305,8 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
 NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS informationClass)
 {
     SimulatedFileSystem& fs = Simulation();
+    if (!StartSimulatedCall(L"set", handle))
+        return kAccessDenied;
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return kInvalidHandle;
@@ -267,6 +316,8 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     if (posix && !fs.hasPosixDelete)
         return kInvalidInfoClass;
     bool wanted = posix ? (*static_cast<ULONG*>(buffer) & 1) != 0 : *static_cast<BOOLEAN*>(buffer) != 0;
+    if (wanted)
+        fs.deletionsAsked.push_back(object->node);
     SimulatedNode& node = fs.nodes[object->node];
     bool empty = std::none_of(node.children.begin(), node.children.end(),
                               [&](size_t child) { return !fs.nodes[child].gone; });
@@ -274,6 +325,7 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     Record(L"delete " + PathOf(handle), status == 0);
     if (status != 0 || !wanted)
         return status;
+    // POSIX semantics take the name away at once, whoever else holds the file.
     if (posix) {
         node.gone = true;
         ++fs.deleted;
@@ -285,11 +337,16 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
 
 NTSTATUS SimulatedClose(HANDLE handle)
 {
+    // A close always goes through, past the budget too: handles still add up.
+    StartSimulatedCall(L"close", handle);
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return kInvalidHandle;
     SimulatedNode& node = Simulation().nodes[object->node];
-    if (object->deletePending && !node.gone) {
+    // A classic delete happens at the last close; another holder delays it.
+    if (object->deletePending && !node.gone && node.heldOpen) {
+        node.deletePending = true;
+    } else if (object->deletePending && !node.gone) {
         node.gone = true;
         ++Simulation().deleted;
     }
@@ -335,6 +392,12 @@ std::function<void(const std::wstring& path)>& BeforeEachOpen()
     return hook;
 }
 
+std::function<void(const std::wstring& call)>& BeforeEachCall()
+{
+    static std::function<void(const std::wstring& call)> hook;
+    return hook;
+}
+
 SimulatedFileSystem& Simulation()
 {
     static SimulatedFileSystem fs;
@@ -377,19 +440,37 @@ size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstr
     return index;
 }
 
+void RenameSimulatedNode(size_t index, const std::wstring& name)
+{
+    SimulatedFileSystem& fs = Simulation();
+    fs.nodes[index].name = name;
+    if (fs.nodes[index].parent == kOutsideTheTree)
+        return;
+    std::vector<size_t>& children = fs.nodes[fs.nodes[index].parent].children;
+    std::stable_sort(children.begin(), children.end(),
+                     [&](size_t a, size_t b) { return fs.nodes[a].name < fs.nodes[b].name; });
+}
+
+std::wstring SimulatedPathOf(size_t node)
+{
+    return SimulatedPath(node);
+}
+
 NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
                                     PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes,
                                     ULONG share, ULONG disposition, ULONG options, PVOID ea, ULONG eaLength)
 {
     if (Simulation().on)
         return SimulatedCreate(handle, access, attributes, options);
+    if (++Simulation().calls > Simulation().callBudget)
+        return kAccessDenied;
     std::wstring name = NameOf(attributes->ObjectName);
     std::wstring path = attributes->RootDirectory ? PathOf(attributes->RootDirectory) + L"\\" + name : name;
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
     NTSTATUS status = NtCreateFile(handle, access, attributes, io, allocation, fileAttributes, share, disposition,
                                    options, ea, eaLength);
-    Record(OpenVerb(options) + path, NT_SUCCESS(status));
+    RecordOpen(options, path, status);
     if (NT_SUCCESS(status)) {
         HandlePaths()[*handle] = path;
         WalkHandles().insert(*handle);
@@ -405,6 +486,8 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
 {
     if (Simulation().on)
         return SimulatedList(folder, buffer, length, restart);
+    if (++Simulation().calls > Simulation().callBudget)
+        return kAccessDenied;
     NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
                                            singleEntry, fileName, restart);
     if (restart)

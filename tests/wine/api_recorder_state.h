@@ -31,8 +31,8 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
 
 // One line a call, naming the path it acted on: "open <path>", "list <path>"
 // (a listing started from its first entry), "delete <path>" (a delete
-// disposition set, or an open that deletes on close), "close <path>", with
-// " failed" after a call that failed.
+// disposition set), "close <path>", with " failed" after a call that failed.
+// An open that deletes on close is an open and a delete.
 // The system's answer that it has no POSIX delete is not recorded.
 std::vector<std::wstring>& RecordedCalls();
 // Handles that the walk opened and has not closed yet.
@@ -42,6 +42,10 @@ int& OpenHandles();
 void NameRecordedHandle(HANDLE handle, const std::wstring& path);
 // Called with the path of every open, just before it is made.
 std::function<void(const std::wstring& path)>& BeforeEachOpen();
+// Called before every simulated call, with its kind and the path it acts on
+// ("open <path>", "list <path>", "query <path>", "set <path>", "close <path>";
+// a listing that goes on is "list" too): a swap can happen at any call.
+std::function<void(const std::wstring& call)>& BeforeEachCall();
 
 // A simulated file system in place of the real one, for trees that no real
 // file system can hold (names with separators, thousands of levels) and for
@@ -53,7 +57,11 @@ struct SimulatedNode {
     size_t parent = 0;
     ULONGLONG id = 0;         // listed and reported identity; 0: the file system gives none
     size_t target = 0;        // a link's target node
-    bool undeletable = false; // read-only or in use: every delete fails
+    bool undeletable = false; // read-only: every delete disposition fails
+    bool inUse = false;       // held by another without sharing deletion: opens asking for DELETE fail
+    bool heldOpen = false;    // held by another that shares deletion: a classic delete waits for it
+    bool denied = false;      // no right to delete: opens asking for DELETE are refused
+    bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
     size_t depth = 0;              // levels below the root
     std::vector<size_t> children;  // in name order
@@ -63,6 +71,8 @@ struct SimulatedFileSystem {
     bool record = true;                // off for trees too large to record
     bool opensFollowLinks = false;     // as Wine: a link opened is its target
     bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
+    bool linksListTargetIdentity = false;  // as Wine: a link is listed with its target's identity
+    bool opensDeletePending = false;   // as Wine: a name whose delete waits for a holder still opens
     bool hasPosixDelete = false;       // as Windows 10: else the Ex class is unknown
     std::wstring rootPath = L"\\\\?\\S:\\root";
     std::vector<SimulatedNode> nodes;  // listed by name within each folder
@@ -70,6 +80,17 @@ struct SimulatedFileSystem {
     size_t deleted = 0;
     const char* stackTop = NULL;       // the walk's caller's stack
     size_t stackUsed = 0;              // the most the walk used below it, in bytes
+    // What the walk reached, by node: every object an open gave it with
+    // DELETE access, every object it asked to delete (whether or not that
+    // went), every folder listed.
+    std::vector<size_t> openedForDeletion;
+    std::vector<size_t> deletionsAsked;
+    std::vector<size_t> listedFolders;
+    std::vector<size_t> listingEnds;   // the last entry of each listing that the next entry did not fit in
+    // Calls made, simulated or (opens and listings) real; past the budget
+    // they fail, so that a walk that would not end does.
+    size_t calls = 0;
+    size_t callBudget = static_cast<size_t>(-1);
 };
 SimulatedFileSystem& Simulation();
 // The parent of a node outside the walked tree: no folder of it lists the node.
@@ -78,3 +99,7 @@ HANDLE SimulatedRoot();
 // Adds a node below parent (or outside the tree, at "\\?\S:\<name>"); returns
 // its index. Identities are given in order.
 size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstring& name);
+// Gives a node another name in its folder, keeping the folder's name order.
+void RenameSimulatedNode(size_t node, const std::wstring& name);
+// The path a node has now, as the simulated final path gives it.
+std::wstring SimulatedPathOf(size_t node);
