@@ -47,6 +47,10 @@ done
 mkdir -p "$scratch/links/music-target"
 echo keep >"$scratch/links/music-target/keep.txt"
 ln -s "$scratch/links/music-target" "$scratch/links/music"
+# Documents is made again first if a faulty run deleted it, so that the link
+# is there for the run that follows.
+profile=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | sort | head -1)
+[ -z "$profile" ] || [ -L "$profile/Documents" ] || mkdir -p "$profile/Documents"
 documents=$(find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type d -name Documents ! -path '*/Public/*' | head -1)
 if [ -n "$documents" ] && [ ! -L "$documents" ]; then
     case "$(readlink -f "$documents")" in
