@@ -4,7 +4,9 @@
 
 #include "folder.h"
 #include "library.h"
+#include "nt_file.h"
 #include "text.h"
+#include "tree.h"
 
 typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
 typedef HRESULT(WINAPI* InitializeFunction)(LPVOID);
@@ -26,17 +28,57 @@ static const int kKeptSubfolders[] = {CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL
 
 static const WCHAR kShortcutExtension[] = L".LNK";
 
+// The scan acts as the tree walk does: every folder held by its handle,
+// every entry opened inside it by its listed name and checked to be the
+// object listed, and deleted through that handle. Start menus and desktops
+// are the user's to change while an elevated remover runs.
 struct ShortcutScan {
     const WCHAR* installFolder;
     GetFolderPathFunction getFolderPath;
     CreateInstanceFunction createInstance;
-    // The folder being listed; an entry's "\name" is appended and cut off again.
+    FolderWalk walk;  // its buffer lists the shell folder, its fields serve the checks
+    alignas(8) BYTE subfolderListing[kListingCapacity];
+    // The shell folder's path, then "\name" of the subfolder being looked at.
     WCHAR path[kLongestText];
+    WCHAR linkPath[kLongestText];
     WCHAR target[kLongestText];
     WCHAR fullTarget[kLongestText];
     WCHAR shellFolder[MAX_PATH];
-    WIN32_FIND_DATAW entry;
 };
+
+// One folder's listing through its handle, an entry at a time.
+struct Listing {
+    HANDLE folder;
+    BYTE* buffer;
+    const ListedEntry* entry;  // NULL before the first
+    bool started;
+};
+
+static size_t NameLength(const ListedEntry* entry)
+{
+    return entry->FileNameLength / sizeof(WCHAR);
+}
+
+// The next entry that is not "." or ".."; NULL at the end.
+static const ListedEntry* NextListed(Listing* listing)
+{
+    for (;;) {
+        if (listing->entry != NULL && listing->entry->NextEntryOffset != 0) {
+            listing->entry = reinterpret_cast<const ListedEntry*>(reinterpret_cast<const BYTE*>(listing->entry)
+                                                                  + listing->entry->NextEntryOffset);
+        } else {
+            IO_STATUS_BLOCK io;
+            if (!NT_SUCCESS(NtQueryDirectoryFile(listing->folder, NULL, NULL, NULL, &io, listing->buffer,
+                                                 kListingCapacity, FileIdBothDirectoryInformation, FALSE, NULL,
+                                                 !listing->started)))
+                return NULL;
+            listing->started = true;
+            listing->entry = reinterpret_cast<const ListedEntry*>(listing->buffer);
+        }
+        if (!IsDotName(listing->entry->FileName, NameLength(listing->entry)))
+            return listing->entry;
+    }
+}
 
 // As the folder checks fold: with the high word zero, CharUpperW maps the one character it is given.
 static WCHAR FoldCase(WCHAR unit)
@@ -44,90 +86,79 @@ static WCHAR FoldCase(WCHAR unit)
     return static_cast<WCHAR>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(unit))));
 }
 
-static bool IsShortcutName(const WCHAR* name)
+static bool IsShortcut(const ListedEntry* entry)
 {
-    size_t length = TextLength(name);
-    if (length < 4)
+    size_t length = NameLength(entry);
+    if (length < 4 || (entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
     for (size_t i = 0; i < 4; ++i) {
-        if (FoldCase(name[length - 4 + i]) != kShortcutExtension[i])
+        if (FoldCase(entry->FileName[length - 4 + i]) != kShortcutExtension[i])
             return false;
     }
     return true;
 }
 
-// The full path of the target of the shortcut whose path scan->path holds,
-// into scan->fullTarget; false when it cannot be read or names no file. A new
-// link object for each file, so that nothing of a file read before remains.
-static bool ReadShortcutTarget(ShortcutScan* scan)
+// The full path of the target of the shortcut held by file, into
+// scan->fullTarget; false when it cannot be read or names no file. The shell
+// reads it by the path where the handle's file now is. A new link object for
+// each file, so that nothing of a file read before remains.
+static bool ReadShortcutTarget(ShortcutScan* scan, HANDLE file)
 {
+    DWORD length = GetFinalPathNameByHandleW(file, scan->target, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= kLongestText || !MakePlainPath(scan->target, scan->linkPath, kLongestText))
+        return false;
     IShellLinkW* link = NULL;
     if (scan->createInstance(kShellLinkClass, NULL, CLSCTX_INPROC_SERVER, kShellLinkInterface,
                              reinterpret_cast<void**>(&link)) != S_OK)
         return false;
     bool read = false;
-    IPersistFile* file = NULL;
-    if (link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(&file)) == S_OK) {
-        read = file->Load(scan->path, STGM_READ) == S_OK
+    IPersistFile* persist = NULL;
+    if (link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(&persist)) == S_OK) {
+        read = persist->Load(scan->linkPath, STGM_READ) == S_OK
             && link->GetPath(scan->target, kLongestText, NULL, 0) == S_OK && scan->target[0] != 0;
-        file->Release();
+        persist->Release();
     }
     link->Release();
     if (!read)
         return false;
     // Full, so that a ".." in the target cannot make a path outside look like one inside.
-    DWORD length = GetFullPathNameW(scan->target, kLongestText, scan->fullTarget, NULL);
+    length = GetFullPathNameW(scan->target, kLongestText, scan->fullTarget, NULL);
     return length > 0 && length < kLongestText;
 }
 
-// Deletes the entry just listed (its path in scan->path) when it is a shortcut
-// into the install folder; true when it went.
-static bool RemoveIfProductShortcut(ShortcutScan* scan)
+// Deletes the listed entry of folder when it is a shortcut into the install
+// folder; true when it went.
+static bool RemoveIfProductShortcut(ShortcutScan* scan, HANDLE folder, const ListedEntry* entry)
 {
-    if ((scan->entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsShortcutName(scan->entry.cFileName))
+    if (!IsShortcut(entry))
         return false;
-    return ReadShortcutTarget(scan) && IsSameOrAncestorFolder(scan->installFolder, scan->fullTarget, FoldCase)
-        && DeleteFileW(scan->path);
-}
-
-// Moves to the next entry of the listing of the folder whose path scan->path
-// holds (length units), one that may be joined to it: the entry's path then
-// follows in scan->path. search is INVALID_HANDLE_VALUE to start; false at the
-// end, the search closed and scan->path cut back to the folder.
-static bool NextEntry(ShortcutScan* scan, HANDLE* search, size_t length)
-{
-    for (;;) {
-        scan->path[length] = 0;
-        if (*search == INVALID_HANDLE_VALUE) {
-            if (!AppendText(scan->path, kLongestText, L"\\*"))
-                return false;
-            // Long names only: the short ones are never looked at.
-            *search = FindFirstFileExW(scan->path, FindExInfoBasic, &scan->entry, FindExSearchNameMatch, NULL, 0);
-            scan->path[length] = 0;
-            if (*search == INVALID_HANDLE_VALUE)
-                return false;
-        } else if (!FindNextFileW(*search, &scan->entry)) {
-            FindClose(*search);
-            return false;
-        }
-        size_t nameLength = TextLength(scan->entry.cFileName);
-        if (IsJoinableName(scan->entry.cFileName, nameLength) && AppendUnits(scan->path, kLongestText, L"\\", 1)
-            && AppendUnits(scan->path, kLongestText, scan->entry.cFileName, nameLength))
-            return true;
-    }
-}
-
-// The product's shortcuts directly in the folder whose path scan->path holds
-// (length units); true when one of them went.
-static bool RemoveShortcutsDirectlyIn(ShortcutScan* scan, size_t length)
-{
-    bool removed = false;
-    HANDLE search = INVALID_HANDLE_VALUE;
-    while (NextEntry(scan, &search, length))
-        removed = RemoveIfProductShortcut(scan) || removed;
+    // Read through a handle that asks for no deletion, which the shell's own
+    // open of the file would have to share; deleted through a second one,
+    // checked again to be the file listed.
+    HANDLE file = OpenListedEntry(&scan->walk, folder, entry, 0, FILE_NON_DIRECTORY_FILE);
+    if (file == NULL)
+        return false;
+    bool product = ReadShortcutTarget(scan, file) && IsSameOrAncestorFolder(scan->installFolder, scan->fullTarget, FoldCase);
+    NtClose(file);
+    file = product ? OpenListedEntry(&scan->walk, folder, entry, DELETE, FILE_NON_DIRECTORY_FILE) : NULL;
+    if (file == NULL)
+        return false;
+    bool removed = DeleteThroughHandle(file, &scan->walk.classicDeleteOnly);
+    NtClose(file);
     return removed;
 }
 
+// The product's shortcuts directly in the subfolder held by folder; true when one of them went.
+static bool RemoveShortcutsDirectlyIn(ShortcutScan* scan, HANDLE folder)
+{
+    Listing listing = {folder, scan->subfolderListing, NULL, false};
+    bool removed = false;
+    while (const ListedEntry* entry = NextListed(&listing))
+        removed = RemoveIfProductShortcut(scan, folder, entry) || removed;
+    return removed;
+}
+
+// A subfolder of Programs that Windows keeps, by its path in scan->path.
 static bool IsKeptSubfolder(ShortcutScan* scan)
 {
     for (int id : kKeptSubfolders) {
@@ -142,20 +173,38 @@ static bool IsKeptSubfolder(ShortcutScan* scan)
 // among the subfolders leads elsewhere and is not entered.
 static void RemoveShortcutsIn(ShortcutScan* scan, int id, bool removeEmptied)
 {
-    if (scan->getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, scan->path) != S_OK)
+    WCHAR* path = scan->path;
+    if (scan->getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) != S_OK
+        || !MakeExtendedLengthPath(path, scan->linkPath, kLongestText))
         return;
-    size_t length = TextLength(scan->path);
-    HANDLE search = INVALID_HANDLE_VALUE;
-    while (NextEntry(scan, &search, length)) {
-        DWORD attributes = scan->entry.dwFileAttributes;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            // The subfolder's listing overwrites the entry, which was read before.
-            if (RemoveShortcutsDirectlyIn(scan, TextLength(scan->path)) && removeEmptied && !IsKeptSubfolder(scan))
-                RemoveDirectoryW(scan->path);  // fails, as it should, while anything else is in it
-        } else {
-            RemoveIfProductShortcut(scan);
+    // The shell folder itself may be a link (a Desktop moved elsewhere): it is the user's own choice.
+    HANDLE shellFolder = CreateFileW(scan->linkPath, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (shellFolder == INVALID_HANDLE_VALUE)
+        return;
+    size_t length = TextLength(path);
+    Listing listing = {shellFolder, scan->walk.listing, NULL, false};
+    while (const ListedEntry* entry = NextListed(&listing)) {
+        bool plainFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            && !(entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        if (!plainFolder) {
+            RemoveIfProductShortcut(scan, shellFolder, entry);
+            continue;
         }
+        HANDLE subfolder = OpenListedEntry(&scan->walk, shellFolder, entry, DELETE | FILE_LIST_DIRECTORY,
+                                           FILE_DIRECTORY_FILE);
+        if (subfolder == NULL)
+            continue;
+        path[length] = 0;
+        bool named = AppendUnits(path, kLongestText, L"\\", 1)
+            && AppendUnits(path, kLongestText, entry->FileName, NameLength(entry));
+        // Deleted through its handle, which fails, as it should, while anything else is in it.
+        if (RemoveShortcutsDirectlyIn(scan, subfolder) && removeEmptied && named && !IsKeptSubfolder(scan))
+            DeleteThroughHandle(subfolder, &scan->walk.classicDeleteOnly);
+        NtClose(subfolder);
     }
+    CloseHandle(shellFolder);
 }
 
 void RemoveProductShortcuts(const WCHAR* installFolder)
@@ -167,6 +216,7 @@ void RemoveProductShortcuts(const WCHAR* installFolder)
     InitializeFunction initialize = reinterpret_cast<InitializeFunction>(FindFunction(com, "CoInitialize"));
     UninitializeFunction uninitialize = reinterpret_cast<UninitializeFunction>(FindFunction(com, "CoUninitialize"));
     ShortcutScan scan;
+    StartFolderWalk(&scan.walk);
     scan.installFolder = installFolder;
     scan.getFolderPath = reinterpret_cast<GetFolderPathFunction>(FindFunction(shell, "SHGetFolderPathW"));
     scan.createInstance = reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance"));

@@ -6,8 +6,6 @@
 static const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 static const ULONG kKindAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
 
-typedef FILE_ID_BOTH_DIR_INFORMATION ListedEntry;
-
 void StartFolderWalk(FolderWalk* walk)
 {
     walk->listingSize = kListingCapacity;
@@ -96,6 +94,16 @@ static bool IsListedObject(FolderWalk* walk, HANDLE folder, HANDLE object, const
     return identity.IndexNumber.QuadPart == 0 && IsAtListedPath(walk, folder, object, entry);
 }
 
+HANDLE OpenListedEntry(FolderWalk* walk, HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options)
+{
+    HANDLE object = OpenEntry(folder, entry, access, options);
+    if (object != NULL && !IsListedObject(walk, folder, object, entry)) {
+        NtClose(object);
+        return NULL;
+    }
+    return object;
+}
+
 // A file or a link, deleted through the handle that was checked. Kept out of
 // line, so that the walk's own frame stays small.
 static __attribute__((noinline)) bool DeleteEntry(FolderWalk* walk, HANDLE folder, const ListedEntry* entry)
@@ -110,10 +118,10 @@ static __attribute__((noinline)) bool DeleteEntry(FolderWalk* walk, HANDLE folde
         NtClose(file);
         return true;
     }
-    HANDLE object = OpenEntry(folder, entry, DELETE, 0);
+    HANDLE object = OpenListedEntry(walk, folder, entry, DELETE, 0);
     if (object == NULL)
         return false;
-    bool gone = IsListedObject(walk, folder, object, entry) && DeleteThroughHandle(object, &walk->classicDeleteOnly);
+    bool gone = DeleteThroughHandle(object, &walk->classicDeleteOnly);
     NtClose(object);
     return gone;
 }
@@ -124,12 +132,7 @@ static __attribute__((noinline)) HANDLE OpenSubfolder(FolderWalk* walk, HANDLE f
 {
     if (walk->depth >= kDeepestLevel)
         return NULL;
-    HANDLE subfolder = OpenEntry(folder, entry, DELETE | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE);
-    if (subfolder != NULL && !IsListedObject(walk, folder, subfolder, entry)) {
-        NtClose(subfolder);
-        return NULL;
-    }
-    return subfolder;
+    return OpenListedEntry(walk, folder, entry, DELETE | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE);
 }
 
 int DeleteFolderTree(FolderWalk* walk, HANDLE folder)

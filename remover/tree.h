@@ -34,6 +34,8 @@ struct FolderWalk {
     bool classicDeleteOnly;
 };
 
+typedef FILE_ID_BOTH_DIR_INFORMATION ListedEntry;
+
 // Readies walk for a run: the whole buffer, the first level, POSIX delete tried first.
 void StartFolderWalk(FolderWalk* walk);
 
@@ -46,6 +48,13 @@ int DeleteFolderTree(FolderWalk* walk, HANDLE folder);
 
 // DeleteFolderTree with a walk of its own, from the install folder's handle.
 int DeleteFolderTreeFrom(HANDLE folder);
+
+// Opens the entry that folder's listing gave, by its bare name inside folder
+// and never through a final link, with access besides FILE_READ_ATTRIBUTES
+// and SYNCHRONIZE and the given create options. NULL unless the opened object
+// is the one listed: the same kind and file identity (the same final path
+// where the file system gives no identity). walk lends its path fields.
+HANDLE OpenListedEntry(FolderWalk* walk, HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options);
 
 // Deletes the object behind handle: POSIX semantics unless *classicOnly (set
 // once the system answers that it has none), the classic delete disposition
