@@ -1,4 +1,5 @@
 #include "product_life.h"
+#include "remover_texts.h"
 
 #include "box_check.h"
 
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 
-const std::wstring kConfirmText = L"Are you sure you want to remove the Quorvane?";
-const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
 
 std::wstring ShellFolder(int id)
 {
@@ -220,7 +219,7 @@ bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryVa
 
 void ExpectConfirmationBox(const MessageBoxView& box)
 {
-    EXPECT_TRUE(BoxIs(box, {kConfirmText, L"Quorvane", {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(box, {kConfirm, L"Quorvane", {IDYES, IDNO}, BOX_ICON_QUESTION}));
 }
 
 void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder)

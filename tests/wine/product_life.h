@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "remover_texts.h"
 
 const wchar_t kUninstallEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
 
@@ -49,8 +50,6 @@ void DeleteProductEntry(REGSAM view);
 bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryValues* values, int* count);
 
 // The remover's boxes, read whole.
-extern const std::wstring kConfirmText;
-extern const std::wstring kClosingPrefix;
 void ExpectConfirmationBox(const MessageBoxView& box);
 void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder);
 

@@ -10,6 +10,7 @@
 
 #include "box_check.h"
 #include "harness.h"
+#include "remover_texts.h"
 #include "packager_support.h"
 #include "uninstall_entry.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 const wchar_t kProduct[] = L"Quorvane";
 const wchar_t* const kOthers[] = {L"Quorvane Tools", L"Other"};
-const std::wstring kConfirm = L"Are you sure you want to remove the Quorvane?";
-const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
 // How long a silent run is watched for windows: the quiet command a few
 // seconds, each case of a table one. A box that came later would still show:
 // it waits for an answer that never comes, and the run would not end with 0.

@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "remover_texts.h"
 #include "sequence_recorder_state.h"
 #include "uninstall_entry.h"
 
 namespace {
 
 const wchar_t kProduct[] = L"Quorvane";
-const std::wstring kUseControlPanel = L"To remove the Quorvane, use Add/Remove Programs from your Control Panel";
-const std::wstring kConfirm = L"Are you sure you want to remove the Quorvane?";
-const std::wstring kClosingPrefix = L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
-const std::wstring kKeptPrefix =
-    L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
-    L"other programs use it:\r\n\r\n";
 
 bool StartsWith(const std::wstring& line, const wchar_t* prefix)
 {

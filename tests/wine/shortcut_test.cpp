@@ -12,13 +12,11 @@
 
 #include "box_check.h"
 #include "harness.h"
+#include "remover_texts.h"
 #include "product_life.h"
 
 namespace {
 
-const std::wstring kKeptPrefix =
-    L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
-    L"other programs use it:\r\n\r\n";
 
 struct ShortcutPlace {
     int id;

@@ -10,6 +10,7 @@
 #include "box_check.h"
 #include "harness.h"
 #include "packager_support.h"
+#include "remover_texts.h"
 #include "uninstall_entry.h"
 
 namespace {
@@ -98,11 +99,11 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
     MessageBoxView box;
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
     EXPECT_TRUE(ReadBoxIcon(&box));
-    EXPECT_TRUE(BoxIs(box, {L"Are you sure you want to remove the Quorvane?", kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(box, {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
     AnswerBox(box, IDYES);
     ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
     EXPECT_TRUE(ReadBoxIcon(&box));
-    EXPECT_TRUE(BoxIs(box, {L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder,
+    EXPECT_TRUE(BoxIs(box, {kClosingPrefix + folder,
                             kProduct, {IDOK}, BOX_ICON_NONE}));
     PressButton(box, IDOK);
     EXPECT_EQ(WaitForExit(removal, 20000), 0u);

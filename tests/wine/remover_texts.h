@@ -1,0 +1,12 @@
+// The remover's texts as its boxes show them, for every test that reads one.
+#pragma once
+
+#include <string>
+
+inline const std::wstring kUseControlPanel = L"To remove the Quorvane, use Add/Remove Programs from your Control Panel";
+inline const std::wstring kConfirm = L"Are you sure you want to remove the Quorvane?";
+inline const std::wstring kClosingPrefix =
+    L"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n";
+inline const std::wstring kKeptPrefix =
+    L"The Quorvane was removed from the list of installed programs. Its folder was not deleted, because Windows or "
+    L"other programs use it:\r\n\r\n";
