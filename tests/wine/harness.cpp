@@ -233,8 +233,7 @@ static BOOL CALLBACK MatchBox(HWND window, LPARAM param)
     return TRUE;
 }
 
-// The program and everything it started.
-static std::vector<DWORD> JobProcessIds(const StartedProgram& program)
+std::vector<DWORD> JobProcessIds(const StartedProgram& program)
 {
     struct {
         JOBOBJECT_BASIC_PROCESS_ID_LIST list;
@@ -395,4 +394,21 @@ std::string Utf8(const std::wstring& text)
     std::string narrow(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, NULL, NULL);
     return narrow;
+}
+
+// Names of a folder's entries in the order the file system lists them.
+std::vector<std::wstring> ListingOrder(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileW(LongPath(folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return names;
 }

@@ -35,6 +35,8 @@ bool MakeFolder(const std::wstring& path);
 bool WriteTextFile(const std::wstring& path, const std::string& content);
 bool ReadTextFile(const std::wstring& path, std::string* content);
 bool PathExists(const std::wstring& path);
+// Names of a folder's entries in the order the file system lists them.
+std::vector<std::wstring> ListingOrder(const std::wstring& folder);
 
 // Below folder, a chain of folders with names of 20 units (two of them
 // Cyrillic) until the path passes units, and a file leaf.txt at its end.
@@ -69,6 +71,8 @@ StartedProgram StartProgram(const std::wstring& application, const std::wstring&
                             bool inheritHandles = false, DWORD creationFlags = 0);
 // Exit code, or STILL_ACTIVE when the process is still running after timeoutMs.
 DWORD WaitForExit(const StartedProgram& program, DWORD timeoutMs);
+// The program and everything it started, by process id.
+std::vector<DWORD> JobProcessIds(const StartedProgram& program);
 // How many processes ever ran in the job, and how many still run.
 DWORD JobProcessesTotal(const StartedProgram& program);
 DWORD JobProcessesActive(const StartedProgram& program);

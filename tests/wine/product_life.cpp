@@ -307,21 +307,6 @@ BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM param)
     return TRUE;
 }
 
-std::vector<DWORD> ProcessesOf(const StartedProgram& program)
-{
-    struct {
-        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-        ULONG_PTR more[63];
-    } ids = {};
-    ids.list.NumberOfAssignedProcesses = 64;
-    std::vector<DWORD> result(1, program.process.dwProcessId);
-    if (QueryInformationJobObject(program.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) {
-        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
-            result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
-    }
-    return result;
-}
-
 }  // namespace
 
 DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& line, bool* showedWindow)
@@ -333,7 +318,7 @@ DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& li
         return STILL_ACTIVE;
     for (DWORD waited = 0; WaitForSingleObject(program.process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000;
          waited += 10) {
-        WindowSearch search = {ProcessesOf(program), false};
+        WindowSearch search = {JobProcessIds(program), false};
         EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
         *showedWindow = *showedWindow || search.found;
     }

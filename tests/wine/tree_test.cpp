@@ -12,23 +12,6 @@
 
 namespace {
 
-// Names of a folder's entries in the order the file system lists them.
-std::vector<std::wstring> ListingOrder(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = ::FindFirstFileW(LongPath(folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
-    return names;
-}
-
 // Makes folders ("d\") and files ("d\f.txt") below root; false when one could not be made.
 bool Build(const std::wstring& root, const std::vector<std::wstring>& entries)
 {

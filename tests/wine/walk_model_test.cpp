@@ -746,23 +746,6 @@ std::wstring RealPath(const Tree& tree, const std::wstring& root, size_t node)
     return root + path;
 }
 
-// Names of a folder's entries in the order the file system lists them.
-std::vector<std::wstring> ListingOrder(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = ::FindFirstFileW(LongPath(folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
-    return names;
-}
-
 // Handles the test holds, as another program would: closed when it is done.
 struct Holds {
     std::vector<HANDLE> handles;
