@@ -13,9 +13,10 @@ set(WINDOWS_PROGRAM_COMPILE_OPTIONS
     -Os -malign-data=abi -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
 
-# The text operations again, built the way the programs are.
-add_library(program_text_ops STATIC ${TEXT_OPS_SOURCES})
-target_include_directories(program_text_ops PUBLIC ${TEXT_OPS_INCLUDES})
+# The text operations again, built the way the programs are (each program's
+# folder adds its own, as it does to text_ops).
+add_library(program_text_ops STATIC ${CMAKE_SOURCE_DIR}/common/text.cpp ${CMAKE_SOURCE_DIR}/common/tail.cpp)
+target_include_directories(program_text_ops PUBLIC ${CMAKE_SOURCE_DIR}/common)
 target_compile_options(program_text_ops PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
 
 add_library(program_start STATIC
@@ -89,47 +90,7 @@ function(windows_program name)
     target_link_libraries(${name} PRIVATE program_start program_text_ops ${ARG_LIBRARIES} gcc)
     if(NOT ARG_NO_INSTALL)
         install(TARGETS ${name} RUNTIME DESTINATION .)
+        # The ctest label of every test that needs this program (tests/wine).
+        set_target_properties(${name} PROPERTIES QUORVANE_TEST_LABEL ${name})
     endif()
 endfunction()
-
-# The Wine harness: every cross-built test runs in the prefix below.
-set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(WINE_HOME ${CMAKE_BINARY_DIR}/winehome)
-set(WINE_BINARIES ${QUORVANE_BIN_DIR})
-set(WINE_SCRATCH ${CMAKE_BINARY_DIR}/scratch)
-set(WINE_SETTINGS "${CMAKE_SOURCE_DIR}/cmake/wine-settings.reg ${CMAKE_SOURCE_DIR}/cmake/wine-headless.reg")
-set(WINE_PREFIX_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/wine-prefix)
-set(WINE_ARCH win64)
-set(WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
-set(WINE_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.in ${WINE_ENV} @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-prefix-test.in ${WINE_PREFIX_TOOL}
-    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-# One wrapper a code page: 1252 by default, 932 for the double-byte cases.
-set(WINE_LOCALE en_US.UTF-8)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
-    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-set(WINE_LOCALE ja_JP.UTF-8)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run-932
-    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
-
-# A second prefix that is a 32-bit Windows (one registry view), made and
-# guarded by the same script: its own C:, HOME and scratch T:, the same B:.
-set(WINE32_PREFIX ${CMAKE_BINARY_DIR}/wineprefix32)
-set(WINE32_SCRATCH ${CMAKE_BINARY_DIR}/scratch32)
-set(WINE32_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix-32)
-set(WINE32_RUN ${CMAKE_BINARY_DIR}/wine-run-32)
-block(SCOPE_FOR VARIABLES)
-    set(WINE_PREFIX ${WINE32_PREFIX})
-    set(WINE_HOME ${CMAKE_BINARY_DIR}/winehome32)
-    set(WINE_SCRATCH ${WINE32_SCRATCH})
-    set(WINE_ARCH win32)
-    set(WINE_ENV ${CMAKE_BINARY_DIR}/wine-env-32)
-    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.in ${WINE_ENV} @ONLY)
-    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-prefix-test.in ${WINE32_PREFIX_TOOL}
-        @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-    set(WINE_LOCALE en_US.UTF-8)
-    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${WINE32_RUN}
-        @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-endblock()
