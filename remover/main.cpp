@@ -67,7 +67,7 @@ static RemovalOutcome DeletePlainFolder(const WCHAR* folder, bool walk)
     bool reachable = MakeExtendedLengthPath(fullPath, extended, kLongestText);
     HANDLE handle = reachable ? OpenInstallFolder(extended) : INVALID_HANDLE_VALUE;
     RemovalOutcome outcome = FOLDER_OFFERED;
-    if (IsFolderInUseBySystem(fullPath, reachable ? extended : NULL, handle))
+    if (IsProtectedFolder(fullPath, handle))
         outcome = FOLDER_KEPT;
     else if (walk && handle != INVALID_HANDLE_VALUE) {
         DeleteInstallTree(handle, extended);

@@ -5,8 +5,10 @@
 #include "folder.h"
 #include "library.h"
 #include "nt_file.h"
+#include "system_folders.h"
 #include "text.h"
 #include "tree.h"
+#include "windows_names.h"
 
 typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
 typedef HRESULT(WINAPI* InitializeFunction)(LPVOID);
@@ -23,8 +25,6 @@ static const GUID kPersistFileInterface = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 
 // their emptied subfolders removed.
 static const int kShortcutFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
                                        CSIDL_COMMON_DESKTOPDIRECTORY};
-// Subfolders of Programs that belong to Windows, emptied or not.
-static const int kKeptSubfolders[] = {CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL_ADMINTOOLS, CSIDL_COMMON_ADMINTOOLS};
 
 static const WCHAR kShortcutExtension[] = L".LNK";
 
@@ -158,15 +158,13 @@ static bool RemoveShortcutsDirectlyIn(ShortcutScan* scan, HANDLE folder)
     return removed;
 }
 
-// A subfolder of Programs that Windows keeps, by its path in scan->path.
-static bool IsKeptSubfolder(ShortcutScan* scan)
+// A subfolder of Programs that stays, emptied or not: one of Windows' own
+// names, or a folder in use (Startup, a known folder moved there), by its
+// path in scan->path and as subfolder holds it.
+static bool IsKeptSubfolder(ShortcutScan* scan, const ListedEntry* entry, HANDLE subfolder)
 {
-    for (int id : kKeptSubfolders) {
-        if (scan->getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, scan->shellFolder) == S_OK
-            && IsSameOrAncestorFolder(scan->path, scan->shellFolder, FoldCase))
-            return true;
-    }
-    return false;
+    return IsWindowsProgramsSubfolder(entry->FileName, NameLength(entry), FoldCase)
+        || HoldsFolderInUse(scan->path, subfolder);
 }
 
 // The shell folder's own shortcuts and those of its direct subfolders. A link
@@ -200,7 +198,8 @@ static void RemoveShortcutsIn(ShortcutScan* scan, int id, bool removeEmptied)
         bool named = AppendUnits(path, kLongestText, L"\\", 1)
             && AppendUnits(path, kLongestText, entry->FileName, NameLength(entry));
         // Deleted through its handle, which fails, as it should, while anything else is in it.
-        if (RemoveShortcutsDirectlyIn(scan, subfolder) && removeEmptied && named && !IsKeptSubfolder(scan))
+        if (RemoveShortcutsDirectlyIn(scan, subfolder) && removeEmptied && named
+            && !IsKeptSubfolder(scan, entry, subfolder))
             DeleteThroughHandle(subfolder, &scan->walk.classicDeleteOnly);
         NtClose(subfolder);
     }

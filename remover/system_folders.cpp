@@ -7,25 +7,43 @@
 #include "folder.h"
 #include "library.h"
 #include "text.h"
+#include "windows_names.h"
 
 typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
 typedef HRESULT(WINAPI* GetKnownFolderPathFunction)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
 typedef void(WINAPI* FreeTaskMemoryFunction)(LPVOID);
+typedef HRESULT(WINAPI* InitializeFunction)(LPVOID);
+typedef HRESULT(WINAPI* CreateInstanceFunction)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+typedef void(WINAPI* UninitializeFunction)(void);
 
-// Folders of the user and of all users, by their shell numbers. The x86 and
-// the native Program Files: a 32-bit program is told the x86 ones here.
+// Windows' own folders, refused with everything below them: the Windows
+// folder and both Start Menus (whose Programs folders the shortcut scan
+// looks into, never the walk).
+static const int kWindowsOwnShellFolders[] = {CSIDL_WINDOWS, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU};
+// Folders whose "Microsoft" subfolder is Windows' own, refused the same way.
+static const int kMicrosoftFolderParents[] = {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA};
+static const WCHAR kMicrosoftFolder[] = L"\\Microsoft";
+// All of them: the two Windows folder calls, the shell's three, the four "Microsoft" folders.
+const int kMostWindowsOwnFolders = 2 + sizeof kWindowsOwnShellFolders / sizeof kWindowsOwnShellFolders[0]
+    + sizeof kMicrosoftFolderParents / sizeof kMicrosoftFolderParents[0] + 1;
+
+// Folders of the user and of all users, by their shell numbers, refused
+// with every folder above them. The x86 and the native Program Files: a
+// 32-bit program is told the x86 ones here. The known-folder manager names
+// these too, where it is there; this list stands alone where it is not.
 static const int kShellFolders[] = {
     CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86,
     CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86,
     CSIDL_COMMON_APPDATA, CSIDL_PROFILE, CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_MYMUSIC,
     CSIDL_MYPICTURES, CSIDL_MYVIDEO, CSIDL_FAVORITES, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_STARTMENU,
     CSIDL_STARTUP, CSIDL_TEMPLATES, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS,
-    CSIDL_COMMON_STARTMENU,
+    CSIDL_COMMON_STARTMENU, CSIDL_COMMON_STARTUP, CSIDL_ADMINTOOLS, CSIDL_COMMON_ADMINTOOLS,
 };
 
 // Those that have no shell number.
 static const KNOWNFOLDERID* const kKnownFolders[] = {
     &FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_LocalAppDataLow, &FOLDERID_Public,
+    &FOLDERID_PublicDownloads, &FOLDERID_UserProgramFiles,
 };
 
 // The native Program Files folders, which a 32-bit program's shell calls do
@@ -41,6 +59,10 @@ static const WCHAR kUserEnvironmentKey[] = L"Environment";
 static const WCHAR* const kTempValues[] = {L"TEMP", L"TMP"};
 
 static const WCHAR kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+// Below HKEY_USERS\<SID>, where that user's hive is loaded.
+static const WCHAR kUserShellFoldersKey[] = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+// The longest name a registry key or value can have, and its terminator.
+const DWORD kLongestRegistryName = 16384;
 
 static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -52,38 +74,57 @@ static WCHAR FoldCase(WCHAR unit)
 
 struct FileIdentity {
     DWORD volume;
-    DWORD indexHigh;
-    DWORD indexLow;
+    ULONGLONG index;
 };
 
 // The folder being checked, in each form it is compared in.
 struct CheckedFolder {
     const WCHAR* fullPath;
-    WCHAR walkedPath[kLongestText];    // what the walk's handle holds
-    WCHAR resolvedPath[kLongestText];  // where the path leads, links followed
-    FileIdentity identities[2];
-    int identityCount;
+    WCHAR finalPath[kLongestText];  // where the handle really is; empty without one
+    FileIdentity identity;
+    bool hasIdentity;
+    // The identities of Windows' own folders, met on the way, for the folders above this one.
+    FileIdentity windowsOwn[kMostWindowsOwnFolders];
+    int windowsOwnCount;
 };
 
-// The plain final path of what handle holds; empty when it cannot be told.
-static void ReadFinalPath(HANDLE handle, WCHAR* field, DWORD capacity)
+// The shell's calls, loaded at run time; any of them may be missing.
+struct ShellCalls {
+    GetFolderPathFunction getFolderPath;
+    GetKnownFolderPathFunction getKnownFolderPath;
+    FreeTaskMemoryFunction freeTaskMemory;
+    InitializeFunction initialize;
+    CreateInstanceFunction createInstance;
+    UninitializeFunction uninitialize;
+};
+
+// The plain final path of what handle holds; false when it cannot be told.
+static bool ReadFinalPath(HANDLE handle, WCHAR* field, DWORD capacity)
 {
     WCHAR final[kLongestText];
     field[0] = 0;
     DWORD length = GetFinalPathNameByHandleW(handle, final, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= kLongestText || !MakePlainPath(final, field, capacity))
+    if (length == 0 || length >= kLongestText || !MakePlainPath(final, field, capacity)) {
         field[0] = 0;
+        return false;
+    }
+    return true;
 }
 
+// A file id of 0 or of all ones is the file system's "no id": it names no object.
 static bool ReadIdentity(HANDLE handle, FileIdentity* identity)
 {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(handle, &information))
         return false;
     identity->volume = information.dwVolumeSerialNumber;
-    identity->indexHigh = information.nFileIndexHigh;
-    identity->indexLow = information.nFileIndexLow;
-    return true;
+    identity->index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return identity->index != 0 && identity->index != ~0ULL;
+}
+
+static bool IsSameIdentity(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.volume == b.volume && a.index == b.index;
 }
 
 // Opened only to be compared, links followed: nothing is ever done through it.
@@ -96,23 +137,19 @@ static HANDLE OpenToCompare(const WCHAR* extendedPath)
 static bool LiesAboveOrIs(const CheckedFolder& folder, const WCHAR* usedFolder)
 {
     return IsSameOrAncestorFolder(folder.fullPath, usedFolder, FoldCase)
-        || IsSameOrAncestorFolder(folder.walkedPath, usedFolder, FoldCase)
-        || IsSameOrAncestorFolder(folder.resolvedPath, usedFolder, FoldCase);
+        || IsSameOrAncestorFolder(folder.finalPath, usedFolder, FoldCase);
 }
 
-static bool HasIdentity(const CheckedFolder& folder, const FileIdentity& identity)
+static bool LiesBelowOrIs(const CheckedFolder& folder, const WCHAR* ownFolder)
 {
-    for (int i = 0; i < folder.identityCount; ++i) {
-        const FileIdentity& own = folder.identities[i];
-        if (own.volume == identity.volume && own.indexHigh == identity.indexHigh && own.indexLow == identity.indexLow)
-            return true;
-    }
-    return false;
+    return IsSameOrAncestorFolder(ownFolder, folder.fullPath, FoldCase)
+        || (folder.finalPath[0] != 0 && IsSameOrAncestorFolder(ownFolder, folder.finalPath, FoldCase));
 }
 
-// A folder that Windows or a program uses, as its source names it and as it
-// resolves; one that cannot be opened is compared as named.
-static bool Guards(const CheckedFolder& folder, const WCHAR* usedFolder)
+// A folder that Windows or a program uses protects the folder at or above
+// it, as its source names it and as it resolves; one that cannot be opened
+// is compared as named.
+static bool Protects(const CheckedFolder& folder, const WCHAR* usedFolder)
 {
     if (usedFolder[0] == 0)
         return false;
@@ -125,19 +162,126 @@ static bool Guards(const CheckedFolder& folder, const WCHAR* usedFolder)
     if (used == INVALID_HANDLE_VALUE)
         return false;
     WCHAR resolved[kLongestText];
-    ReadFinalPath(used, resolved, kLongestText);
     FileIdentity identity;
-    bool guarded = (resolved[0] != 0 && LiesAboveOrIs(folder, resolved))
-        || (ReadIdentity(used, &identity) && HasIdentity(folder, identity));
+    bool protects = (ReadFinalPath(used, resolved, kLongestText) && LiesAboveOrIs(folder, resolved))
+        || (folder.hasIdentity && ReadIdentity(used, &identity) && IsSameIdentity(folder.identity, identity));
     CloseHandle(used);
-    return guarded;
+    return protects;
 }
 
 // A system call's folder, of the length the call returned: none when that is
 // 0 (the call failed) or as large as the field (it did not fit).
-static bool GuardsReturned(const CheckedFolder& folder, const WCHAR* usedFolder, DWORD length)
+static bool ProtectsReturned(const CheckedFolder& folder, const WCHAR* usedFolder, DWORD length)
 {
-    return length > 0 && length < kLongestText && Guards(folder, usedFolder);
+    return length > 0 && length < kLongestText && Protects(folder, usedFolder);
+}
+
+// One of Windows' own folders protects the folder at or below it, as it is
+// named and as it resolves. Its identity is kept for the folders above the
+// checked one (HasWindowsOwnFolderAbove).
+static bool ProtectsWhole(CheckedFolder* folder, const WCHAR* ownFolder)
+{
+    if (ownFolder[0] == 0)
+        return false;
+    if (LiesBelowOrIs(*folder, ownFolder))
+        return true;
+    WCHAR extended[kLongestText];
+    if (!MakeExtendedLengthPath(ownFolder, extended, kLongestText))
+        return false;
+    HANDLE own = OpenToCompare(extended);
+    if (own == INVALID_HANDLE_VALUE)
+        return false;
+    WCHAR resolved[kLongestText];
+    bool protects = ReadFinalPath(own, resolved, kLongestText) && LiesBelowOrIs(*folder, resolved);
+    FileIdentity identity;
+    if (!protects && folder->windowsOwnCount < kMostWindowsOwnFolders && ReadIdentity(own, &identity))
+        folder->windowsOwn[folder->windowsOwnCount++] = identity;
+    CloseHandle(own);
+    return protects;
+}
+
+static bool ProtectsWholeReturned(CheckedFolder* folder, const WCHAR* ownFolder, DWORD length)
+{
+    return length > 0 && length < kLongestText && ProtectsWhole(folder, ownFolder);
+}
+
+static bool IsWindowsOwnIdentity(const CheckedFolder& folder, const FileIdentity& identity)
+{
+    for (int i = 0; i < folder.windowsOwnCount; ++i) {
+        if (IsSameIdentity(folder.windowsOwn[i], identity))
+            return true;
+    }
+    return false;
+}
+
+// The folder and each folder above it, as its final path names them, by
+// identity against Windows' own: another spelling of one folder (a share of
+// the same volume, a second mount of it) gives other text but the same
+// identity. An identity tells only "the same folder"; which folder lies
+// inside which only a path tells, so the handle's final path is climbed,
+// never the argument. A folder above that cannot be opened, or has no
+// identity, is left to the comparison of paths.
+static bool HasWindowsOwnFolderAbove(const CheckedFolder& folder)
+{
+    if (folder.windowsOwnCount == 0)
+        return false;
+    if (folder.hasIdentity && IsWindowsOwnIdentity(folder, folder.identity))
+        return true;
+    WCHAR above[kLongestText];
+    if (folder.finalPath[0] == 0 || !CopyText(above, kLongestText, folder.finalPath))
+        return false;
+    size_t length = TextLength(above);
+    for (;;) {
+        while (length > 0 && above[length - 1] != L'\\')
+            --length;
+        if (length <= 1)
+            return false;
+        above[--length] = 0;
+        // A drive or server alone ("C:", "\\server") has no extended form: the root is not climbed past.
+        WCHAR extended[kLongestText];
+        if (!MakeExtendedLengthPath(above, extended, kLongestText))
+            return false;
+        HANDLE handle = OpenToCompare(extended);
+        if (handle == INVALID_HANDLE_VALUE)
+            continue;
+        FileIdentity identity;
+        bool own = ReadIdentity(handle, &identity) && IsWindowsOwnIdentity(folder, identity);
+        CloseHandle(handle);
+        if (own)
+            return true;
+    }
+}
+
+// At or below one of Windows' own folders.
+static bool LiesInWindowsOwnFolder(CheckedFolder* folder, const ShellCalls& shell)
+{
+    WCHAR path[kLongestText];
+    // Both: a program that does not declare itself aware of Terminal Services
+    // is told a Windows folder of its user's own there.
+    if (ProtectsWholeReturned(folder, path, GetSystemWindowsDirectoryW(path, kLongestText))
+        || ProtectsWholeReturned(folder, path, GetWindowsDirectoryW(path, kLongestText)))
+        return true;
+    for (int id : kWindowsOwnShellFolders) {
+        if (shell.getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) == S_OK
+            && ProtectsWhole(folder, path))
+            return true;
+    }
+    for (int id : kMicrosoftFolderParents) {
+        if (shell.getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) == S_OK
+            && AppendText(path, kLongestText, kMicrosoftFolder) && ProtectsWhole(folder, path))
+            return true;
+    }
+    PWSTR lowFolder = NULL;
+    if (shell.getKnownFolderPath != NULL
+        && shell.getKnownFolderPath(FOLDERID_LocalAppDataLow, KF_FLAG_DONT_VERIFY, NULL, &lowFolder) == S_OK
+        && lowFolder != NULL) {
+        bool protects = CopyText(path, kLongestText, lowFolder) && AppendText(path, kLongestText, kMicrosoftFolder)
+            && ProtectsWhole(folder, path);
+        shell.freeTaskMemory(lowFolder);
+        if (protects)
+            return true;
+    }
+    return HasWindowsOwnFolderAbove(*folder);
 }
 
 // A folder named by a registry value, expanded where it is stored that way.
@@ -162,34 +306,89 @@ static bool ReadFolderValue(HKEY root, const WCHAR* keyName, REGSAM view, const 
     return length > 0 && length <= capacity;
 }
 
-static bool GuardsValue(const CheckedFolder& folder, HKEY root, const WCHAR* keyName, REGSAM view,
-                        const WCHAR* valueName)
+static bool ProtectsValue(const CheckedFolder& folder, HKEY root, const WCHAR* keyName, REGSAM view,
+                          const WCHAR* valueName)
 {
     WCHAR value[kLongestText];
-    return ReadFolderValue(root, keyName, view, valueName, value, kLongestText) && Guards(folder, value);
+    return ReadFolderValue(root, keyName, view, valueName, value, kLongestText) && Protects(folder, value);
 }
 
-// Every user's profile, as the machine lists them, whoever runs the remover.
-static bool GuardsListedProfiles(const CheckedFolder& folder)
+// One "%NAME%" of a stored value, as this process's environment has it.
+static bool ExpandFromEnvironment(const WCHAR* variable, size_t count, WCHAR* field, size_t capacity)
+{
+    WCHAR name[kLongestText];
+    WCHAR expanded[kLongestText];
+    if (!CopyText(name, kLongestText, L"") || !AppendUnits(name, kLongestText, variable, count))
+        return false;
+    DWORD length = ExpandEnvironmentStringsW(name, expanded, kLongestText);
+    return length > 0 && length <= kLongestText && AppendText(field, capacity, expanded);
+}
+
+// The shell folders of the user whose hive is loaded as HKEY_USERS\sid, as
+// that user set them: a Documents moved elsewhere is that user's Documents
+// still, and "%USERPROFILE%" in it is that user's profile, not the one of
+// the account the remover runs as (an administrator's, or SYSTEM's).
+static bool ProtectsUserShellFolders(const CheckedFolder& folder, const WCHAR* sid, const WCHAR* profile)
+{
+    WCHAR keyName[kLongestRegistryName + sizeof kUserShellFoldersKey / sizeof kUserShellFoldersKey[0]];
+    HKEY key;
+    if (!CopyText(keyName, sizeof keyName / sizeof keyName[0], sid)
+        || !AppendText(keyName, sizeof keyName / sizeof keyName[0], kUserShellFoldersKey)
+        || RegOpenKeyExW(HKEY_USERS, keyName, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool protects = false;
+    WCHAR name[kLongestRegistryName];
+    WCHAR stored[kLongestText];
+    WCHAR value[kLongestText];
+    for (DWORD index = 0; !protects; ++index) {
+        DWORD nameLength = kLongestRegistryName;
+        DWORD type = REG_NONE;
+        DWORD size = sizeof stored - sizeof stored[0];
+        LONG result = RegEnumValueW(key, index, name, &nameLength, NULL, &type, reinterpret_cast<BYTE*>(stored), &size);
+        // Longer than any path: no folder.
+        if (result == ERROR_MORE_DATA)
+            continue;
+        if (result != ERROR_SUCCESS)
+            break;
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            continue;
+        stored[size / sizeof stored[0]] = 0;
+        bool read = type == REG_SZ
+            ? CopyText(value, kLongestText, stored)
+            : ExpandUserFolderValue(stored, profile, FoldCase, ExpandFromEnvironment, value, kLongestText);
+        protects = read && Protects(folder, value);
+    }
+    RegCloseKey(key);
+    return protects;
+}
+
+// Every user's profile, as the machine lists them, whoever runs the remover,
+// and the shell folders of each whose hive is loaded.
+static bool ProtectsListedProfiles(const CheckedFolder& folder)
 {
     HKEY profiles;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &profiles)
         != ERROR_SUCCESS)
         return false;
-    bool guarded = false;
-    WCHAR name[256];
-    for (DWORD index = 0; !guarded; ++index) {
-        DWORD length = sizeof name / sizeof name[0];
-        if (RegEnumKeyExW(profiles, index, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+    bool protects = false;
+    WCHAR sid[kLongestRegistryName];
+    WCHAR profile[kLongestText];
+    for (DWORD index = 0; !protects; ++index) {
+        DWORD length = kLongestRegistryName;
+        LONG result = RegEnumKeyExW(profiles, index, sid, &length, NULL, NULL, NULL, NULL);
+        if (result == ERROR_MORE_DATA)
+            continue;
+        if (result != ERROR_SUCCESS)
             break;
-        guarded = GuardsValue(folder, profiles, name, KEY_WOW64_64KEY, L"ProfileImagePath");
+        protects = ReadFolderValue(profiles, sid, KEY_WOW64_64KEY, L"ProfileImagePath", profile, kLongestText)
+            && (Protects(folder, profile) || ProtectsUserShellFolders(folder, sid, profile));
     }
     RegCloseKey(profiles);
-    return guarded;
+    return protects;
 }
 
 // Every folder directly inside the profiles folder: other users' profiles too.
-static bool GuardsFoldersInside(const CheckedFolder& folder, const WCHAR* parent)
+static bool ProtectsFoldersInside(const CheckedFolder& folder, const WCHAR* parent)
 {
     WCHAR path[kLongestText];
     if (!CopyText(path, kLongestText, parent) || !AppendText(path, kLongestText, L"\\*"))
@@ -198,110 +397,163 @@ static bool GuardsFoldersInside(const CheckedFolder& folder, const WCHAR* parent
     HANDLE search = FindFirstFileExW(path, FindExInfoBasic, &entry, FindExSearchLimitToDirectories, NULL, 0);
     if (search == INVALID_HANDLE_VALUE)
         return false;
-    bool guarded = false;
+    bool protects = false;
     do {
         const WCHAR* name = entry.cFileName;
         size_t length = TextLength(name);
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsJoinableName(name, length))
             continue;
         path[TextLength(parent)] = 0;
-        guarded = AppendText(path, kLongestText, L"\\") && AppendText(path, kLongestText, name)
-            && Guards(folder, path);
-    } while (!guarded && FindNextFileW(search, &entry));
+        protects = AppendText(path, kLongestText, L"\\") && AppendText(path, kLongestText, name)
+            && Protects(folder, path);
+    } while (!protects && FindNextFileW(search, &entry));
     FindClose(search);
-    return guarded;
+    return protects;
 }
 
-static bool GuardsShellFolders(const CheckedFolder& folder, HMODULE shell)
+// One folder the known-folder manager lists; one without a path (a virtual
+// folder, or one this system lacks) protects nothing.
+static bool ProtectsKnownFolder(const CheckedFolder& folder, IKnownFolderManager* manager, REFKNOWNFOLDERID id,
+                                FreeTaskMemoryFunction freeTaskMemory)
 {
-    GetFolderPathFunction getFolderPath =
-        reinterpret_cast<GetFolderPathFunction>(FindFunction(shell, "SHGetFolderPathW"));
-    GetKnownFolderPathFunction getKnownFolderPath =
-        reinterpret_cast<GetKnownFolderPathFunction>(FindFunction(shell, "SHGetKnownFolderPath"));
-    // Without the shell the folders cannot be told, and nothing is walked.
-    if (getFolderPath == NULL)
-        return true;
+    IKnownFolder* known = NULL;
+    if (manager->GetFolder(id, &known) != S_OK || known == NULL)
+        return false;
+    PWSTR path = NULL;
+    bool protects = known->GetPath(KF_FLAG_DONT_VERIFY, &path) == S_OK && path != NULL && Protects(folder, path);
+    freeTaskMemory(path);
+    known->Release();
+    return protects;
+}
 
+// Every folder the system registers, those a later Windows or a program adds
+// included. Where the manager cannot be had, the lists above stand alone.
+static bool ProtectsKnownFolders(const CheckedFolder& folder, const ShellCalls& shell)
+{
+    if (shell.initialize == NULL || shell.createInstance == NULL || shell.uninitialize == NULL)
+        return false;
+    HRESULT initialized = shell.initialize(NULL);
+    bool protects = false;
+    IKnownFolderManager* manager = NULL;
+    if (shell.createInstance(CLSID_KnownFolderManager, NULL, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                             reinterpret_cast<void**>(&manager))
+            == S_OK
+        && manager != NULL) {
+        KNOWNFOLDERID* ids = NULL;
+        UINT count = 0;
+        if (manager->GetFolderIds(&ids, &count) == S_OK && ids != NULL) {
+            for (UINT i = 0; i < count && !protects; ++i)
+                protects = ProtectsKnownFolder(folder, manager, ids[i], shell.freeTaskMemory);
+        }
+        shell.freeTaskMemory(ids);
+        manager->Release();
+    }
+    // Another mode already set on this thread still lets the manager be made, and needs no undoing.
+    if (SUCCEEDED(initialized))
+        shell.uninitialize();
+    return protects;
+}
+
+static bool ProtectsShellFolders(const CheckedFolder& folder, const ShellCalls& shell)
+{
     WCHAR path[MAX_PATH];
     for (int id : kShellFolders) {
         // A folder that this system does not have is skipped.
-        if (getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) == S_OK
-            && Guards(folder, path))
+        if (shell.getFolderPath(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) == S_OK
+            && Protects(folder, path))
             return true;
     }
-    // Windows before Vista has neither these folders nor the call.
-    if (getKnownFolderPath == NULL)
+    // Windows before Vista has neither these folders nor the calls.
+    if (shell.getKnownFolderPath == NULL)
         return false;
-    HMODULE com = LoadLibraryW(L"ole32.dll");
-    FreeTaskMemoryFunction freeTaskMemory =
-        com ? reinterpret_cast<FreeTaskMemoryFunction>(FindFunction(com, "CoTaskMemFree")) : NULL;
-    if (freeTaskMemory == NULL)
-        return true;
     for (const KNOWNFOLDERID* id : kKnownFolders) {
         PWSTR known = NULL;
-        bool guarded = getKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, NULL, &known) == S_OK && known != NULL
-            && Guards(folder, known);
-        freeTaskMemory(known);
-        if (guarded)
+        bool protects = shell.getKnownFolderPath(*id, KF_FLAG_DONT_VERIFY, NULL, &known) == S_OK && known != NULL
+            && Protects(folder, known);
+        shell.freeTaskMemory(known);
+        if (protects)
             return true;
     }
     PWSTR profiles = NULL;
-    bool guarded = getKnownFolderPath(FOLDERID_UserProfiles, KF_FLAG_DONT_VERIFY, NULL, &profiles) == S_OK
-        && profiles != NULL && (Guards(folder, profiles) || GuardsFoldersInside(folder, profiles));
-    freeTaskMemory(profiles);
-    return guarded;
+    bool protects = shell.getKnownFolderPath(FOLDERID_UserProfiles, KF_FLAG_DONT_VERIFY, NULL, &profiles) == S_OK
+        && profiles != NULL && (Protects(folder, profiles) || ProtectsFoldersInside(folder, profiles));
+    shell.freeTaskMemory(profiles);
+    return protects || ProtectsKnownFolders(folder, shell);
 }
 
-// The forms the folder is compared in: as given, as its path resolves, and
-// as the walk's handle holds it.
-static void DescribeFolder(CheckedFolder* folder, const WCHAR* fullPath, const WCHAR* extendedPath,
-                           HANDLE walkHandle)
+// At or above a folder in use.
+static bool HoldsUsedFolder(const CheckedFolder& folder, const ShellCalls& shell)
 {
-    folder->fullPath = fullPath;
-    folder->walkedPath[0] = 0;
-    folder->resolvedPath[0] = 0;
-    folder->identityCount = 0;
-    if (walkHandle != INVALID_HANDLE_VALUE) {
-        ReadFinalPath(walkHandle, folder->walkedPath, kLongestText);
-        if (ReadIdentity(walkHandle, &folder->identities[folder->identityCount]))
-            ++folder->identityCount;
-    }
-    HANDLE followed = extendedPath != NULL ? OpenToCompare(extendedPath) : INVALID_HANDLE_VALUE;
-    if (followed != INVALID_HANDLE_VALUE) {
-        ReadFinalPath(followed, folder->resolvedPath, kLongestText);
-        if (ReadIdentity(followed, &folder->identities[folder->identityCount]))
-            ++folder->identityCount;
-        CloseHandle(followed);
-    }
-}
-
-bool IsFolderInUseBySystem(const WCHAR* fullPath, const WCHAR* extendedPath, HANDLE walkHandle)
-{
-    CheckedFolder folder;
-    DescribeFolder(&folder, fullPath, extendedPath, walkHandle);
-
     // A 32-bit system has no WOW64 folder: that call fails, and there is nothing to check.
     WCHAR path[kLongestText];
-    if (GuardsReturned(folder, path, GetWindowsDirectoryW(path, kLongestText))
-        || GuardsReturned(folder, path, GetSystemDirectoryW(path, kLongestText))
-        || GuardsReturned(folder, path, GetSystemWow64DirectoryW(path, kLongestText))
-        || GuardsReturned(folder, path, GetTempPathW(kLongestText, path)))
+    if (ProtectsReturned(folder, path, GetWindowsDirectoryW(path, kLongestText))
+        || ProtectsReturned(folder, path, GetSystemDirectoryW(path, kLongestText))
+        || ProtectsReturned(folder, path, GetSystemWow64DirectoryW(path, kLongestText))
+        || ProtectsReturned(folder, path, GetTempPathW(kLongestText, path)))
         return true;
     for (const WCHAR* name : kNativeFolderVariables) {
-        if (GuardsReturned(folder, path, GetEnvironmentVariableW(name, path, kLongestText)))
+        if (ProtectsReturned(folder, path, GetEnvironmentVariableW(name, path, kLongestText)))
             return true;
     }
     for (const WCHAR* name : kNativeFolderValues) {
-        if (GuardsValue(folder, HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_WOW64_64KEY, name))
+        if (ProtectsValue(folder, HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_WOW64_64KEY, name))
             return true;
     }
     for (const WCHAR* name : kTempValues) {
-        if (GuardsValue(folder, HKEY_CURRENT_USER, kUserEnvironmentKey, 0, name))
+        if (ProtectsValue(folder, HKEY_CURRENT_USER, kUserEnvironmentKey, 0, name))
             return true;
     }
-    if (GuardsListedProfiles(folder))
-        return true;
+    return ProtectsListedProfiles(folder) || ProtectsShellFolders(folder, shell);
+}
 
-    HMODULE shell = LoadLibraryW(L"shell32.dll");
-    return shell == NULL || GuardsShellFolders(folder, shell);
+// The forms the folder is compared in: as given, and where its handle really
+// is. False when the handle cannot say where it is.
+static bool DescribeFolder(CheckedFolder* folder, const WCHAR* fullPath, HANDLE handle)
+{
+    folder->fullPath = fullPath;
+    folder->finalPath[0] = 0;
+    folder->hasIdentity = false;
+    folder->windowsOwnCount = 0;
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    folder->hasIdentity = ReadIdentity(handle, &folder->identity);
+    return ReadFinalPath(handle, folder->finalPath, kLongestText);
+}
+
+// Without the shell's folder call the folders cannot be told, and nothing is walked.
+static bool LoadShellCalls(ShellCalls* shell)
+{
+    HMODULE shellLibrary = LoadLibraryW(L"shell32.dll");
+    if (shellLibrary == NULL)
+        return false;
+    shell->getFolderPath = reinterpret_cast<GetFolderPathFunction>(FindFunction(shellLibrary, "SHGetFolderPathW"));
+    shell->getKnownFolderPath =
+        reinterpret_cast<GetKnownFolderPathFunction>(FindFunction(shellLibrary, "SHGetKnownFolderPath"));
+    if (shell->getFolderPath == NULL)
+        return false;
+    // Windows before Vista has no SHGetKnownFolderPath, and then needs no ole32 for it.
+    HMODULE com = LoadLibraryW(L"ole32.dll");
+    shell->freeTaskMemory = com ? reinterpret_cast<FreeTaskMemoryFunction>(FindFunction(com, "CoTaskMemFree")) : NULL;
+    shell->initialize = com ? reinterpret_cast<InitializeFunction>(FindFunction(com, "CoInitialize")) : NULL;
+    shell->createInstance = com ? reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance")) : NULL;
+    shell->uninitialize = com ? reinterpret_cast<UninitializeFunction>(FindFunction(com, "CoUninitialize")) : NULL;
+    return shell->getKnownFolderPath == NULL || shell->freeTaskMemory != NULL;
+}
+
+bool IsProtectedFolder(const WCHAR* fullPath, HANDLE folder)
+{
+    CheckedFolder checked;
+    ShellCalls shell;
+    if (!DescribeFolder(&checked, fullPath, folder) || !LoadShellCalls(&shell))
+        return true;
+    return LiesInWindowsOwnFolder(&checked, shell) || HoldsUsedFolder(checked, shell);
+}
+
+bool HoldsFolderInUse(const WCHAR* fullPath, HANDLE folder)
+{
+    CheckedFolder checked;
+    ShellCalls shell;
+    if (!DescribeFolder(&checked, fullPath, folder) || !LoadShellCalls(&shell))
+        return true;
+    return HoldsUsedFolder(checked, shell);
 }

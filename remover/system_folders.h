@@ -3,11 +3,18 @@
 
 #include <windows.h>
 
-// True when the folder is, or lies above, a folder of the system's, of the
-// user's or of any user's own, or when that cannot be told. Compared are the
-// objects, not only their spellings: the folder as given (fullPath, from
-// GetFullPathNameW), where its extended-length form extendedPath leads, and
-// what walkHandle holds, each against every protected folder as its source
-// names it and as it resolves; equal file identities count as the same folder.
-// extendedPath may be NULL and walkHandle INVALID_HANDLE_VALUE.
-bool IsFolderInUseBySystem(const WCHAR* fullPath, const WCHAR* extendedPath, HANDLE walkHandle);
+// True when the install folder must not be walked, or when that cannot be
+// told. Two rules: a folder AT OR BELOW one of Windows' own (the Windows
+// folder, both Start Menus, the "Microsoft" folders of AppData and
+// ProgramData), and a folder AT OR ABOVE any folder that the system, a user
+// or a program uses (every known folder, each user's shell folders and
+// profile, Program Files, the temp folder...). The folder is compared as
+// given (fullPath, from GetFullPathNameW) and as folder holds it (its final
+// path and file identity); folder is the install folder opened without
+// following a link, or INVALID_HANDLE_VALUE. The path is never opened again.
+bool IsProtectedFolder(const WCHAR* fullPath, HANDLE folder);
+
+// The second rule alone: true when the folder (as above) is, or lies above,
+// a folder in use, or when that cannot be told. For folders inside one of
+// Windows' own, such as a Programs subfolder that the shortcut scan emptied.
+bool HoldsFolderInUse(const WCHAR* fullPath, HANDLE folder);

@@ -412,3 +412,33 @@ std::vector<std::wstring> ListingOrder(const std::wstring& folder)
     ::FindClose(search);
     return names;
 }
+
+static const wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+MovedShellFolder::MovedShellFolder(const wchar_t* value, const std::wstring& folder) : value_(value)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    hadValue_ = RegQueryValueExW(key, value, NULL, &savedType_, NULL, &size) == ERROR_SUCCESS;
+    saved_.resize(size);
+    if (hadValue_)
+        hadValue_ = RegQueryValueExW(key, value, NULL, &savedType_, saved_.data(), &size) == ERROR_SUCCESS;
+    moved_ = RegSetValueExW(key, value, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                            static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)))
+        == ERROR_SUCCESS;
+    RegCloseKey(key);
+}
+
+MovedShellFolder::~MovedShellFolder()
+{
+    HKEY key;
+    if (!moved_ || RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    if (hadValue_)
+        RegSetValueExW(key, value_.c_str(), 0, savedType_, saved_.data(), static_cast<DWORD>(saved_.size()));
+    else
+        RegDeleteValueW(key, value_.c_str());
+    RegCloseKey(key);
+}

@@ -125,3 +125,21 @@ std::wstring SystemProgramPath(const wchar_t* fileName);
 
 // UTF-16 to UTF-8, for messages.
 std::string Utf8(const std::wstring& text);
+
+// One of the user's shell folders (a value of HKCU's User Shell Folders, such
+// as "My Music") pointed at folder while this lives; what was stored before
+// is put back afterwards. moved() tells whether the value was written.
+class MovedShellFolder {
+public:
+    MovedShellFolder(const wchar_t* value, const std::wstring& folder);
+    ~MovedShellFolder();
+    MovedShellFolder(const MovedShellFolder&) = delete;
+    MovedShellFolder& operator=(const MovedShellFolder&) = delete;
+    bool moved() const { return moved_; }
+
+private:
+    std::wstring value_;
+    std::vector<BYTE> saved_;
+    DWORD savedType_ = REG_NONE;
+    bool hadValue_ = false, moved_ = false;
+};

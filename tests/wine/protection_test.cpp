@@ -3,6 +3,7 @@
 // links, names that are not UTF-8, an emptied environment, other users'
 // profiles, device paths. Built once for each code page the tests run in.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cwchar>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "box_check.h"
 #include "harness.h"
+#include "product_life.h"
 #include "remover_texts.h"
 #include "uninstall_entry.h"
 
@@ -50,6 +52,36 @@ std::wstring EnvironmentWithout(const std::vector<std::wstring>& names, const st
     return block;
 }
 
+// A known folder's path, not made where it is missing; empty when the system names none.
+std::wstring KnownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = NULL;
+    std::wstring folder;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, NULL, &path) == S_OK && path != NULL)
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// A shell folder's path, not made where it is missing.
+std::wstring ShellFolderAsNamed(int id)
+{
+    wchar_t path[MAX_PATH] = {};
+    return SHGetFolderPathW(NULL, id | CSIDL_FLAG_DONT_VERIFY, NULL, SHGFP_TYPE_CURRENT, path) == S_OK ? path : L"";
+}
+
+// No component from the drive down is a link: the path stays inside the
+// prefix's own folders, wherever a link would lead.
+bool HasNoLinkOnTheWay(const std::wstring& path)
+{
+    for (size_t at = path.find(L'\\', 3); ; at = path.find(L'\\', at + 1)) {
+        if (IsLink(path.substr(0, at)))
+            return false;
+        if (at == std::wstring::npos)
+            return true;
+    }
+}
+
 struct Outcome {
     std::vector<MessageBoxView> boxes;
     DWORD exitCode = STILL_ACTIVE;
@@ -66,7 +98,11 @@ protected:
         remover_ = ProgramPath(L"remover.exe");
     }
 
-    void TearDown() override { DeleteUninstallEntry(kProduct); }
+    void TearDown() override
+    {
+        DeleteUninstallEntry(kProduct);
+        TakeAwayMadeFolders();
+    }
 
     // Yes, then OK: the whole run of the remover on this tail, with a fresh
     // entry that must be gone afterwards.
@@ -117,7 +153,50 @@ protected:
         return canary;
     }
 
+    // The folder, made first where the prefix lacks it (then made_ holds it,
+    // to be taken away afterwards, deepest first), never reached through a link.
+    bool ReadyFolder(const std::wstring& folder)
+    {
+        if (!HasNoLinkOnTheWay(folder)) {
+            ADD_FAILURE() << "a link on the way, out of the prefix: " << Utf8(folder);
+            return false;
+        }
+        std::vector<std::wstring> missing;
+        for (std::wstring above = folder; !PathExists(above); above = above.substr(0, above.find_last_of(L'\\')))
+            missing.push_back(above);
+        made_.insert(made_.end(), missing.rbegin(), missing.rend());
+        if (!MakeFolder(folder)) {
+            ADD_FAILURE() << "could not be made: " << Utf8(folder);
+            return false;
+        }
+        return true;
+    }
+
+    void TakeAwayMadeFolders()
+    {
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+            EXPECT_TRUE(RemoveDirectoryW(LongPath(*folder).c_str())) << Utf8(*folder);
+        made_.clear();
+    }
+
+    // Each folder, made first where missing, with a canary: the warning box
+    // whole, never the closing one, and the canary still there.
+    void ExpectEachRefusedWithItsCanary(const std::vector<std::wstring>& folders)
+    {
+        for (const std::wstring& folder : folders) {
+            SCOPED_TRACE(Utf8(folder));
+            ASSERT_FALSE(folder.empty()) << "the system names no such folder";
+            ASSERT_TRUE(ReadyFolder(folder));
+            std::wstring canary = PlaceCanary(folder);
+            ExpectRefused(Remove(folder), folder);
+            EXPECT_TRUE(PathExists(canary));
+            DeleteFileW(LongPath(canary).c_str());
+        }
+        TakeAwayMadeFolders();
+    }
+
     std::wstring scratch_, remover_;
+    std::vector<std::wstring> made_;
 };
 
 struct SpellingCase {
@@ -156,27 +235,14 @@ TEST_F(Protection, ShellFolderThatIsALinkIsRefusedWhereItLeads)
     const std::wstring link = L"T:\\links\\music", target = L"T:\\links\\music-target";
     ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host (make-host-fixtures.sh)";
     ASSERT_TRUE(PathExists(target + L"\\keep.txt"));
-    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    HKEY folders;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &folders), ERROR_SUCCESS);
-    wchar_t saved[MAX_PATH] = {};
-    DWORD type = REG_NONE, size = sizeof saved - sizeof saved[0];
-    bool hadValue = RegQueryValueExW(folders, L"My Music", NULL, &type, reinterpret_cast<BYTE*>(saved), &size)
-        == ERROR_SUCCESS;
-    ASSERT_EQ(RegSetValueExW(folders, L"My Music", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(link.c_str()),
-                             static_cast<DWORD>((link.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
+    MovedShellFolder moved(L"My Music", link);
+    ASSERT_TRUE(moved.moved());
 
     for (const std::wstring& argument : {target, target + L"\\", std::wstring(L"T:\\links")}) {
         SCOPED_TRACE(Utf8(argument));
         ExpectRefused(Remove(argument), argument);
         EXPECT_TRUE(PathExists(target + L"\\keep.txt"));
     }
-    if (hadValue)
-        RegSetValueExW(folders, L"My Music", 0, type, reinterpret_cast<const BYTE*>(saved), size);
-    else
-        RegDeleteValueW(folders, L"My Music");
-    RegCloseKey(folders);
 }
 
 TEST_F(Protection, LinkToAnEmptyFolderOutsideLeavesThatFolder)
@@ -302,6 +368,151 @@ TEST_F(Protection, DeviceAndQuotedFormsOfTheSystemsFoldersGetTheWarning)
     ExpectClosing(Remove(L"\\\\?\\" + app), L"\\\\?\\" + app);
     EXPECT_TRUE(PathExists(app + L"\\lib\\app.jar")) << "a device path is never walked";
     DeleteFileW(LongPath(canary).c_str());
+}
+
+struct FolderRow {
+    const char* what;
+    std::wstring folder;
+    bool alsoInCodePage932;  // the rest run in 1252 alone, to keep the run short
+};
+
+std::vector<std::wstring> FoldersOfThisCodePage(const std::vector<FolderRow>& rows)
+{
+    std::vector<std::wstring> folders;
+    for (const FolderRow& row : rows) {
+        if (QUORVANE_CODE_PAGE == 1252 || row.alsoInCodePage932)
+            folders.push_back(row.folder);
+    }
+    return folders;
+}
+
+TEST_F(Protection, WindowsOwnFoldersAreRefusedWithEverythingBelowThem)
+{
+    std::wstring windows = Variable(L"windir"), system = ShellFolderAsNamed(CSIDL_SYSTEM);
+    ASSERT_FALSE(windows.empty());
+    ASSERT_EQ(system.compare(0, windows.size() + 1, windows + L"\\"), 0) << "System32 lies in the Windows folder";
+    std::wstring profile = Variable(L"USERPROFILE");
+    std::wstring localMicrosoft = ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Microsoft";
+    ASSERT_EQ(localMicrosoft.compare(0, profile.size() + 1, profile + L"\\"), 0);
+    const std::vector<FolderRow> rows = {
+        {"all users' Programs", ShellFolderAsNamed(CSIDL_COMMON_PROGRAMS), true},
+        {"all users' Startup", ShellFolderAsNamed(CSIDL_COMMON_STARTUP), false},
+        {"the user's Programs", ShellFolderAsNamed(CSIDL_PROGRAMS), true},
+        {"Administrative Tools", ShellFolderAsNamed(CSIDL_COMMON_ADMINTOOLS), false},
+        {"a new folder in the user's Start Menu", ShellFolderAsNamed(CSIDL_STARTMENU) + L"\\quorvane-new", false},
+        {"Fonts", ShellFolderAsNamed(CSIDL_FONTS), false},
+        {"Windows' Temp", windows + L"\\Temp", true},
+        {"drivers\\etc", system + L"\\drivers\\etc", false},
+        {"a new folder just below System32", system + L"\\quorvane-new", true},
+        {"a new folder just below Windows", windows + L"\\quorvane-new", true},
+        {"the same through another drive letter", L"S" + windows.substr(1) + L"\\quorvane-new", false},
+        {"AppData\\Local\\Microsoft", localMicrosoft, true},
+        {"a new folder in it, through the profile's drive letter",
+         L"P:" + localMicrosoft.substr(profile.size()) + L"\\quorvane-new", false},
+        {"AppData\\Roaming\\Microsoft", ShellFolderAsNamed(CSIDL_APPDATA) + L"\\Microsoft\\quorvane-new", false},
+        {"AppData\\LocalLow\\Microsoft", KnownFolder(FOLDERID_LocalAppDataLow) + L"\\Microsoft\\quorvane-new", false},
+        {"ProgramData\\Microsoft", ShellFolderAsNamed(CSIDL_COMMON_APPDATA) + L"\\Microsoft\\quorvane-new", false},
+    };
+    ASSERT_TRUE(PathExists(L"S:\\") && PathExists(L"P:\\")) << "the drive letters are mapped by the prefix (cmake/wine-prefix)";
+    ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
+}
+
+TEST_F(Protection, EveryKnownFolderIsRefused)
+{
+    // Folders that only the known-folder manager names, besides those the issue found walked.
+    const std::vector<FolderRow> rows = {
+        {"Links", KnownFolder(FOLDERID_Links), true},
+        {"Contacts", KnownFolder(FOLDERID_Contacts), false},
+        {"Searches", KnownFolder(FOLDERID_SavedSearches), false},
+        {"Public Music", KnownFolder(FOLDERID_PublicMusic), false},
+        {"Public Pictures", KnownFolder(FOLDERID_PublicPictures), false},
+        {"Public Videos", KnownFolder(FOLDERID_PublicVideos), false},
+        {"Public Downloads", KnownFolder(FOLDERID_PublicDownloads), true},
+    };
+    ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
+}
+
+TEST_F(Protection, ProductFoldersBesideTheSystemsFoldersAreRemoved)
+{
+    std::wstring documents = ShellFolderAsNamed(CSIDL_PERSONAL);
+    ASSERT_FALSE(IsLink(documents)) << "Documents leads out of the prefix";
+    const std::wstring folders[] = {
+        L"C:\\Program Files\\Quorvane",
+        L"C:\\Program Files (x86)\\Quorvane",
+        ShellFolderAsNamed(CSIDL_APPDATA) + L"\\Quorvane",
+        ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Quorvane",
+        ShellFolderAsNamed(CSIDL_COMMON_APPDATA) + L"\\Quorvane",
+        L"C:\\Quorvane",
+        documents + L"\\Quorvane",
+    };
+    for (const std::wstring& folder : folders) {
+        SCOPED_TRACE(Utf8(folder));
+        ASSERT_TRUE(ReadyFolder(folder.substr(0, folder.find_last_of(L'\\'))));
+        ASSERT_TRUE(MakeFolder(folder + L"\\lib"));
+        ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\app.jar", "jar") && WriteTextFile(folder + L"\\starter.exe", "exe"));
+        ExpectClosing(Remove(folder), folder);
+        EXPECT_FALSE(PathExists(folder));
+    }
+}
+
+TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
+{
+    // A user whose hive is loaded (as when that user is logged on while an
+    // administrator runs the remover): Documents redirected outside the
+    // profile, Pictures in it by "%USERPROFILE%", which is that user's and
+    // not the running account's.
+    const std::wstring sid = L"S-1-5-21-7-7-7-1078";
+    std::wstring profile = scratch_ + L"\\profiles\\erin";
+    std::wstring documents = scratch_ + L"\\redirected\\erin-documents";
+    std::wstring pictures = profile + L"\\Bilder";
+    for (const std::wstring& folder : {documents + L"\\Quorvane", pictures})
+        ASSERT_TRUE(MakeFolder(folder));
+    const std::wstring profileKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + sid;
+    const std::wstring hiveKey = sid + L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    struct StoredValue {
+        HKEY root;
+        std::wstring key, name, data;
+        REGSAM view;
+    };
+    const StoredValue values[] = {
+        {HKEY_LOCAL_MACHINE, profileKey, L"ProfileImagePath", profile, KEY_WOW64_64KEY},
+        {HKEY_USERS, hiveKey, L"Personal", documents, 0},
+        {HKEY_USERS, hiveKey, L"My Pictures", L"%USERPROFILE%\\Bilder", 0},
+    };
+    for (const StoredValue& value : values) {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExW(value.root, value.key.c_str(), 0, NULL, 0, KEY_SET_VALUE | value.view, NULL, &key,
+                                  NULL),
+                  ERROR_SUCCESS);
+        LONG set = RegSetValueExW(key, value.name.c_str(), 0, REG_EXPAND_SZ,
+                                  reinterpret_cast<const BYTE*>(value.data.c_str()),
+                                  static_cast<DWORD>((value.data.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        ASSERT_EQ(set, ERROR_SUCCESS);
+        wchar_t read[MAX_PATH] = {};
+        DWORD size = sizeof read - sizeof read[0];
+        ASSERT_EQ(RegGetValueW(value.root, value.key.c_str(), value.name.c_str(),
+                               RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND | (value.view ? RRF_SUBKEY_WOW6464KEY : 0), NULL,
+                               read, &size),
+                  ERROR_SUCCESS)
+            << "the fixture is not in the registry: " << Utf8(value.key);
+        ASSERT_EQ(std::wstring(read), value.data);
+    }
+
+    for (const std::wstring& folder : {documents, scratch_ + L"\\redirected", pictures}) {
+        SCOPED_TRACE(Utf8(folder));
+        std::wstring canary = PlaceCanary(folder);
+        ExpectRefused(Remove(folder), folder);
+        EXPECT_TRUE(PathExists(canary));
+    }
+    // Below them, folders go as usual.
+    std::wstring below = documents + L"\\Quorvane";
+    ASSERT_TRUE(WriteTextFile(below + L"\\app.jar", "jar"));
+    ExpectClosing(Remove(below), below);
+    EXPECT_FALSE(PathExists(below));
+
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, profileKey.c_str(), KEY_WOW64_64KEY, 0);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_USERS, sid.c_str()), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -289,4 +289,41 @@ TEST_F(RemovalSequence, WithoutTheShellsFolderCallsNothingIsWalked)
     }
 }
 
+TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
+{
+    // The manager cannot be made: the shell's list decides alone, neither
+    // refusing every folder nor none. The user's Music is pointed into the
+    // scratch folder for this test, so a check that failed open deletes only that.
+    std::wstring app = scratch_ + L"\\app", music = scratch_ + L"\\music";
+    std::vector<std::wstring> appFiles = MakeInstallFolder(app), musicFiles = MakeInstallFolder(music);
+    MovedShellFolder moved(L"My Music", music);
+    ASSERT_TRUE(moved.moved());
+    struct {
+        const char* what;
+        std::wstring argument;
+        std::vector<std::wstring> files;
+        bool walked;
+    } cases[] = {
+        {"a folder of the product's", app, appFiles, true},
+        {"the user's Music, which the list names", music, musicFiles, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script() = SequenceScript();
+        RecordedCalls().clear();
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        Script().missingFunctions = {"CoCreateInstance"};
+        Run(c.argument, {IDYES, IDOK});
+        const std::vector<std::wstring>& calls = RecordedCalls();
+        EXPECT_TRUE(std::find(calls.begin(), calls.end(), L"library find CoCreateInstance failed") != calls.end())
+            << "the remover never met the missing call\n" << Listing(calls);
+        if (c.walked) {
+            ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + c.argument, MB_OK}});
+            EXPECT_FALSE(PathExists(c.argument));
+        } else {
+            ExpectRefusedInOrder(c.argument, c.files);
+        }
+    }
+}
+
 }  // namespace

@@ -242,4 +242,46 @@ TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
     }
 }
 
+TEST_F(Shortcuts, WindowsOwnProgramsSubfoldersStayWhenEmptied)
+{
+    // Windows' names in any case, and a folder in use that a user moved into
+    // Programs (Music, here), each holding only the product's shortcut.
+    std::wstring programs = ShellFolder(CSIDL_PROGRAMS), commonPrograms = ShellFolder(CSIDL_COMMON_PROGRAMS);
+    std::wstring music = programs + L"\\" + tag_ + L" music";
+    std::vector<std::wstring> kept;
+    for (const std::wstring& folder :
+         {programs + L"\\Accessibility", programs + L"\\ACCESSORIES", programs + L"\\Administrative Tools",
+          programs + L"\\maintenance", programs + L"\\Startup", programs + L"\\System Tools",
+          programs + L"\\Windows Accessories", programs + L"\\windows administrative tools",
+          programs + L"\\Windows Ease of Access", programs + L"\\Windows PowerShell", programs + L"\\Windows System",
+          programs + L"\\Windows Tools", commonPrograms + L"\\Accessories", commonPrograms + L"\\System Tools", music}) {
+        SCOPED_TRACE(Utf8(folder));
+        // The prefix's own (Startup, Administrative Tools) are used as they are, and must be empty.
+        if (PathExists(folder))
+            ASSERT_TRUE(FilesBelow(folder).empty()) << "a folder this run could not leave empty";
+        else
+            Folder(folder);
+        kept.push_back(folder);
+        Shortcut(folder + L"\\Quorvane.lnk", install_ + L"\\starter.exe");
+        ASSERT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"Quorvane.lnk"});
+    }
+    std::wstring own = Folder(programs + L"\\Quorvane");
+    Shortcut(own + L"\\Quorvane.lnk", install_ + L"\\starter.exe");
+    ASSERT_EQ(FilesBelow(own), std::vector<std::wstring>{L"Quorvane.lnk"});
+
+    {
+        MovedShellFolder moved(L"My Music", music);
+        ASSERT_TRUE(moved.moved());
+        ASSERT_EQ(ShellFolder(CSIDL_MYMUSIC), music) << "the user's Music was not moved into Programs";
+        RemoveAndExpectClosing(install_);
+    }
+
+    EXPECT_FALSE(PathExists(install_));
+    for (const std::wstring& folder : kept) {
+        EXPECT_TRUE(PathExists(folder)) << Utf8(folder);
+        EXPECT_FALSE(PathExists(folder + L"\\Quorvane.lnk")) << Utf8(folder);
+    }
+    EXPECT_FALSE(PathExists(own)) << "the product's own subfolder, emptied, goes";
+}
+
 }  // namespace

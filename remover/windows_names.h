@@ -1,0 +1,25 @@
+// Names and forms that Windows gives its own folders, as text: which
+// subfolders of a Programs folder are Windows' own, and how a user's stored
+// shell-folder value names a folder of that user's profile.
+#pragma once
+
+#include "folder.h"
+#include "text.h"
+
+// True when the counted name is one of the subfolders that Windows keeps in
+// a Start-menu Programs folder ("Accessories", "System Tools", "Startup"...),
+// in any case as fold gives it. Not one of them is ever the product's.
+bool IsWindowsProgramsSubfolder(const Utf16Unit* name, size_t length, UnitFold fold);
+
+// Expands "%NAME%" in a value the way it is read left to right: the count
+// units of variable (its two "%" included) into field, appended; false when
+// it does not fit. A variable that the environment lacks is kept as it stands.
+typedef bool (*ExpandVariable)(const Utf16Unit* variable, size_t count, Utf16Unit* field, size_t capacity);
+
+// A user's stored folder value ("%USERPROFILE%\Documents") as that user's
+// folder: each "%USERPROFILE%" (in any case, as fold gives it) becomes
+// profile, every other "%NAME%" pair goes through expand, and the text
+// between is copied. A lone "%" is text. False (field left empty) when the
+// result does not fit.
+bool ExpandUserFolderValue(const Utf16Unit* stored, const Utf16Unit* profile, UnitFold fold, ExpandVariable expand,
+                           Utf16Unit* field, size_t capacity);
