@@ -99,6 +99,8 @@ set(WINE_BINARIES ${QUORVANE_BIN_DIR})
 set(WINE_SCRATCH ${CMAKE_BINARY_DIR}/scratch)
 set(WINE_SETTINGS "${CMAKE_SOURCE_DIR}/cmake/wine-settings.reg ${CMAKE_SOURCE_DIR}/cmake/wine-headless.reg")
 set(WINE_PREFIX_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/wine-prefix)
+# Built with the tests (tests/wine/desktop_keeper.cpp); the set-up starts it once it is there.
+set(WINE_DESKTOP_KEEPER ${QUORVANE_BIN_DIR}/desktop_keeper.exe)
 set(WINE_ARCH win64)
 set(WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
 set(WINE_PREFIX_TOOL ${CMAKE_BINARY_DIR}/wine-prefix)
