@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cwchar>
 #include <map>
 #include <set>
 
@@ -120,6 +121,13 @@ SimulatedHandle* FindSimulated(HANDLE handle)
 {
     auto found = SimulatedHandles().find(reinterpret_cast<ULONG_PTR>(handle));
     return found == SimulatedHandles().end() ? NULL : &found->second;
+}
+
+// A call that the simulation answers: every call while it stands in for the
+// file system; only those on its own handles while it is mounted among real files.
+bool Simulates(HANDLE handle)
+{
+    return Simulation().on && (!Simulation().mounted || FindSimulated(handle) != NULL);
 }
 
 void NoteStack()
@@ -367,7 +375,84 @@ std::wstring SimulatedPath(size_t index)
     return Simulation().rootPath + path;
 }
 
+// "\??\X:\..." and "X:\..." as "\\?\X:\...", without a trailing separator.
+std::wstring ExtendedForm(std::wstring path)
+{
+    if (path.compare(0, 4, L"\\??\\") == 0)
+        path = L"\\\\?\\" + path.substr(4);
+    else if (path.size() > 2 && path[1] == L':')
+        path = L"\\\\?\\" + path;
+    while (path.size() > 7 && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
+// The simulated node a path names while the tree is mounted, links followed
+// unless followLinks is false (and opens do not follow them anyway);
+// kOutsideTheTree for a path the simulation does not hold.
+size_t MountedNode(const std::wstring& path, bool followLinks)
+{
+    SimulatedFileSystem& fs = Simulation();
+    if (!fs.on || !fs.mounted || fs.nodes.empty())
+        return kOutsideTheTree;
+    std::wstring wanted = ExtendedForm(path);
+    for (size_t index = 0; index < fs.nodes.size(); ++index) {
+        bool inTree = true;
+        for (size_t at = index; at != 0 && inTree; at = fs.nodes[at].parent)
+            inTree = fs.nodes[at].parent != kOutsideTheTree && !fs.nodes[at].gone;
+        if (!inTree || _wcsicmp(SimulatedPath(index).c_str(), wanted.c_str()) != 0)
+            continue;
+        if (fs.nodes[index].kind == SimulatedNode::LINK && (followLinks || fs.opensFollowLinks))
+            index = fs.nodes[index].target;
+        return fs.nodes[index].gone ? kOutsideTheTree : index;
+    }
+    return kOutsideTheTree;
+}
+
+// A simulated open by path of a mounted tree's node.
+HANDLE OpenMounted(size_t node, ACCESS_MASK access, const std::wstring& path)
+{
+    SimulatedFileSystem& fs = Simulation();
+    ++fs.calls;
+    if (access & DELETE)
+        fs.openedForDeletion.push_back(node);
+    HANDLE handle = NewSimulatedHandle(node, (access & DELETE) != 0, path);
+    WalkHandles().insert(handle);
+    ++OpenHandles();
+    Record(L"open " + path, true);
+    return handle;
+}
+
+// The final path of a handle opened through the shared drive, in the form
+// flags ask for; false for any other handle or form.
+bool SharedFinalPath(HANDLE handle, DWORD flags, std::wstring* final)
+{
+    const SharedDrive& shared = DriveSharedAs();
+    auto named = HandlePaths().find(handle);
+    if (shared.drive.empty() || named == HandlePaths().end())
+        return false;
+    std::wstring path = ExtendedForm(named->second);
+    std::wstring drive = L"\\\\?\\" + shared.drive;
+    if (path.size() <= drive.size() || _wcsnicmp(path.c_str(), drive.c_str(), drive.size()) != 0
+        || path[drive.size()] != L'\\')
+        return false;
+    std::wstring rest = path.substr(drive.size());
+    if ((flags & (VOLUME_NAME_NT | VOLUME_NAME_NONE | VOLUME_NAME_GUID)) == 0)
+        *final = L"\\\\?\\UNC\\" + shared.share + rest;
+    else if ((flags & (VOLUME_NAME_NONE | VOLUME_NAME_GUID)) == 0)
+        *final = L"\\Device\\Mup\\" + shared.share + rest;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
+
+SharedDrive& DriveSharedAs()
+{
+    static SharedDrive drive;
+    return drive;
+}
 
 std::vector<std::wstring>& RecordedCalls()
 {
@@ -460,8 +545,16 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
                                     PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes,
                                     ULONG share, ULONG disposition, ULONG options, PVOID ea, ULONG eaLength)
 {
-    if (Simulation().on)
+    if (Simulates(attributes->RootDirectory))
         return SimulatedCreate(handle, access, attributes, options);
+    if (attributes->RootDirectory == NULL) {
+        std::wstring path = NameOf(attributes->ObjectName);
+        size_t node = MountedNode(path, !(options & FILE_OPEN_REPARSE_POINT));
+        if (node != kOutsideTheTree) {
+            *handle = OpenMounted(node, access, path);
+            return 0;
+        }
+    }
     if (++Simulation().calls > Simulation().callBudget)
         return kAccessDenied;
     std::wstring name = NameOf(attributes->ObjectName);
@@ -484,7 +577,7 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
                                             FILE_INFORMATION_CLASS informationClass, BOOLEAN singleEntry,
                                             PUNICODE_STRING fileName, BOOLEAN restart)
 {
-    if (Simulation().on)
+    if (Simulates(folder))
         return SimulatedList(folder, buffer, length, restart);
     if (++Simulation().calls > Simulation().callBudget)
         return kAccessDenied;
@@ -498,7 +591,7 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
 NTSTATUS NTAPI RecordedNtQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                               FILE_INFORMATION_CLASS informationClass)
 {
-    if (Simulation().on)
+    if (Simulates(handle))
         return SimulatedQuery(handle, buffer, length, informationClass);
     return NtQueryInformationFile(handle, io, buffer, length, informationClass);
 }
@@ -506,7 +599,7 @@ NTSTATUS NTAPI RecordedNtQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK io
 NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                             FILE_INFORMATION_CLASS informationClass)
 {
-    if (Simulation().on)
+    if (Simulates(handle))
         return SimulatedSet(handle, buffer, informationClass);
     NTSTATUS status = NtSetInformationFile(handle, io, buffer, length, informationClass);
     if (IsDelete(informationClass) && !LacksPosixDelete(status))
@@ -518,7 +611,7 @@ NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
 {
     if (WalkHandles().erase(handle) > 0)
         --OpenHandles();
-    if (Simulation().on)
+    if (Simulates(handle))
         return SimulatedClose(handle);
     Record(L"close " + PathOf(handle), true);
     HandlePaths().erase(handle);
@@ -527,15 +620,42 @@ NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
 
 DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags)
 {
-    if (!Simulation().on)
-        return GetFinalPathNameByHandleW(handle, path, capacity, flags);
-    SimulatedHandle* object = FindSimulated(handle);
-    if (object == NULL)
-        return 0;
-    std::wstring final = SimulatedPath(object->node);
+    std::wstring final;
+    if (!Simulates(handle)) {
+        if (!SharedFinalPath(handle, flags, &final))
+            return GetFinalPathNameByHandleW(handle, path, capacity, flags);
+    } else {
+        SimulatedHandle* object = FindSimulated(handle);
+        if (object == NULL)
+            return 0;
+        final = SimulatedPath(object->node);
+    }
     if (final.size() >= capacity)
         return static_cast<DWORD>(final.size() + 1);
     std::copy(final.begin(), final.end(), path);
     path[final.size()] = 0;
     return static_cast<DWORD>(final.size());
+}
+
+HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    size_t node = path ? MountedNode(path, !(flags & FILE_FLAG_OPEN_REPARSE_POINT)) : kOutsideTheTree;
+    if (node != kOutsideTheTree)
+        return OpenMounted(node, access, path);
+    HANDLE handle = CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    // Known by the path it was opened with, as a shared drive needs; not recorded.
+    if (handle != INVALID_HANDLE_VALUE && path != NULL)
+        HandlePaths()[handle] = path;
+    return handle;
+}
+
+BOOL WINAPI RecordedCloseHandle(HANDLE handle)
+{
+    if (WalkHandles().erase(handle) > 0)
+        --OpenHandles();
+    if (Simulation().on && FindSimulated(handle) != NULL)
+        return NT_SUCCESS(SimulatedClose(handle));
+    HandlePaths().erase(handle);
+    return CloseHandle(handle);
 }

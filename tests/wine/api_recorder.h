@@ -11,3 +11,5 @@
 #define NtSetInformationFile RecordedNtSetInformationFile
 #define NtClose RecordedNtClose
 #define GetFinalPathNameByHandleW RecordedGetFinalPathNameByHandleW
+#define CreateFileW RecordedCreateFileW
+#define CloseHandle RecordedCloseHandle

@@ -27,9 +27,13 @@ NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, 
                                             FILE_INFORMATION_CLASS informationClass);
 NTSTATUS NTAPI RecordedNtClose(HANDLE handle);
 DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags);
+HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL WINAPI RecordedCloseHandle(HANDLE handle);
 }
 
-// One line a call, naming the path it acted on: "open <path>", "list <path>"
+// One line a call of the ntdll file calls (CreateFileW and CloseHandle are
+// recorded only where the simulation answers them), naming the path it acted on: "open <path>", "list <path>"
 // (a listing started from its first entry), "delete <path>" (a delete
 // disposition set), "close <path>", with " failed" after a call that failed.
 // An open that deletes on close is an open and a delete.
@@ -68,6 +72,11 @@ struct SimulatedNode {
 };
 struct SimulatedFileSystem {
     bool on = false;
+    // The simulated tree lies at rootPath among the real files: only opens by
+    // a path at or below rootPath (CreateFileW, or NtCreateFile without a
+    // folder), opens relative to simulated folders, and calls on the handles
+    // they give are simulated; every other call reaches the real system.
+    bool mounted = false;
     bool record = true;                // off for trees too large to record
     bool opensFollowLinks = false;     // as Wine: a link opened is its target
     bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
@@ -103,3 +112,16 @@ size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstr
 void RenameSimulatedNode(size_t node, const std::wstring& name);
 // The path a node has now, as the simulated final path gives it.
 std::wstring SimulatedPathOf(size_t node);
+
+// A drive that is a share of another one, as a drive mapped to "\\server\c$"
+// is on Windows: a handle opened through it gives its final path on the share
+// ("\\?\UNC\server\c$\..."; with VOLUME_NAME_NT "\Device\Mup\server\c$\...")
+// while the same objects opened through the other drive keep their own, so
+// that only their file identities tell that both are one. Handles are known
+// by the path they were opened with (CreateFileW, NtCreateFile). Off while
+// drive is empty.
+struct SharedDrive {
+    std::wstring drive;  // "S:"
+    std::wstring share;  // "server\c$"
+};
+SharedDrive& DriveSharedAs();

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,84 @@ bool HasNoLinkOnTheWay(const std::wstring& path)
         if (at == std::wstring::npos)
             return true;
     }
+}
+
+// A registry value set for one case and put back as it was afterwards; the
+// key goes again when the case made it.
+class StoredValue {
+public:
+    StoredValue(HKEY root, const std::wstring& key, REGSAM view, const std::wstring& name, DWORD type,
+                const std::wstring& data)
+        : root_(root), key_(key), view_(view), name_(name)
+    {
+        HKEY opened;
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(root, key.c_str(), 0, NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | view, NULL, &opened,
+                            &disposition)
+            != ERROR_SUCCESS)
+            return;
+        madeKey_ = disposition == REG_CREATED_NEW_KEY;
+        DWORD size = 0;
+        hadValue_ = RegQueryValueExW(opened, name.c_str(), NULL, &savedType_, NULL, &size) == ERROR_SUCCESS;
+        saved_.resize(size);
+        hadValue_ = hadValue_
+            && RegQueryValueExW(opened, name.c_str(), NULL, &savedType_, saved_.data(), &size) == ERROR_SUCCESS;
+        set_ = RegSetValueExW(opened, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)))
+            == ERROR_SUCCESS;
+        RegCloseKey(opened);
+        DWORD storedType = REG_NONE;
+        set_ = set_ && Read(&storedType) == data && storedType == type;
+    }
+
+    ~StoredValue()
+    {
+        if (madeKey_) {
+            EXPECT_EQ(RegDeleteKeyExW(root_, key_.c_str(), view_, 0), ERROR_SUCCESS) << Utf8(key_);
+            return;
+        }
+        HKEY opened;
+        if (RegOpenKeyExW(root_, key_.c_str(), 0, KEY_SET_VALUE | view_, &opened) != ERROR_SUCCESS) {
+            ADD_FAILURE() << "could not put back " << Utf8(key_);
+            return;
+        }
+        LONG result = hadValue_ ? RegSetValueExW(opened, name_.c_str(), 0, savedType_, saved_.data(),
+                                                 static_cast<DWORD>(saved_.size()))
+                                : RegDeleteValueW(opened, name_.c_str());
+        RegCloseKey(opened);
+        EXPECT_EQ(result, ERROR_SUCCESS) << "could not put back " << Utf8(key_ + L"\\" + name_);
+    }
+
+    // The value made, read back as stored, unexpanded.
+    bool set() const { return set_; }
+
+private:
+    std::wstring Read(DWORD* type) const
+    {
+        HKEY opened;
+        if (RegOpenKeyExW(root_, key_.c_str(), 0, KEY_QUERY_VALUE | view_, &opened) != ERROR_SUCCESS)
+            return std::wstring();
+        wchar_t stored[MAX_PATH] = {};
+        DWORD size = sizeof stored - sizeof stored[0];
+        LONG result = RegQueryValueExW(opened, name_.c_str(), NULL, type, reinterpret_cast<BYTE*>(stored), &size);
+        RegCloseKey(opened);
+        return result == ERROR_SUCCESS ? std::wstring(stored) : std::wstring();
+    }
+
+    HKEY root_;
+    std::wstring key_;
+    REGSAM view_;
+    std::wstring name_;
+    bool madeKey_ = false, hadValue_ = false, set_ = false;
+    DWORD savedType_ = REG_NONE;
+    std::vector<BYTE> saved_;
+};
+
+std::wstring Upper(std::wstring text)
+{
+    for (wchar_t& unit : text)
+        unit = static_cast<wchar_t>(towupper(unit));
+    return text;
 }
 
 struct Outcome {
@@ -305,6 +384,73 @@ TEST_F(Protection, EmptiedEnvironmentStillKnowsProgramFilesAndTemp)
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
     }
+}
+
+struct StoredFolderCase {
+    const char* what;
+    HKEY root;
+    std::wstring key;
+    REGSAM view;
+    std::wstring value;
+    DWORD type;
+    std::wstring data;      // as stored
+    std::wstring argument;  // the folder that exists, given to the remover
+    std::wstring absent;    // the folder the value names, when it must not exist
+};
+
+TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
+{
+    // The remover's own TMP and TEMP name another folder, so only the stored
+    // value can protect each of these; each case stores one value, then puts
+    // it back. None of these folders exists on a prefix before the test.
+    std::wstring elsewhere = scratch_ + L"\\elsewhere";
+    ASSERT_TRUE(MakeFolder(elsewhere));
+    std::wstring environment = EnvironmentWithout({L"TMP", L"TEMP"}, {L"TMP=" + elsewhere, L"TEMP=" + elsewhere});
+    std::wstring page = std::to_wstring(QUORVANE_CODE_PAGE);
+    std::wstring userTmp = scratch_ + L"\\user-tmp";
+    std::wstring profiles = scratch_ + L"\\profiles";
+    std::wstring profileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-7-7-7-";
+    const StoredFolderCase cases[] = {
+        {"the user's TMP, apart from TEMP", HKEY_CURRENT_USER, L"Environment", 0, L"TMP", REG_SZ, userTmp, userTmp,
+         L""},
+        {"the user's TEMP, with %SystemDrive%", HKEY_CURRENT_USER, L"Environment", 0, L"TEMP", REG_EXPAND_SZ,
+         L"%SystemDrive%\\quorvane-temp" + page, L"C:\\quorvane-temp" + page, L""},
+        {"a profile, with %SystemDrive%", HKEY_LOCAL_MACHINE, profileList + L"1078", KEY_WOW64_64KEY,
+         L"ProfileImagePath", REG_EXPAND_SZ, L"%SystemDrive%\\quorvane-profiles" + page + L"\\erin",
+         L"C:\\quorvane-profiles" + page + L"\\erin", L""},
+        {"a profile not made yet", HKEY_LOCAL_MACHINE, profileList + L"1079", KEY_WOW64_64KEY, L"ProfileImagePath",
+         REG_EXPAND_SZ, profiles + L"\\carol", profiles, profiles + L"\\carol"},
+        {"a profile not made yet, in other case", HKEY_LOCAL_MACHINE, profileList + L"1080", KEY_WOW64_64KEY,
+         L"ProfileImagePath", REG_EXPAND_SZ, Upper(profiles + L"\\dave"), profiles, profiles + L"\\dave"},
+    };
+    wchar_t stored[MAX_PATH] = {}, temp[MAX_PATH] = {};
+    DWORD size = sizeof stored - sizeof stored[0];
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
+                           RRF_NOEXPAND, NULL, stored, &size), ERROR_SUCCESS);
+    ASSERT_GT(ExpandEnvironmentStringsW(stored, temp, MAX_PATH), 0u);
+    ASSERT_STRNE(temp, userTmp.c_str()) << "the user's TEMP names another folder than TMP";
+
+    for (const StoredFolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wchar_t expanded[MAX_PATH] = {};
+        ASSERT_GT(ExpandEnvironmentStringsW(c.data.c_str(), expanded, MAX_PATH), 0u);
+        if (c.absent.empty())
+            ASSERT_EQ(Upper(expanded), Upper(c.argument)) << "the value names the folder given";
+        else
+            ASSERT_FALSE(PathExists(c.absent)) << "the value names a folder that is not there";
+        ASSERT_TRUE(MakeFolder(c.argument)) << Utf8(c.argument);
+        std::wstring canary = PlaceCanary(c.argument);
+        {
+            StoredValue value(c.root, c.key, c.view, c.value, c.type, c.data);
+            ASSERT_TRUE(value.set()) << Utf8(c.key + L"\\" + c.value);
+            ExpectRefused(Remove(c.argument, &environment), c.argument);
+        }
+        EXPECT_TRUE(PathExists(canary));
+        DeleteFileW(LongPath(canary).c_str());
+    }
+    for (const std::wstring& made : {L"C:\\quorvane-temp" + page, L"C:\\quorvane-profiles" + page + L"\\erin",
+                                     L"C:\\quorvane-profiles" + page})
+        RemoveDirectoryW(made.c_str());
 }
 
 TEST_F(Protection, EveryUsersProfileIsRefused)

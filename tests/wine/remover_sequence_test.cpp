@@ -5,6 +5,7 @@
 // walk's inner calls: any line that is not a box, registry or library line is
 // a file call.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "product_life.h"
 #include "remover_texts.h"
 #include "sequence_recorder_state.h"
 #include "uninstall_entry.h"
@@ -226,18 +228,33 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     GetTempPathW(MAX_PATH, told);
     EXPECT_EQ(std::wstring(told), temp + L"\\");
 
+    // A shell folder of the prefix's own (never a link out of it) through a
+    // drive that is a share of C:, as a mapped drive is on Windows: its final
+    // path names the share, the folder's own names C: or P:, and only the
+    // file identity tells that both are one. Under Wine every spelling's final
+    // path gives the folder back, which hides that comparison.
+    std::wstring templates = ShellFolder(CSIDL_TEMPLATES);
+    ASSERT_EQ(templates.compare(0, 3, L"C:\\"), 0) << Utf8(templates);
+    ASSERT_TRUE(PathExists(templates));
+    ASSERT_FALSE(IsLink(templates));
+    std::wstring canary = templates + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+
     struct {
         const char* what;
         std::wstring argument;
         std::vector<std::wstring> files;
+        bool throughShare;
     } cases[] = {
-        {"a dot-dot component", folder + L"\\lib\\..", files},
-        {"the temp folder", temp, tempFiles},
+        {"a dot-dot component", folder + L"\\lib\\..", files, false},
+        {"the temp folder", temp, tempFiles, false},
+        {"a shell folder through a share of its drive", L"S:" + templates.substr(2), {canary}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Script() = SequenceScript();
         RecordedCalls().clear();
+        DriveSharedAs() = c.throughShare ? SharedDrive{L"S:", L"quorvane\\c$"} : SharedDrive();
         ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
         ASSERT_TRUE(UninstallEntryExists(kProduct));
         Script().beforeCall = [&](const std::wstring& call) {
@@ -246,10 +263,71 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
             }
         };
         Run(c.argument, {IDYES, IDOK});
+        DriveSharedAs() = SharedDrive();
         ExpectRefusedInOrder(c.argument, c.files);
     }
+    DeleteFileW(canary.c_str());
     SetEnvironmentVariableW(L"TMP", tmpLength ? previousTmp : NULL);
     SetEnvironmentVariableW(L"TEMP", tempLength ? previousTemp : NULL);
+}
+
+bool Holds(const std::vector<size_t>& nodes, size_t node)
+{
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+TEST_F(RemovalSequence, ProgramsSubfolderThatIsALinkIsNeverEntered)
+{
+    // The user's Programs folder with Windows' answers, simulated over real
+    // files of the same paths (so that the shell reads its shortcuts): an
+    // open that does not follow a link gives the link itself, where Wine
+    // follows it and the kind check refuses it first. Beside the product's
+    // own subfolder, a subfolder that is a link to a folder two levels down,
+    // whose product shortcut only the link leads to directly.
+    std::wstring folder = scratch_ + L"\\app";
+    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    ASSERT_TRUE(AllExist(files));
+    std::wstring programs = scratch_ + L"\\Programs";
+    std::vector<std::wstring> shortcuts = {programs + L"\\Quorvane.lnk", programs + L"\\Quorvane\\Quorvane.lnk",
+                                           programs + L"\\Deep\\Target\\Quorvane.lnk"};
+    ASSERT_TRUE(MakeFolder(programs + L"\\Quorvane") && MakeFolder(programs + L"\\Deep\\Target"));
+    for (const std::wstring& shortcut : shortcuts)
+        ASSERT_TRUE(MakeShortcut(shortcut, folder + L"\\app.jar") && ReadShortcut(shortcut).read) << Utf8(shortcut);
+
+    SimulatedFileSystem& fs = Simulation();
+    fs.on = true;
+    fs.mounted = true;
+    fs.rootPath = L"\\\\?\\" + programs;
+    size_t deep = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Deep");
+    size_t target = AddSimulatedNode(SimulatedNode::FOLDER, deep, L"Target");
+    size_t behindLink = AddSimulatedNode(SimulatedNode::FILE, target, L"Quorvane.lnk");
+    size_t link = AddSimulatedNode(SimulatedNode::LINK, 0, L"Linked");
+    fs.nodes[link].target = target;
+    size_t own = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+    size_t inOwn = AddSimulatedNode(SimulatedNode::FILE, own, L"Quorvane.lnk");
+    size_t top = AddSimulatedNode(SimulatedNode::FILE, 0, L"Quorvane.lnk");
+    ASSERT_EQ(SimulatedPathOf(top), L"\\\\?\\" + shortcuts[0]);
+    ASSERT_EQ(SimulatedPathOf(behindLink), L"\\\\?\\" + shortcuts[2]);
+    Script().shellFolders = {{CSIDL_PROGRAMS, programs}};
+
+    Run(folder, {IDYES, IDOK});
+    ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + folder, MB_OK}});
+    EXPECT_FALSE(PathExists(folder));
+    // The scan ran on the simulated folder: the product's shortcuts in it and
+    // in its own subfolder went, that subfolder too.
+    EXPECT_TRUE(fs.nodes[top].gone && fs.nodes[inOwn].gone && fs.nodes[own].gone) << Listing(RecordedCalls());
+    EXPECT_TRUE(Holds(fs.listedFolders, deep));
+    // Nothing through the link.
+    EXPECT_FALSE(Holds(fs.listedFolders, link)) << "the link was entered\n" << Listing(RecordedCalls());
+    EXPECT_FALSE(Holds(fs.listedFolders, target)) << Listing(RecordedCalls());
+    for (size_t node : {link, target, behindLink}) {
+        SCOPED_TRACE(Utf8(SimulatedPathOf(node)));
+        EXPECT_FALSE(fs.nodes[node].gone);
+        EXPECT_FALSE(Holds(fs.deletionsAsked, node));
+        EXPECT_FALSE(Holds(fs.openedForDeletion, node));
+    }
+    EXPECT_FALSE(fs.nodes[deep].gone);
+    EXPECT_EQ(OpenHandles(), 0);
 }
 
 TEST_F(RemovalSequence, WithoutTheShellsFolderCallsNothingIsWalked)

@@ -1,6 +1,7 @@
 // The real calls behind the sequence wrappers; built without the forced
 // headers, so the names here are the system's own.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cwctype>
 #include <map>
@@ -174,6 +175,26 @@ HMODULE WINAPI RecordedLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
     return module;
 }
 
+typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
+
+static GetFolderPathFunction& ShellsGetFolderPath()
+{
+    static GetFolderPathFunction function = NULL;
+    return function;
+}
+
+// SHGetFolderPathW with the script's folders in place of the shell's.
+static HRESULT WINAPI ScriptedGetFolderPath(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path)
+{
+    for (const std::pair<int, std::wstring>& named : Script().shellFolders) {
+        if (named.first == (folder & ~CSIDL_FLAG_MASK) && named.second.size() < MAX_PATH) {
+            lstrcpynW(path, named.second.c_str(), MAX_PATH);
+            return S_OK;
+        }
+    }
+    return ShellsGetFolderPath()(owner, folder, token, flags, path);
+}
+
 FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
 {
     // A name whose high word is zero is an ordinal.
@@ -188,6 +209,10 @@ FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
         SetLastError(ERROR_PROC_NOT_FOUND);
     else
         function = GetProcAddress(module, name);
+    if (function != NULL && !byOrdinal && lstrcmpA(name, "SHGetFolderPathW") == 0 && !Script().shellFolders.empty()) {
+        ShellsGetFolderPath() = reinterpret_cast<GetFolderPathFunction>(function);
+        function = reinterpret_cast<FARPROC>(ScriptedGetFolderPath);
+    }
     MarkFailed(function == NULL);
     return function;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api_recorder_state.h"
@@ -55,6 +56,9 @@ struct SequenceScript {
     // with or without ".dll"), and functions that are not found.
     std::vector<std::wstring> failingLibraries;
     std::vector<std::string> missingFunctions;
+    // Shell folders named otherwise: SHGetFolderPathW gives these paths for
+    // their numbers (CSIDL_..., flags aside) and asks the shell for the rest.
+    std::vector<std::pair<int, std::wstring>> shellFolders;
     // Called with each box and registry line before the call is made, so a
     // test can look at the state at that moment.
     std::function<void(const std::wstring& call)> beforeCall;

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# tests/mutants/run.sh [PATCH...]
+# Checks that the tests catch known faults. Each patch in tests/mutants (or
+# each one named) puts one small fault into the programs; its header names the
+# tests that must catch it, as a CTest regular expression:
+#     # tests: wine\.cp1252\.Protection\..*
+# For each patch, in a copy of the source tree: the patch is applied, the
+# windows preset is built, the named tests run in a Wine prefix made afresh
+# (a fault may have damaged the last one), and the patch is reported "caught"
+# when any of them fails, "survived" when all pass. Before the first patch the
+# same tests run on the unchanged copy and must pass, so that a test failing
+# anyway is never taken for a catch.
+#
+# Exit code 0 when every patch was caught; 1 when one survived or could not be
+# applied or built; 2 when the unchanged copy already fails.
+# The working tree is never changed. The copy (the working tree's files as
+# they are, committed or not) lives in $MUTANTS_WORK, out/mutants by default,
+# with its build tree and prefix; logs are in $MUTANTS_WORK/logs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+mutants=$root/tests/mutants
+work=${MUTANTS_WORK:-$root/out/mutants}
+copy=$work/source
+logs=$work/logs
+
+if [ $# -gt 0 ]; then
+    patches=()
+    for name in "$@"; do
+        case "$name" in
+            */*) patches+=("$(cd "$(dirname "$name")" && pwd)/$(basename "$name")") ;;
+            *) patches+=("$mutants/${name%.patch}.patch") ;;
+        esac
+    done
+else
+    patches=("$mutants"/*.patch)
+fi
+for patch in "${patches[@]}"; do
+    [ -f "$patch" ] || { echo "mutants: no such patch: $patch" >&2; exit 2; }
+done
+
+tests_of() { sed -n 's/^# tests: //p' "$1" | head -1; }
+
+# The copy's own prefix tool; nothing of the working tree's prefix is touched.
+stop_prefix() {
+    if [ -x "$copy/out/windows/wine-prefix" ]; then "$copy/out/windows/wine-prefix" stop; fi
+}
+
+copy_source() {
+    stop_prefix
+    rm -rf "$copy"
+    mkdir -p "$copy" "$logs"
+    (
+        cd "$root"
+        git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+            [ -e "$file" ] && printf '%s\0' "$file"
+        done | tar --null -T - -cf -
+    ) | tar -xf - -C "$copy"
+    git -C "$copy" init -q
+    git -C "$copy" add -A
+    git -C "$copy" -c user.name=mutants -c user.email=mutants@localhost commit -qm "unchanged"
+}
+
+build() {
+    (
+        cd "$copy"
+        [ -f out/windows/Makefile ] || cmake --preset windows
+        cmake --build --preset windows
+    ) >"$1" 2>&1
+}
+
+# Runs the tests matching $1 in a fresh prefix, and tells from CTest's lines
+# what came of them: 0 all passed, 1 one failed, 98 the prefix did not start,
+# 99 no test ran.
+run_tests() {
+    local regex=$1 log=$2
+    stop_prefix
+    rm -rf "$copy/out/windows/wineprefix"
+    ctest --test-dir "$copy/out/windows" -R "$regex" -j4 --timeout 300 --output-on-failure >>"$log" 2>&1 || true
+    stop_prefix
+    local lines ran failed
+    lines=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" || true)
+    if grep -E 'Test +#[0-9]+: wine(32)?\.prefix\.start ' <<<"$lines" | grep -qv ' Passed '; then
+        return 98
+    fi
+    lines=$(grep -vE 'Test +#[0-9]+: wine(32)?\.prefix\.(start|stop) ' <<<"$lines" || true)
+    ran=$(grep -cE ' Passed |\*\*\*(Failed|Timeout|Exception)' <<<"$lines" || true)
+    failed=$(grep -cE '\*\*\*(Failed|Timeout|Exception)' <<<"$lines" || true)
+    [ "$ran" -gt 0 ] || return 99
+    [ "$failed" -eq 0 ] || return 1
+    return 0
+}
+
+started=$(date +%s)
+copy_source
+# Each distinct set of tests once (CTest's expressions take ten groups at most, so they are not joined).
+regexes=()
+for patch in "${patches[@]}"; do
+    regex=$(tests_of "$patch")
+    [ -n "$regex" ] || { echo "mutants: $(basename "$patch") has no '# tests:' line" >&2; exit 2; }
+    [[ " ${regexes[*]} " == *" $regex "* ]] || regexes+=("$regex")
+done
+
+if ! build "$logs/unchanged-build.log"; then
+    echo "mutants: the unchanged copy does not build (see $logs/unchanged-build.log)" >&2
+    exit 2
+fi
+for index in "${!regexes[@]}"; do
+    log=$logs/unchanged-tests-$index.log
+    : >"$log"
+    if ! run_tests "${regexes[$index]}" "$log"; then
+        echo "mutants: without any fault, ${regexes[$index]} does not pass (see $log)" >&2
+        exit 2
+    fi
+done
+echo "unchanged: every test passes ($(( $(date +%s) - started )) s)"
+
+failed=0
+caught=0
+for patch in "${patches[@]}"; do
+    name=$(basename "$patch" .patch)
+    regex=$(tests_of "$patch")
+    log=$logs/$name.log
+    : >"$log"
+    patch_started=$(date +%s)
+    git -C "$copy" checkout -q -- .
+    if ! git -C "$copy" apply "$patch" >>"$log" 2>&1; then
+        verdict="error: does not apply"
+        failed=1
+    elif ! build "$log.build"; then
+        verdict="error: does not build (see $log.build)"
+        failed=1
+    else
+        rc=0
+        run_tests "$regex" "$log" || rc=$?
+        if [ "$rc" -eq 99 ]; then
+            verdict="error: no test ran"
+            failed=1
+        elif [ "$rc" -eq 98 ]; then
+            verdict="error: the prefix did not start"
+            failed=1
+        elif [ "$rc" -eq 1 ]; then
+            verdict=caught
+            caught=$((caught + 1))
+        else
+            verdict=survived
+            failed=1
+        fi
+    fi
+    printf '%-52s %-9s %4d s  %s\n' "$name" "$verdict" "$(( $(date +%s) - patch_started ))" "$regex"
+done
+git -C "$copy" checkout -q -- .
+echo "caught $caught of ${#patches[@]} in $(( $(date +%s) - started )) s; logs in $logs"
+exit "$failed"
