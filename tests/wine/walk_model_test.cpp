@@ -522,9 +522,9 @@ SimulatedRun RunSimulated(const Tree& tree)
     RecordedCalls().clear();
     OpenHandles() = 0;
     static FolderWalk walk;
-    StartFolderWalk(&walk);
-    walk.listingSize = tree.listingSize;
     HANDLE root = SimulatedRoot();
+    StartFolderWalk(&walk, root);
+    walk.listing.capacity = tree.listingSize;
     SimulatedRun run;
     run.result = DeleteFolderTree(&walk, root);
     RecordedNtClose(root);
@@ -842,8 +842,8 @@ bool CheckRealSeed(unsigned long long seed, const std::wstring& scratch, bool ve
         Simulation() = SimulatedFileSystem();
         Simulation().callBudget = 32 * tree.nodes.size() + 256;
         static FolderWalk walk;
-        StartFolderWalk(&walk);
-        walk.listingSize = tree.listingSize;
+        StartFolderWalk(&walk, folder);
+        walk.listing.capacity = tree.listingSize;
         result = DeleteFolderTree(&walk, folder);
         CloseHandle(folder);
     }
