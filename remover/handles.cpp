@@ -57,11 +57,21 @@ void StartListingBuffer(ListingBuffer* listing, BYTE* bytes, ULONG capacity)
 
 void StartListingCursor(ListingCursor* cursor)
 {
-    cursor->offset = 0;
-    cursor->next = 0;
-    cursor->stayed = 0;
-    cursor->toSkip = 0;
+    cursor->position = kBufferUsedUp;
     cursor->restart = TRUE;
+    cursor->resumeAt = 0;
+}
+
+// An entry in one word, to find it again in a listing started anew: its
+// name (FNV-1a) and its identity, since Wine lists a file link with its
+// target's identity, and hard links share one. Never 0.
+static ULONGLONG KeyOf(const ListedEntry& entry)
+{
+    ULONGLONG key = 14695981039346656037ULL;
+    for (size_t i = 0; i < entry.length; ++i)
+        key = (key ^ entry.name[i]) * 1099511628211ULL;
+    key ^= entry.identity.low ^ (entry.identity.high << 1);
+    return key != 0 ? key : 1;
 }
 
 // The entry at offset, in the one form both listing classes give.
@@ -108,24 +118,40 @@ static NTSTATUS ListInto(ListingBuffer* listing, HANDLE folder, BOOLEAN restart)
 bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor)
 {
     for (;;) {
-        if (cursor->next == 0) {
+        if (cursor->position == kBufferUsedUp) {
             if (!NT_SUCCESS(ListInto(listing, folder, cursor->restart)))
                 return false;
             cursor->restart = FALSE;
-            cursor->offset = 0;
-        } else {
-            cursor->offset += cursor->next;
+            cursor->position = 0;
         }
-        ReadEntry(listing, cursor->offset, &cursor->next);
+        ULONG next;
+        ReadEntry(listing, cursor->position, &next);
         // A listing that ends its buffer on this entry goes on with the next call.
-        if (IsDotName(listing->entry.name, listing->entry.length))
+        cursor->position = next == 0 ? kBufferUsedUp : cursor->position + next;
+        const ListedEntry* entry = &listing->entry;
+        if (IsDotName(entry->name, entry->length))
             continue;
-        if (cursor->toSkip > 0) {
-            --cursor->toSkip;
-            continue;
+        if (cursor->resumeAt != 0) {
+            if (KeyOf(*entry) != cursor->resumeAt)
+                continue;
+            cursor->resumeAt = 0;
         }
         return true;
     }
+}
+
+void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor)
+{
+    if (cursor->position == kBufferUsedUp) {
+        cursor->restart = FALSE;
+        return;
+    }
+    ListingBuffer following = *listing;
+    ULONG next;
+    ReadEntry(&following, cursor->position, &next);
+    cursor->resumeAt = KeyOf(following.entry);
+    cursor->restart = TRUE;
+    cursor->position = kBufferUsedUp;
 }
 
 NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options, HANDLE* object)

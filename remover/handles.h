@@ -52,36 +52,32 @@ struct ListingBuffer {
 void StartListingBuffer(ListingBuffer* listing, BYTE* bytes, ULONG capacity);
 
 // Where one folder's listing stands, a few words that each level of a walk
-// keeps. The levels below overwrite a shared buffer: ListAgain starts the
-// listing again, and the entries that stayed, which lie before the next one
-// to visit, are skipped by count.
+// keeps. The levels below a subfolder overwrite the shared buffer; the
+// listing then goes on after the subfolder, each entry offered once:
+// - where the subfolder was the last entry in the buffer, the folder's own
+//   listing goes on from its handle, where it stands;
+// - otherwise it starts again and resumes at the entry that followed the
+//   subfolder, found by its name and identity, past every entry before it:
+//   those that stayed, and those deleted whose names stay listed while
+//   another holder keeps them. Where another process renamed that entry
+//   meanwhile, the rest of the folder stays.
 struct ListingCursor {
-    ULONG offset;
-    ULONG next;     // offset of the next entry from this one; 0: the buffer is used up
-    ULONG stayed;   // entries before the next one to visit that are still listed
-    ULONG toSkip;
+    ULONG position;     // offset of the next entry in the buffer; kBufferUsedUp once it is used up
     BOOLEAN restart;
+    ULONGLONG resumeAt; // the key of the entry to resume at; 0: none
 };
+
+const ULONG kBufferUsedUp = ~0UL;
 
 void StartListingCursor(ListingCursor* cursor);
 
-// The next entry of folder that is not "." or ".." and not skipped, into
+// The next entry of folder that is not "." or ".." and not passed over, into
 // listing->entry; false at the end of the listing or when it fails.
 bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor);
 
-// The entry just given stays listed: a listing started again skips it.
-inline void KeepListed(ListingCursor* cursor)
-{
-    ++cursor->stayed;
-}
-
-// The buffer was used for another folder: list this one again from its start.
-inline void ListAgain(ListingCursor* cursor)
-{
-    cursor->restart = TRUE;
-    cursor->next = 0;
-    cursor->toSkip = cursor->stayed;
-}
+// The entry just given is a subfolder to walk, which uses the buffer: readies
+// the listing to go on after it afterwards.
+void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor);
 
 // Opens name inside folder, never through a final link, with access besides
 // FILE_READ_ATTRIBUTES and SYNCHRONIZE and the given create options. The

@@ -14,9 +14,9 @@ void StartFolderWalk(FolderWalk* walk, HANDLE folder)
 
 // What became of an entry offered for deletion.
 enum EntryFate {
-    ENTRY_GONE,
+    ENTRY_GONE,     // deleted; for a subfolder: opened, to be walked
     ENTRY_STAYS,
-    ENTRY_PENDING  // deleted before, and listed until another holder lets go
+    ENTRY_PENDING   // deleted already, and listed until another holder lets go
 };
 
 static EntryFate FateOfFailedOpen(NTSTATUS status)
@@ -65,19 +65,19 @@ static __attribute__((noinline)) EntryFate DeleteEntry(FolderWalk* walk, HANDLE 
 }
 
 // A subfolder to walk: the plain folder listed, above the deepest level, and
-// not the one just removed; NULL when it is to stay.
-static __attribute__((noinline)) HANDLE OpenSubfolder(FolderWalk* walk, HANDLE folder, const ListedEntry* entry)
+// not the one just removed, into *subfolder.
+static __attribute__((noinline)) EntryFate OpenSubfolder(FolderWalk* walk, HANDLE folder, const ListedEntry* entry,
+                                                         HANDLE* subfolder)
 {
     // Removed, yet listed while another holds it: it stays. Windows refuses
     // to open it; Wine opens it, and the walk would go round it for ever.
     if (walk->depth >= kDeepestLevel
         || (!IsNoIdentity(entry->identity) && entry->identity.low == walk->removedFolder.low
             && entry->identity.high == walk->removedFolder.high))
-        return NULL;
-    HANDLE subfolder;
+        return ENTRY_STAYS;
     NTSTATUS status = OpenListedEntry(&walk->paths, &walk->listing, folder, entry, DELETE | FILE_LIST_DIRECTORY,
-                                      FILE_DIRECTORY_FILE, &subfolder);
-    return NT_SUCCESS(status) ? subfolder : NULL;
+                                      FILE_DIRECTORY_FILE, subfolder);
+    return NT_SUCCESS(status) ? ENTRY_GONE : FateOfFailedOpen(status);
 }
 
 // The subfolder just removed, by the identity its handle still gives: the
@@ -96,22 +96,22 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
     const ListedEntry* entry = &walk->listing.entry;
     while (NextListed(&walk->listing, folder, &cursor)) {
         bool isFolder = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        // Links are never walked: their files live outside this tree.
+        // Links are never walked: their files live outside this tree. A file
+        // that stays is offered once and the walk goes on; a link to a folder
+        // that stays stops it as any subfolder that stays. One whose delete
+        // waits for another holder is on its way out.
         if (!isFolder || IsLinkTag(entry->attributes, entry->reparseTag)) {
-            EntryFate fate = DeleteEntry(walk, folder, entry);
-            // A file that stays is offered once and the walk goes on; one
-            // deleted before and still listed is not offered again. A link
-            // to a folder that stays stops the walk as any subfolder that stays.
-            if (fate == ENTRY_GONE)
-                continue;
-            if (isFolder)
+            if (DeleteEntry(walk, folder, entry) == ENTRY_STAYS && isFolder)
                 return false;
-            KeepListed(&cursor);
             continue;
         }
-        HANDLE subfolder = OpenSubfolder(walk, folder, entry);
-        if (subfolder == NULL)
+        HANDLE subfolder;
+        EntryFate fate = OpenSubfolder(walk, folder, entry, &subfolder);
+        if (fate == ENTRY_PENDING)
+            continue;
+        if (fate == ENTRY_STAYS)
             return false;
+        GoOnAfterSubfolder(&walk->listing, &cursor);
         ++walk->depth;
         EnterSubfolder(&walk->paths, entry);
         bool gone = DeleteFolderTree(walk, subfolder);
@@ -122,8 +122,6 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
         NtClose(subfolder);
         if (!gone)
             return false;
-        // The levels below used the listing buffer: list this folder again.
-        ListAgain(&cursor);
     }
     return DeleteThroughHandle(folder, &walk->classicDeleteOnly);
 }
