@@ -277,7 +277,8 @@ bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry)
     return actual != NULL && *actual == 0;
 }
 
-bool ReadIdentity(const ListingBuffer* listing, HANDLE object, FileIdentity* identity)
+// The identity of the object behind handle, of the width the listing gives.
+static bool ReadIdentity(const ListingBuffer* listing, HANDLE object, FileIdentity* identity)
 {
     IO_STATUS_BLOCK io;
     if (listing->listingClass == kFileIdExtdDirectoryInformation) {

@@ -130,9 +130,6 @@ bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry);
 // never taken for one.
 bool IsListedObject(FinalPaths* paths, const ListingBuffer* listing, HANDLE object, const ListedEntry* entry);
 
-// The identity of the object behind handle, of the width the listing gives.
-bool ReadIdentity(const ListingBuffer* listing, HANDLE object, FileIdentity* identity);
-
 // OpenRelative, and the object checked to be the listed one; a handle that is
 // not is closed, and STATUS_OBJECT_TYPE_MISMATCH given back.
 NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE folder, const ListedEntry* entry,

@@ -7,7 +7,6 @@ void StartFolderWalk(FolderWalk* walk, HANDLE folder)
     StartListingBuffer(&walk->listing, walk->buffer, kListingCapacity);
     ReadFolderPath(&walk->paths, folder);
     walk->depth = 0;
-    walk->removedFolder.low = walk->removedFolder.high = 0;
     walk->classicDeleteOnly = VolumeLacksPosixDelete(folder);
     walk->checkFileNames = OpensFollowLinks();
 }
@@ -64,29 +63,17 @@ static __attribute__((noinline)) EntryFate DeleteEntry(FolderWalk* walk, HANDLE 
     return gone ? ENTRY_GONE : ENTRY_STAYS;
 }
 
-// A subfolder to walk: the plain folder listed, above the deepest level, and
-// not the one just removed, into *subfolder.
+// A subfolder to walk: the plain folder listed, above the deepest level, into
+// *subfolder. One removed and still listed while another holds it is never
+// met again: the listing goes on past it.
 static __attribute__((noinline)) EntryFate OpenSubfolder(FolderWalk* walk, HANDLE folder, const ListedEntry* entry,
                                                          HANDLE* subfolder)
 {
-    // Removed, yet listed while another holds it: it stays. Windows refuses
-    // to open it; Wine opens it, and the walk would go round it for ever.
-    if (walk->depth >= kDeepestLevel
-        || (!IsNoIdentity(entry->identity) && entry->identity.low == walk->removedFolder.low
-            && entry->identity.high == walk->removedFolder.high))
+    if (walk->depth >= kDeepestLevel)
         return ENTRY_STAYS;
     NTSTATUS status = OpenListedEntry(&walk->paths, &walk->listing, folder, entry, DELETE | FILE_LIST_DIRECTORY,
                                       FILE_DIRECTORY_FILE, subfolder);
     return NT_SUCCESS(status) ? ENTRY_GONE : FateOfFailedOpen(status);
-}
-
-// The subfolder just removed, by the identity its handle still gives: the
-// levels below have used the listing. Out of line, as the walk's frame has
-// no room for an identity.
-static __attribute__((noinline)) void RememberRemoved(FolderWalk* walk, HANDLE subfolder)
-{
-    if (!ReadIdentity(&walk->listing, subfolder, &walk->removedFolder))
-        walk->removedFolder.low = walk->removedFolder.high = 0;
 }
 
 bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
@@ -117,8 +104,6 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
         bool gone = DeleteFolderTree(walk, subfolder);
         LeaveSubfolder(&walk->paths);
         --walk->depth;
-        if (gone)
-            RememberRemoved(walk, subfolder);
         NtClose(subfolder);
         if (!gone)
             return false;

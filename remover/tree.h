@@ -20,9 +20,6 @@ struct FolderWalk {
     // renewed on every descent and return, and an entry's: where a handle really is.
     FinalPaths paths;
     size_t depth;
-    // The identity of the subfolder last removed. Another holder can keep a
-    // removed folder listed, and Wine opens it again: it is not walked twice.
-    FileIdentity removedFolder;
     // Set once the volume or the system has answered that it has no POSIX delete.
     bool classicDeleteOnly;
     // Where the platform opens a file link's target even when told not to
