@@ -241,6 +241,37 @@ TEST_F(FolderTree, LinksAreNeverWalkedAndTheirTargetsNeverTouched)
     }
 }
 
+TEST_F(FolderTree, FileLinksToFilesOutsideStayAndSoDoTheirTargets)
+{
+    // Host links to files outside (made by make-host-fixtures.sh): Wine lists
+    // each as a plain file and opens its target even when told not to, so
+    // only the handle's name tells the walk it is not the listed file.
+    const std::wstring install = L"T:\\links\\files\\install", outside = L"T:\\links\\files\\outside";
+    const std::vector<std::wstring> links = {install + L"\\0-first.txt", install + L"\\b-top.txt",
+                                             install + L"\\sub\\deep.txt"};
+    const std::vector<std::wstring> plain = {install + L"\\a.txt", install + L"\\c.txt", install + L"\\sub\\b.txt"};
+    const std::vector<std::wstring> targets = {outside + L"\\first.txt", outside + L"\\top.txt",
+                                               outside + L"\\deep.txt"};
+    std::vector<std::wstring> order = ListingOrder(install);
+    ASSERT_FALSE(order.empty()) << "the file link fixtures are made on the host (make-host-fixtures.sh)";
+    ASSERT_EQ(order.front(), L"0-first.txt") << "a link is listed first";
+    for (const std::wstring& path : links)
+        ASSERT_TRUE(PathExists(path)) << Utf8(path);
+    for (const std::wstring& path : plain)
+        ASSERT_TRUE(PathExists(path)) << Utf8(path);
+    std::string text;
+    for (const std::wstring& path : targets)
+        ASSERT_TRUE(ReadTextFile(path, &text) && text == "keep\n") << Utf8(path);
+
+    EXPECT_EQ(DeleteTree(install), 0) << "the links stay, and so do their folders";
+    for (const std::wstring& path : targets)
+        EXPECT_TRUE(ReadTextFile(path, &text) && text == "keep\n") << Utf8(path) << ", a link's target, was deleted";
+    for (const std::wstring& path : links)
+        EXPECT_TRUE(PathExists(path)) << Utf8(path);
+    for (const std::wstring& path : plain)
+        EXPECT_FALSE(PathExists(path)) << Utf8(path);
+}
+
 // A simulated tree: root entries of the given kinds, each folder with a file inside.
 struct SimulatedEntry {
     std::wstring name;
