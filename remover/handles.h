@@ -7,7 +7,7 @@
 #include "nt_file.h"
 #include "text.h"
 
-// Every open shares everything: another program's handles never block the remover's, nor its theirs.
+// Every open shares reading, writing and deleting: the remover's handles never stand in another program's way.
 const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The remover's one case fold: with the high word zero, CharUpperW maps the one character it is given.
