@@ -20,8 +20,6 @@ enum RemovalOutcome {
     FOLDER_KEPT      // refused: Windows or other programs use it, or it is not a plain path
 };
 
-static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 // The install folder, opened once and never through a final link: the checks
 // and the walk act on this handle, not on the path again. Another process
 // holding the folder without sharing its deletion still lets it be emptied.

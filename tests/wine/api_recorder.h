@@ -9,7 +9,9 @@
 #define NtQueryDirectoryFile RecordedNtQueryDirectoryFile
 #define NtQueryInformationFile RecordedNtQueryInformationFile
 #define NtSetInformationFile RecordedNtSetInformationFile
+#define NtQueryVolumeInformationFile RecordedNtQueryVolumeInformationFile
 #define NtClose RecordedNtClose
+#define NtQueryObject RecordedNtQueryObject
 #define GetFinalPathNameByHandleW RecordedGetFinalPathNameByHandleW
 #define CreateFileW RecordedCreateFileW
 #define CloseHandle RecordedCloseHandle

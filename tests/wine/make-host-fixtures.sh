@@ -25,6 +25,16 @@ for case in tree remover; do
     echo gone >"$root/install/a.txt"
     ln -s "$root/outside-empty" "$root/install/emptylink"
 done
+# Links to files outside, which Wine lists as plain files (with their
+# targets' ids) and opens as their targets: at the top of the tree, one named
+# to be listed first, and one a level down. Their targets must stay.
+root="$scratch/links/files"
+mkdir -p "$root/install/sub" "$root/outside"
+for name in first top deep; do echo keep >"$root/outside/$name.txt"; done
+for name in a.txt c.txt sub/b.txt; do echo gone >"$root/install/$name"; done
+ln -s "$root/outside/first.txt" "$root/install/0-first.txt"
+ln -s "$root/outside/top.txt" "$root/install/b-top.txt"
+ln -s "$root/outside/deep.txt" "$root/install/sub/deep.txt"
 # Names that are not valid UTF-8 all list under Wine as one name with U+FFFD:
 # beside a plain folder of such a name, a link of such a name to a folder
 # outside. Both orders, for each code page the tests run in.
@@ -47,6 +57,18 @@ done
 mkdir -p "$scratch/links/music-target"
 echo keep >"$scratch/links/music-target/keep.txt"
 ln -s "$scratch/links/music-target" "$scratch/links/music"
+# A shortcut in the user's Programs folder that is a host link to a shortcut
+# outside, for each code page the tests run in; the test writes the shortcut
+# outside and leaves the Programs subfolder holding the link.
+programs=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | sort | head -1)
+programs="$programs/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+if [ -d "$programs" ]; then
+    for cp in 1252 932; do
+        mkdir -p "$scratch/links/lnk$cp" "$programs/QV-file-link-$cp"
+        echo placeholder >"$scratch/links/lnk$cp/product.lnk"
+        ln -sfn "$scratch/links/lnk$cp/product.lnk" "$programs/QV-file-link-$cp/product.lnk"
+    done
+fi
 # Documents is made again first if a faulty run deleted it, so that the link
 # is there for the run that follows.
 profile=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | sort | head -1)

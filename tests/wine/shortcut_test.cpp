@@ -156,6 +156,26 @@ TEST_F(Shortcuts, EveryShortcutIntoTheFolderGoesFromProgramsAndDesktops)
     }
 }
 
+TEST_F(Shortcuts, AShortcutThatIsAHostLinkToOneOutsideStaysAndSoDoesItsTarget)
+{
+    // Wine lists a host link to a file as a plain file and opens its target:
+    // only the handle's name shows that the shortcut is not the one listed.
+    const std::wstring cp = std::to_wstring(QUORVANE_CODE_PAGE);
+    const std::wstring folder = ShellFolder(CSIDL_PROGRAMS) + L"\\QV-file-link-" + cp;
+    const std::wstring link = folder + L"\\product.lnk", outside = L"T:\\links\\lnk" + cp + L"\\product.lnk";
+    ASSERT_TRUE(PathExists(link)) << "the link is made on the host (make-host-fixtures.sh)";
+    ASSERT_TRUE(MakeShortcut(outside, install_ + L"\\starter.exe", L"a.jar~javaw.exe Main", install_));
+    ASSERT_EQ(ReadShortcut(link).target, install_ + L"\\starter.exe") << "the link leads to the shortcut outside";
+    ASSERT_TRUE(ReadShortcut(outside).read);
+    std::wstring beside = Shortcut(folder + L"\\" + tag_ + L".lnk", install_ + L"\\starter.exe");
+
+    RemoveAndExpectClosing(install_);
+    EXPECT_FALSE(PathExists(install_));
+    EXPECT_FALSE(PathExists(beside)) << "the scan did not reach the folder";
+    EXPECT_TRUE(PathExists(link));
+    EXPECT_TRUE(ReadShortcut(outside).read) << "the shortcut outside, a link's target, was deleted";
+}
+
 TEST_F(Shortcuts, EverythingElseStays)
 {
     std::wstring other = scratch_ + L"\\Other\\other.exe";

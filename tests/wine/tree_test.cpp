@@ -65,8 +65,8 @@ int DeleteTree(const std::wstring& folder, ULONG listingSize = kListingCapacity)
     if (handle == INVALID_HANDLE_VALUE)
         return -1;
     static FolderWalk walk;
-    StartFolderWalk(&walk);
-    walk.listingSize = listingSize;
+    StartFolderWalk(&walk, handle);
+    walk.listing.capacity = listingSize;
     int gone = DeleteFolderTree(&walk, handle);
     CloseHandle(handle);
     return gone;
@@ -241,6 +241,37 @@ TEST_F(FolderTree, LinksAreNeverWalkedAndTheirTargetsNeverTouched)
     }
 }
 
+TEST_F(FolderTree, FileLinksToFilesOutsideStayAndSoDoTheirTargets)
+{
+    // Host links to files outside (made by make-host-fixtures.sh): Wine lists
+    // each as a plain file and opens its target even when told not to, so
+    // only the handle's name tells the walk it is not the listed file.
+    const std::wstring install = L"T:\\links\\files\\install", outside = L"T:\\links\\files\\outside";
+    const std::vector<std::wstring> links = {install + L"\\0-first.txt", install + L"\\b-top.txt",
+                                             install + L"\\sub\\deep.txt"};
+    const std::vector<std::wstring> plain = {install + L"\\a.txt", install + L"\\c.txt", install + L"\\sub\\b.txt"};
+    const std::vector<std::wstring> targets = {outside + L"\\first.txt", outside + L"\\top.txt",
+                                               outside + L"\\deep.txt"};
+    std::vector<std::wstring> order = ListingOrder(install);
+    ASSERT_FALSE(order.empty()) << "the file link fixtures are made on the host (make-host-fixtures.sh)";
+    ASSERT_EQ(order.front(), L"0-first.txt") << "a link is listed first";
+    for (const std::wstring& path : links)
+        ASSERT_TRUE(PathExists(path)) << Utf8(path);
+    for (const std::wstring& path : plain)
+        ASSERT_TRUE(PathExists(path)) << Utf8(path);
+    std::string text;
+    for (const std::wstring& path : targets)
+        ASSERT_TRUE(ReadTextFile(path, &text) && text == "keep\n") << Utf8(path);
+
+    EXPECT_EQ(DeleteTree(install), 0) << "the links stay, and so do their folders";
+    for (const std::wstring& path : targets)
+        EXPECT_TRUE(ReadTextFile(path, &text) && text == "keep\n") << Utf8(path) << ", a link's target, was deleted";
+    for (const std::wstring& path : links)
+        EXPECT_TRUE(PathExists(path)) << Utf8(path);
+    for (const std::wstring& path : plain)
+        EXPECT_FALSE(PathExists(path)) << Utf8(path);
+}
+
 // A simulated tree: root entries of the given kinds, each folder with a file inside.
 struct SimulatedEntry {
     std::wstring name;
@@ -264,8 +295,8 @@ size_t BuildSimulated(const std::vector<SimulatedEntry>& entries)
 
 int DeleteSimulated(FolderWalk* walk)
 {
-    StartFolderWalk(walk);
     HANDLE root = SimulatedRoot();
+    StartFolderWalk(walk, root);
     int gone = DeleteFolderTree(walk, root);
     RecordedNtClose(root);
     return gone;
@@ -446,6 +477,328 @@ TEST_F(FolderTree, RealTreePastEveryOldLimitGoes)
     EXPECT_GT(path.size(), 1000u);
     EXPECT_NE(DeleteTree(folder), 0);
     EXPECT_FALSE(PathExists(folder));
+}
+
+}  // namespace
+
+namespace {
+
+// --- Reparse tags, identities, POSIX delete by volume, entries offered once ---
+
+const ULONG kCloudFilesTag = 0x9000701A;  // OneDrive and other sync roots
+const ULONG kWciTag = 0x80000018;         // container layers
+const ULONG kJunctionTag = 0xA0000003;
+const ULONG kSymlinkTag = 0xA000000C;
+
+// A node of no folder below the simulated root.
+bool IsOutside(size_t node)
+{
+    const std::vector<SimulatedNode>& nodes = Simulation().nodes;
+    while (node != 0 && node != kOutsideTheTree)
+        node = nodes[node].parent;
+    return node == kOutsideTheTree;
+}
+
+// Every node below the simulated root gone, and the root too.
+void ExpectWholeTreeGone()
+{
+    const SimulatedFileSystem& fs = Simulation();
+    for (size_t node = 0; node < fs.nodes.size(); ++node) {
+        if (!IsOutside(node)) {
+            EXPECT_TRUE(fs.nodes[node].gone) << Utf8(SimulatedPathOf(node));
+        }
+    }
+}
+
+// The walk reached nothing outside the tree: no outside node asked to be
+// deleted, listed or gone, nor opened for deletion unless an open that
+// follows links may reach it (and the walk then leaves it).
+void ExpectOutsideUntouched(bool opensReach = false)
+{
+    const SimulatedFileSystem& fs = Simulation();
+    for (size_t node = 0; node < fs.nodes.size(); ++node) {
+        if (!IsOutside(node))
+            continue;
+        SCOPED_TRACE(Utf8(SimulatedPathOf(node)));
+        EXPECT_FALSE(fs.nodes[node].gone);
+        for (const std::vector<size_t>* reached : {&fs.openedForDeletion, &fs.deletionsAsked, &fs.listedFolders}) {
+            if (reached != &fs.openedForDeletion || !opensReach) {
+                EXPECT_EQ(std::count(reached->begin(), reached->end(), node), 0);
+            }
+        }
+    }
+}
+
+size_t TimesListed(size_t node)
+{
+    const std::vector<size_t>& listed = Simulation().listedFolders;
+    return static_cast<size_t>(std::count(listed.begin(), listed.end(), node));
+}
+
+// Below the simulated root: the named child of parent.
+size_t ChildNamed(size_t parent, const std::wstring& name)
+{
+    for (size_t child : Simulation().nodes[parent].children) {
+        if (Simulation().nodes[child].name == name)
+            return child;
+    }
+    return kOutsideTheTree;
+}
+
+TEST_F(FolderTree, ReparsePointsThatNameNoOtherObjectAreWalkedAndLinksNever)
+{
+    // As Windows answers: the link itself is opened, and a folder of a
+    // synced or layered file system shows its tag on listing and handle.
+    enum Expect { REMOVED, LINK_DELETED, NEVER_LISTED };
+    struct TagCase {
+        const char* what;
+        SimulatedNode::Kind kind;
+        ULONG tag, listedTag;
+        bool onTheRoot, elsewhere;
+        Expect expect;
+    } cases[] = {
+        {"a OneDrive folder with files and a subfolder", SimulatedNode::FOLDER, kCloudFilesTag, 0, false, false, REMOVED},
+        {"the install folder itself OneDrive's", SimulatedNode::FOLDER, kCloudFilesTag, 0, true, false, REMOVED},
+        {"a container layer's folder", SimulatedNode::FOLDER, kWciTag, 0, false, false, REMOVED},
+        {"a junction to a folder outside", SimulatedNode::LINK, kJunctionTag, 0, false, false, LINK_DELETED},
+        {"a symlink to a folder outside", SimulatedNode::LINK, kSymlinkTag, 0, false, false, LINK_DELETED},
+        {"a junction listed with a cloud tag", SimulatedNode::LINK, kJunctionTag, kCloudFilesTag, false, false,
+         NEVER_LISTED},
+        {"a cloud folder whose handle is elsewhere", SimulatedNode::FOLDER, kCloudFilesTag, 0, false, true,
+         NEVER_LISTED},
+    };
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"tagged", c.kind}, {L"z.txt", SimulatedNode::FILE}});
+        SimulatedFileSystem& fs = Simulation();
+        size_t tagged = ChildNamed(0, L"tagged");
+        ASSERT_NE(tagged, kOutsideTheTree);
+        fs.nodes[c.onTheRoot ? 0 : tagged].reparseTag = c.tag;
+        fs.nodes[tagged].listedTag = c.listedTag;
+        if (c.kind == SimulatedNode::FOLDER)
+            AddSimulatedNode(SimulatedNode::FOLDER, AddSimulatedNode(SimulatedNode::FOLDER, tagged, L"sub"), L"deeper");
+        if (c.elsewhere)
+            fs.nodes[tagged].finalPath = L"\\\\?\\S:\\elsewhere\\tagged";
+
+        bool gone = DeleteSimulated() != 0;
+        ExpectOutsideUntouched();
+        if (c.expect == REMOVED) {
+            EXPECT_TRUE(gone);
+            ExpectWholeTreeGone();
+        } else if (c.expect == LINK_DELETED) {
+            EXPECT_TRUE(gone);
+            EXPECT_TRUE(fs.nodes[tagged].gone) << "the link itself was deleted";
+            EXPECT_EQ(TimesListed(tagged), 0u);
+        } else {
+            EXPECT_FALSE(gone);
+            EXPECT_FALSE(fs.nodes[tagged].gone);
+            EXPECT_EQ(TimesListed(tagged), 0u) << "a folder not sitting where it was listed was walked";
+            EXPECT_FALSE(AnyCallMentions(L"z.txt")) << "the walk went on past a subfolder that stays";
+        }
+    }
+}
+
+TEST_F(FolderTree, FileIdsOfNoneOrSharedNeitherStopNorRepeatTheWalk)
+{
+    // a\x, b\y, c\z with ids that give no identity (0, all ones, in 64 and
+    // 128 bits) or one id for all three folders.
+    const ULONGLONG kAllOnes = ~0ULL;
+    struct IdCase {
+        const char* what;
+        ULONGLONG id, idHigh;
+        bool wide, shared;
+    } cases[] = {
+        {"0", 0, 0, false, false},
+        {"all ones", kAllOnes, 0, false, false},
+        {"0 in 128 bits", 0, 0, true, false},
+        {"all ones in 128 bits", kAllOnes, kAllOnes, true, false},
+        {"one id for the three folders", 77, 0, false, true},
+        {"one 128-bit id for the three folders", 77, 5, true, true},
+    };
+    for (const IdCase& c : cases) {
+        for (bool posix : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (posix ? ", POSIX delete" : ", classic delete"));
+            Simulation() = SimulatedFileSystem();
+            RecordedCalls().clear();
+            Simulation().on = true;
+            Simulation().hasPosixDelete = posix;
+            Simulation().hasWideIds = c.wide;
+            std::vector<size_t> folders;
+            for (const wchar_t* pair : {L"ax", L"by", L"cz"}) {
+                size_t folder = AddSimulatedNode(SimulatedNode::FOLDER, 0, std::wstring(1, pair[0]));
+                AddSimulatedNode(SimulatedNode::FILE, folder, std::wstring(1, pair[1]));
+                folders.push_back(folder);
+            }
+            for (size_t node = 1; node < Simulation().nodes.size(); ++node) {
+                bool folder = std::find(folders.begin(), folders.end(), node) != folders.end();
+                if (!c.shared || folder) {
+                    Simulation().nodes[node].id = c.id;
+                    Simulation().nodes[node].idHigh = c.idHigh;
+                }
+            }
+            EXPECT_NE(DeleteSimulated(), 0);
+            ExpectWholeTreeGone();
+            for (size_t folder : folders)
+                EXPECT_EQ(TimesListed(folder), 1u) << Utf8(SimulatedPathOf(folder)) << " walked again";
+        }
+    }
+}
+
+TEST_F(FolderTree, EntryListedWithoutIdentityIsJudgedByItsPathAndNeverWalkedOutside)
+{
+    // A link listed as the plain folder it leads to, as a file system could;
+    // the open follows it (as Wine does) to a folder outside. Listed without
+    // identity (0) while the folder reached has one, and its final path even
+    // reads as the listed one; or listed with all ones, "no unique id", as the
+    // folder reached is too, which a comparison of ids would take as equal.
+    const ULONGLONG kAllOnes = ~0ULL;
+    struct NoIdCase {
+        const char* what;
+        ULONGLONG listed, reached;
+        bool readsAsListed;
+    } cases[] = {
+        {"listed 0, reached with an id, at the listed path", 0, 0, true},
+        {"listed and reached with all ones", kAllOnes, kAllOnes, false},
+    };
+    for (const NoIdCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::LINK}});
+        SimulatedFileSystem& fs = Simulation();
+        fs.opensFollowLinks = true;
+        size_t link = ChildNamed(0, L"sub");
+        ASSERT_NE(link, kOutsideTheTree);
+        fs.nodes[link].listedPlain = true;
+        fs.nodes[link].id = c.listed;
+        if (c.reached != 0)
+            fs.nodes[outside].id = c.reached;
+        ASSERT_NE(fs.nodes[outside].id, 0u);
+        if (c.readsAsListed)
+            fs.nodes[outside].finalPath = fs.rootPath + L"\\sub";
+        EXPECT_EQ(DeleteSimulated(), 0);
+        ExpectOutsideUntouched(true);
+        EXPECT_FALSE(Recorded(L"list " + fs.rootPath + L"\\sub")) << "the folder outside was walked";
+    }
+}
+
+TEST_F(FolderTree, PosixDeleteIsDecidedByTheVolumeAndEveryAnswerOfNoneFallsBack)
+{
+    const NTSTATUS kNoPosixAnswers[] = {STATUS_NOT_IMPLEMENTED, STATUS_INVALID_INFO_CLASS, STATUS_INVALID_PARAMETER,
+                                        STATUS_NOT_SUPPORTED, STATUS_INVALID_DEVICE_REQUEST, STATUS_INVALID_LEVEL};
+    struct VolumeCase {
+        std::string what;
+        NTSTATUS volumeStatus;
+        int volumeSaysPosix;
+        bool hasPosix;
+        NTSTATUS posixAnswer;
+        size_t posixAttempts;  // kOutsideTheTree: one for each object deleted
+    };
+    std::vector<VolumeCase> cases = {
+        {"the volume says it has POSIX delete", 0, 1, true, 0, kOutsideTheTree},
+        {"the volume says it has none", 0, 0, true, 0, 0},
+    };
+    for (NTSTATUS answer : kNoPosixAnswers) {
+        char name[80];
+        std::snprintf(name, sizeof name, "the volume does not say; POSIX answers 0x%08lX", static_cast<unsigned long>(answer));
+        cases.push_back({name, STATUS_INVALID_DEVICE_REQUEST, -1, false, answer, 1});
+        std::snprintf(name, sizeof name, "the volume says it has it; POSIX answers 0x%08lX", static_cast<unsigned long>(answer));
+        cases.push_back({name, 0, 1, false, answer, 1});
+    }
+    for (const VolumeCase& c : cases) {
+        for (bool checkNames : {false, true}) {
+            SCOPED_TRACE(c.what + (checkNames ? ", names checked" : ""));
+            Simulation() = SimulatedFileSystem();
+            RecordedCalls().clear();
+            BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"b.txt", SimulatedNode::FILE},
+                            {L"c.txt", SimulatedNode::FILE}});
+            SimulatedFileSystem& fs = Simulation();
+            fs.volumeStatus = c.volumeStatus;
+            fs.volumeSaysPosix = c.volumeSaysPosix;
+            fs.hasPosixDelete = c.hasPosix;
+            fs.posixAnswer = c.posixAnswer;
+            static FolderWalk walk;
+            HANDLE root = SimulatedRoot();
+            StartFolderWalk(&walk, root);
+            walk.checkFileNames = checkNames;
+            EXPECT_TRUE(DeleteFolderTree(&walk, root));
+            RecordedNtClose(root);
+            ExpectWholeTreeGone();
+            ExpectOutsideUntouched();
+            size_t expected = c.posixAttempts == kOutsideTheTree ? 4 : c.posixAttempts;
+            EXPECT_EQ(fs.posixAttempts, expected) << "the answer is taken once for the run";
+        }
+    }
+}
+
+TEST_F(FolderTree, ALinkHandleShowsIsDeletedAsALinkAndNeverListed)
+{
+    // The walk's own reparse check: the listing shows a link, the handle
+    // shows it too (Windows), and the kind and identity match.
+    size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"link", SimulatedNode::LINK},
+                                     {L"z.txt", SimulatedNode::FILE}});
+    size_t link = ChildNamed(0, L"link");
+    ASSERT_NE(link, kOutsideTheTree);
+    ASSERT_FALSE(Simulation().nodes[outside].gone);
+    EXPECT_NE(DeleteSimulated(), 0);
+    EXPECT_TRUE(Simulation().nodes[link].gone);
+    EXPECT_EQ(TimesListed(link), 0u) << "the link was walked as a folder";
+    EXPECT_FALSE(Recorded(L"list " + Simulation().rootPath + L"\\link"));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(FolderTree, AFolderLinkThatStaysStopsTheWalk)
+{
+    size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"link", SimulatedNode::LINK},
+                                     {L"z.txt", SimulatedNode::FILE}, {L"zz", SimulatedNode::FOLDER}});
+    size_t link = ChildNamed(0, L"link");
+    ASSERT_NE(link, kOutsideTheTree);
+    Simulation().nodes[link].undeletable = true;
+    EXPECT_EQ(DeleteSimulated(), 0);
+    const std::wstring root = Simulation().rootPath;
+    EXPECT_TRUE(Recorded(L"delete " + root + L"\\a.txt"));
+    EXPECT_TRUE(Recorded(L"delete " + root + L"\\link failed"));
+    EXPECT_FALSE(AnyCallMentions(L"z.txt")) << "an entry after the folder link that stayed was offered";
+    EXPECT_FALSE(AnyCallMentions(root + L"\\zz"));
+    EXPECT_FALSE(Recorded(L"delete " + root + L" failed")) << "a folder whose walk stopped is not offered";
+    EXPECT_FALSE(Simulation().nodes[outside].gone);
+}
+
+TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
+{
+    // A file another holds open (its classic delete waits for it), a
+    // read-only one, then subfolders: after each descent the folder is
+    // listed again or goes on, and neither file is offered again. Small
+    // listings make the subfolder the last entry of a buffer too.
+    for (bool opensPending : {false, true}) {
+        for (ULONG listingSize : {kListingCapacity, 360ul, 200ul}) {
+            SCOPED_TRACE(std::string(opensPending ? "pending names open (Wine)" : "pending names refused (Windows)")
+                         + ", listing of " + std::to_string(listingSize));
+            Simulation() = SimulatedFileSystem();
+            RecordedCalls().clear();
+            BuildSimulated({{L"a-held.txt", SimulatedNode::FILE}, {L"b-locked.txt", SimulatedNode::FILE},
+                            {L"c", SimulatedNode::FOLDER}, {L"d", SimulatedNode::FOLDER},
+                            {L"e.txt", SimulatedNode::FILE}, {L"f", SimulatedNode::FOLDER}, {L"g.txt", SimulatedNode::FILE}});
+            SimulatedFileSystem& fs = Simulation();
+            fs.opensDeletePending = opensPending;
+            fs.nodes[ChildNamed(0, L"a-held.txt")].heldOpen = true;
+            fs.nodes[ChildNamed(0, L"b-locked.txt")].undeletable = true;
+            static FolderWalk walk;
+            HANDLE root = SimulatedRoot();
+            StartFolderWalk(&walk, root);
+            walk.listing.capacity = listingSize;
+            EXPECT_FALSE(DeleteFolderTree(&walk, root));
+            RecordedNtClose(root);
+            const std::wstring path = fs.rootPath;
+            EXPECT_EQ(TimesRecorded(L"open " + path + L"\\a-held.txt"), 1u);
+            EXPECT_EQ(TimesRecorded(L"open " + path + L"\\b-locked.txt"), 1u);
+            EXPECT_EQ(TimesRecorded(L"delete " + path + L"\\b-locked.txt failed"), 1u);
+            for (const wchar_t* name : {L"c", L"d", L"e.txt", L"f", L"g.txt"})
+                EXPECT_TRUE(fs.nodes[ChildNamed(0, name)].gone) << Utf8(name);
+        }
+    }
 }
 
 }  // namespace
