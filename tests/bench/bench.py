@@ -23,7 +23,7 @@ Settings (environment):
   BENCH_NAMES           files in the non-ASCII tree (3000; full 10000; 0: none)
   BENCH_CHAINS          chain lengths ("500"; full "500 1000")
   BENCH_ROUNDS          the rounds every tree has at least (8; chains 6)
-  BENCH_MAX_ROUNDS      the cap on a tree's rounds (30; chains 12)
+  BENCH_MAX_ROUNDS      the cap on a tree's rounds (30; chains 20)
   BENCH_EXTRA_ROUNDS    rounds of cmd where it runs (3; 1 on 100,000 files)
   BENCH_START_ROUNDS    the starts' rounds at least (40), BENCH_START_MAX_ROUNDS the cap (600)
   BENCH_MINUTES         the budget of this script (8; full 60): every part has
@@ -71,7 +71,7 @@ class Tree:
         self.flat = kind != "deep"
         deep = kind == "deep"
         self.min_rounds = min(min_rounds, 6) if deep else min_rounds
-        self.max_rounds = min(max_rounds, 12) if deep else max_rounds
+        self.max_rounds = min(max_rounds, 20) if deep else max_rounds
         self.methods = ["walk", "paths", "rm"] + (["floor"] if self.flat or full else [])
         if full:
             self.methods.append("cmd")
@@ -169,8 +169,11 @@ def count_seconds(tree):
     return sum(expected_seconds(m, tree) for m in COUNTED) + expected_seconds("floor", tree)
 
 
+start_round_seconds = [1.5]  # a round of starts, as last measured
+
+
 def starts_seconds(rounds):
-    return 1.0 + 0.5 * rounds
+    return 1.0 + start_round_seconds[0] * rounds
 
 
 def reserved_after(tree_index):
@@ -186,8 +189,8 @@ measurements = [0]
 def progress(text, left_seconds):
     measurements[0] += 1
     elapsed = time.monotonic() - began
-    print(f"  [{clock(elapsed)}] {text:52} about {clock(left_seconds)} left "
-          f"(budget {clock(deadline - time.monotonic())})", flush=True)
+    print(f"  [{clock(elapsed)}] {text:52} {clock(left_seconds)} left at the fewest rounds, "
+          f"at most {clock(deadline - time.monotonic())}", flush=True)
 
 
 def estimated_left(tree_index, rounds_done, method_index):
@@ -391,7 +394,9 @@ def run_starts():
     batch = 20
     while True:
         first = len(rounds)
+        began_batch = time.monotonic()
         result = wine("start_bench.exe", str(batch), str(first))
+        start_round_seconds[0] = (time.monotonic() - began_batch) / batch
         by_round = {}
         for line in result.stdout.split():
             index, way, micros = line.split(",")
@@ -439,9 +444,6 @@ def summarize(starts):
             m = statistics.median(values) if values else float("nan")
             print(f"  {tree.label:>16}  {METHODS[method]:32} {len(values):>6} {m / 1e3:10.1f} {m / tree.files:9.1f}")
             rows.append(["tree deletion", METHODS[method], tree.label, len(values), us(m), "", "", ""])
-            for index, r in enumerate(tree.rounds):
-                if method in r:
-                    rows.append(["tree round", METHODS[method], tree.label, index, us(r[method]), "", "", ""])
     for (method, label), count in sorted(left_in_place.items()):
         print(f"  {METHODS[method]} left the tree of {label} in place in {count} rounds")
 
@@ -538,6 +540,14 @@ def summarize(starts):
     rows.append(["size", "empty_gui.exe (stripped)", "", "", os.path.getsize(stripped), "", "", ""])
     os.remove(stripped)
 
+    with open(os.path.join(out, "raw.csv"), "w", newline="") as f:
+        writer = csv.writer(f)
+        writer.writerow(["section", "what", "tree", "round", "microseconds"])
+        for tree in trees:
+            for index, values in enumerate(tree.rounds):
+                writer.writerows(["tree deletion", m, tree.label, index, us(v)] for m, v in values.items())
+        for index, values in enumerate(starts):
+            writer.writerows(["start", way, "", index, us(v)] for way, v in values.items())
     with open(os.path.join(out, "results.csv"), "w", newline="") as f:
         writer = csv.writer(f)
         writer.writerow(["section", "what", "tree", "rounds_or_count", "median_us_ratio_or_bytes", "low", "high",

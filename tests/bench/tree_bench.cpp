@@ -1,8 +1,9 @@
 // Times folder tree deletions inside the test prefix. Prints microseconds.
 //   tree_bench METHOD PATH [METHOD PATH ...]
 //                             methods of tree_methods.cpp (walk, paths, floor, ...) in-process,
-//                             one after the other, each on its own tree; the lists the methods
-//                             need are made first, untimed. One "METHOD,microseconds" line each,
+//                             one after the other, each on its own tree; first, untimed, each
+//                             method on a small tree of its own (PATH-warm-up), then the lists
+//                             the methods need. One "METHOD,microseconds" line each,
 //                             "METHOD,failed" for one that left its tree
 //   tree_bench command LINE   a command line, from CreateProcessW until it ends
 //   tree_bench remover PATH   remover.exe: from the click on Yes until the closing box shows
@@ -60,6 +61,25 @@ static int TimeRemover(const std::wstring& folder)
     return 0;
 }
 
+// A small tree beside the measured ones, for each method to run on first:
+// whatever a process pays once (the first open relative to a handle, the
+// walk record's pages) is paid before the clock runs, by every method alike.
+static bool WarmUp(const TreeMethod& method, const std::wstring& measured)
+{
+    std::wstring root = measured + L"-warm-up";
+    std::wstring extended = L"\\\\?\\" + root;
+    if (!CreateDirectoryW(extended.c_str(), NULL) || !CreateDirectoryW((extended + L"\\sub").c_str(), NULL))
+        return false;
+    for (const wchar_t* name : {L"\\a", L"\\b", L"\\sub\\c"}) {
+        HANDLE file = CreateFileW((extended + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(file);
+    }
+    static TreeList list;
+    return (!method.listed || ListTree(root, &list)) && method.run(method, root, list);
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3)
@@ -87,6 +107,10 @@ int wmain(int argc, wchar_t** argv)
         methods[index] = FindTreeMethod(argv[1 + 2 * index]);
         if (methods[index] == NULL)
             return 2;
+        if (!WarmUp(*methods[index], argv[2 + 2 * index]))
+            return 1;
+    }
+    for (int index = 0; index < count; ++index) {
         if (methods[index]->listed && !ListTree(argv[2 + 2 * index], &lists[index]))
             return 1;
     }
