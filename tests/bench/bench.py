@@ -64,6 +64,36 @@ deadline = began + budget
 CONFIDENCE = 0.95
 
 
+class Method:
+    """A way to delete a tree. where: the trees it runs on; alone: a process of
+    its own (else a row of tree_methods.cpp, run in-process back to back with
+    the others of its round); counted: its calls are counted (tree_count.exe)."""
+
+    def __init__(self, key, label, where, alone=False, counted=False):
+        self.key, self.label, self.where, self.alone, self.counted = key, label, where, alone, counted
+
+
+def smallest_flat(tree):
+    return tree.flat and tree.files == min(t.files for t in trees if t.flat)
+
+
+# One row a method. A walk with a setting of its record (the check only Wine
+# needs, say) is one row here and one in tree_methods.cpp; its goals are rows of GOALS.
+METHOD_ROWS = [
+    Method("walk", "the walk (as Windows runs it)", lambda t: True, counted=True),
+    Method("paths", "path walk (replaced)", lambda t: True),
+    Method("floor", "floor (same calls, listed)", lambda t: t.flat or full, counted=True),
+    Method("rm", "rm -rf (host)", lambda t: True, alone=True),
+    # The remover from Yes to its closing box, in every round of the smallest flat tree.
+    Method("remover", "remover (Yes to closing box)", lambda t: smallest_flat(t), alone=True),
+    # In the first BENCH_EXTRA_ROUNDS rounds (one on 100,000 files and more).
+    Method("cmd", "cmd rmdir /s /q", lambda t: full, alone=True),
+]
+METHODS = {m.key: m.label for m in METHOD_ROWS}
+COUNTED = [m.key for m in METHOD_ROWS if m.counted]
+IN_PROCESS = {m.key for m in METHOD_ROWS if not m.alone}
+
+
 class Tree:
     def __init__(self, kind, files):
         self.kind, self.files = kind, files
@@ -72,31 +102,14 @@ class Tree:
         deep = kind == "deep"
         self.min_rounds = min(min_rounds, 6) if deep else min_rounds
         self.max_rounds = min(max_rounds, 20) if deep else max_rounds
-        self.methods = ["walk", "paths", "rm"] + (["floor"] if self.flat or full else [])
-        if full:
-            self.methods.append("cmd")
         self.rounds = []  # one {method: microseconds} a round; nan where the tree stayed
         self.counts = {}  # method: (files, folders, {(object, call): count})
 
 
 trees = ([Tree("wide", n) for n in sizes] + ([Tree("names", names)] if names > 0 else [])
          + [Tree("deep", n) for n in chains])
-# The remover from Yes to its closing box, in every round of the smallest flat tree.
-flat_trees = [t for t in trees if t.flat]
-if flat_trees:
-    min(flat_trees, key=lambda t: t.files).methods.append("remover")
-
-# One row a method. A walk with a setting of its record is one more row here
-# and in tree_methods.cpp, and its goals are rows of GOALS.
-METHODS = {
-    "walk": "the walk (as Windows runs it)",
-    "paths": "path walk (replaced)",
-    "floor": "floor (same calls, listed)",
-    "rm": "rm -rf (host)",
-    "remover": "remover (Yes to closing box)",
-    "cmd": "cmd rmdir /s /q",
-}
-COUNTED = ["walk", "floor"]
+for tree in trees:
+    tree.methods = [m.key for m in METHOD_ROWS if m.where(tree)]
 
 
 class Goal:
@@ -137,10 +150,11 @@ def clock(seconds):
 # machine this was written on; scaled by what this run has measured so far.
 def prior_seconds(method, tree):
     n = tree.files
+    # A method without a figure of its own: as the walk.
     if tree.kind == "deep":
-        per = {"walk": 2.9e-5, "paths": 4.6e-5, "floor": 4.7e-5, "cmd": 4.6e-5, "remover": 3.2e-5, "rm": 0}[method]
+        per = {"paths": 2.8e-5, "floor": 4e-5, "cmd": 2.8e-5, "rm": 0}.get(method, 2e-5)
         return 0.5 + per * n * n
-    per = {"walk": 3e-4, "paths": 2.7e-4, "floor": 2.8e-4, "cmd": 6e-4, "remover": 3e-4, "rm": 2e-5}[method]
+    per = {"paths": 2.4e-4, "floor": 2.3e-4, "cmd": 6e-4, "rm": 2e-5}.get(method, 2.5e-4)
     return 0.2 + (1.0 if method == "remover" else 0) + (per + 6e-5) * n
 
 
@@ -210,8 +224,6 @@ def methods_in_round(tree, index):
 
 
 left_in_place = {}
-# The rows of tree_methods.cpp, which tree_bench.exe runs in-process, back to back in one call.
-IN_PROCESS = set(METHODS) - {"rm", "remover", "cmd"}
 
 
 def host_tree(method):
@@ -454,7 +466,7 @@ def summarize(starts):
             if not values:
                 continue
             m, low, high, confidence = median_interval(values)
-            print(f"  {tree.label:>16}  {numerator:6} / {denominator:6} {interval_text(m, low, high, confidence, len(values))}")
+            print(f"  {tree.label:>16}  {numerator:10} / {denominator:6} {interval_text(m, low, high, confidence, len(values))}")
             rows.append(["tree ratio", f"{numerator} / {denominator}", tree.label, len(values), round(m, 4),
                          round(low, 4), round(high, 4), round(confidence, 4)])
         if "remover" in tree.methods:
@@ -467,13 +479,13 @@ def summarize(starts):
 
     print("\nCalls per file and per folder (counted in-process on each tree; failed calls count)")
     kinds = ["opens", "delete-on-close", "queries", "listings", "dispositions", "closes", "other"]
-    print(f"  {'tree':>16}  {'method':6} {'on':7} " + " ".join(f"{k[:12]:>12}" for k in kinds) + f" {'all':>7}")
+    print(f"  {'tree':>16}  {'method':10} {'on':7} " + " ".join(f"{k[:12]:>12}" for k in kinds) + f" {'all':>7}")
     for tree in trees:
         for method, (files, folders, counts) in tree.counts.items():
             for obj, number in (("files", files), ("folders", folders)):
                 each = [counts.get((obj, k), 0) / number for k in kinds]
                 total = sum(each) - each[1]  # delete-on-close opens are opens
-                print(f"  {tree.label:>16}  {method:6} {obj:7} " + " ".join(f"{v:12.3f}" for v in each)
+                print(f"  {tree.label:>16}  {method:10} {obj:7} " + " ".join(f"{v:12.3f}" for v in each)
                       + f" {total:7.3f}")
                 rows.append(["calls", f"{method} per {obj[:-1]}", tree.label, number, round(total, 4), "", "", ""])
 
