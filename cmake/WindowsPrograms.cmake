@@ -28,9 +28,13 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/common/freestanding.cpp
     PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
 
 # icon_from_pixmaps(OUTPUT out.ico PIXMAPS a.pixmap b.pixmap ...)
+# Every image a PNG stored as it is, its palette cut to the colours it uses:
+# a few hundred bytes where a bitmap with its mask and full palette takes
+# over a thousand; Windows reads PNG images in icons since Vista.
 function(icon_from_pixmaps)
     cmake_parse_arguments(ARG "" "OUTPUT" "PIXMAPS" ${ARGN})
     set(pngs)
+    set(raw_pngs)
     foreach(pixmap IN LISTS ARG_PIXMAPS)
         get_filename_component(stem ${pixmap} NAME_WE)
         set(png ${CMAKE_CURRENT_BINARY_DIR}/${stem}.png)
@@ -40,10 +44,12 @@ function(icon_from_pixmaps)
             DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pixmap} ${CMAKE_SOURCE_DIR}/cmake/pixmap-to-png.py
             VERBATIM)
         list(APPEND pngs ${png})
+        list(APPEND raw_pngs -r ${png})
     endforeach()
     add_custom_command(OUTPUT ${ARG_OUTPUT}
-        COMMAND ${ICOTOOL} -c -o ${ARG_OUTPUT} ${pngs}
-        DEPENDS ${pngs}
+        COMMAND ${ICOTOOL} -c -o ${ARG_OUTPUT} ${raw_pngs}
+        COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/pixmap-to-png.py --depths ${ARG_OUTPUT}
+        DEPENDS ${pngs} ${CMAKE_SOURCE_DIR}/cmake/pixmap-to-png.py
         VERBATIM)
 endfunction()
 

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# check-executable.sh EXE VERSION DESCRIPTION "DLL DLL ..." EXECUTION-LEVEL "WIDTHxHEIGHTxDEPTH ..." [MANIFEST-TEXT ...]
-# What a shipped program must be: a PE32 GUI program for Windows 6.1 and
-# later with no time stamp, ASLR, DEP, no SEH and terminal-server aware, that
-# imports exactly these system DLLs, carries icon group 110 (language 1033)
-# with exactly these images and no other icon group, a version resource with
-# these strings, and a manifest asking for this execution level on Windows 7 to 11.
+# check-executable.sh EXE VERSION DESCRIPTION "DLL DLL ..." EXECUTION-LEVEL "WIDTHxHEIGHTxDEPTH ..." MAX-BYTES
+#                     [MANIFEST-TEXT ...]
+# What a shipped program must be: at most MAX-BYTES, a PE32 GUI program for
+# Windows 6.1 and later with no time stamp, ASLR, DEP, no SEH and
+# terminal-server aware, that imports exactly these system DLLs, carries icon
+# group 110 (language 1033) that lists exactly these images, each a palette
+# PNG of that size and depth, and no other icon group, a version resource
+# with these strings, and a manifest asking for this execution level on
+# Windows 7 to 11.
 set -euo pipefail
-exe=$1 version=$2 description=$3 dlls=$4 level=$5 images=$6
-shift 6
+exe=$1 version=$2 description=$3 dlls=$4 level=$5 images=$6 max_bytes=$7
+shift 7
 here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$exe: $*" >&2; exit 1; }
 
+bytes=$(stat -c %s "$exe")
+[ "$bytes" -le "$max_bytes" ] || fail "$bytes bytes, more than $max_bytes"
 headers=$(i686-w64-mingw32-objdump -p "$exe")
 grep -q '^Magic.*010b' <<<"$headers" || fail "not PE32"
 grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a GUI program"
@@ -43,6 +48,17 @@ wrestool -x --type=14 --name=110 --language=1033 "$exe" >"$work/icon.ico" || fai
 actual=$(icotool -l "$work/icon.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2x\3/' | sort | xargs)
 expected=$(tr ' ' '\n' <<<"$images" | sort | xargs)
 [ "$actual" = "$expected" ] || fail "icon images '$actual', expected '$expected'"
+# The group's own entries, by which Windows picks an image: each names the
+# size and depth of the PNG it stands for.
+wrestool -x --raw --type=14 --name=110 --language=1033 "$exe" >"$work/group.bin"
+listed=$(python3 "$here/icon-group.py" "$work/group.bin")
+[ "$(cut -d' ' -f1 <<<"$listed" | sort | xargs)" = "$expected" ] \
+    || fail "icon group lists '$(cut -d' ' -f1 <<<"$listed" | xargs)', expected '$expected'"
+while read -r image name; do
+    wrestool -x --raw --type=3 --name="$name" "$exe" >"$work/image.png"
+    shape=$(python3 "$here/icon-group.py" --png "$work/image.png") || fail "icon image $image is no palette PNG"
+    [ "$shape" = "$image" ] || fail "icon image listed as $image is a PNG of $shape"
+done <<<"$listed"
 
 wrestool -x --raw --type=24 "$exe" >"$work/manifest.xml" || fail "no manifest"
 grep -q "requestedExecutionLevel level=\"$level\"" "$work/manifest.xml" || fail "manifest does not ask for $level"

@@ -3,18 +3,33 @@
 
 bench.py WINDOWS_BUILD_DIR OUT_DIR
 
-Tree deletion under Wine on generated trees: the remover's DeleteFolderTree
-through handles in-process, the path walk it replaced, and the platform's
-floor made of the same wide calls, interleaved in every round, with the
-median of the per-round ratios and its 95% interval; the remover from the
-click on Yes to the closing box, cmd's rmdir and rm -rf on the host for a few
-rounds. On wide trees (BENCH_SIZES), 10,000 non-ASCII names and chains of
-folders (BENCH_CHAINS). Then the starter's start against a bare launcher,
-also as per-round ratios, and sizes.
+Tree deletion under Wine on generated trees: the remover's walk through
+handles (DeleteFolderTree, in-process), the path walk it replaced, the floor
+(the least any walk can do with the walk's own calls, over a list made
+beforehand) and the host's rm -rf on the same tree, every method in every
+round in an order that turns each round. Each goal is decided by the median of
+its per-round ratios and a distribution-free interval: rounds are added until
+the interval lies wholly on one side of the goal, the round cap or the time
+budget. The calls the walk and the floor make per file and per folder,
+counted. The remover from the click on Yes to the closing box against the walk
+alone. Then the starter's start against a bare launcher, also as per-round
+ratios with rounds added until decided, and the programs' sizes with their caps.
 
-BENCH_ROUNDS (20) rounds a tree, BENCH_LARGE_ROUNDS (5) for 100,000 files and
-more, BENCH_EXTRA_ROUNDS (3) for the remover, cmd and rm; BENCH_TREES picks
-among "wide names deep".
+Settings (environment):
+  BENCH_FULL=1          also 100,000 files, 10,000 non-ASCII names (3,000 by
+                        default), the chain of 1,000, the floor on the chains,
+                        cmd's rmdir /s /q on every tree, and a budget of 60 minutes
+  BENCH_SIZES           flat trees (default "1000 10000"; full "1000 10000 100000")
+  BENCH_NAMES           files in the non-ASCII tree (3000; full 10000; 0: none)
+  BENCH_CHAINS          chain lengths ("500"; full "500 1000")
+  BENCH_ROUNDS          the rounds every tree has at least (8; chains 6)
+  BENCH_MAX_ROUNDS      the cap on a tree's rounds (30; chains 20)
+  BENCH_EXTRA_ROUNDS    rounds of cmd where it runs (3; 1 on 100,000 files)
+  BENCH_START_ROUNDS    the starts' rounds at least (40), BENCH_START_MAX_ROUNDS the cap (600)
+  BENCH_MINUTES         the budget of this script (8; full 60): every part has
+                        its fewest rounds, and the time left over is shared
+                        alike among the parts still to come; no round is
+                        added that the estimate says would end past a share
 """
 import csv
 import math
@@ -29,227 +44,543 @@ build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 bin_dir = os.path.join(build, "bin")
 wine_run = os.path.join(build, "wine-run")
 scratch = os.path.join(build, "scratch", "bench")
-rounds = int(os.environ.get("BENCH_ROUNDS", "20"))
-large_rounds = int(os.environ.get("BENCH_LARGE_ROUNDS", "5"))
-extra_rounds = int(os.environ.get("BENCH_EXTRA_ROUNDS", "3"))
-sizes = [int(s) for s in os.environ.get("BENCH_SIZES", "1000 10000 100000").split()]
-chains = [int(s) for s in os.environ.get("BENCH_CHAINS", "500 1000").split()]
 here = os.path.dirname(os.path.abspath(__file__))
-kinds = os.environ.get("BENCH_TREES", "wide names deep").split()
-trees = (([(n, "wide") for n in sizes] if "wide" in kinds else []) + ([(10000, "names")] if "names" in kinds else [])
-         + ([(n, "deep") for n in chains] if "deep" in kinds else []))
+sys.path.insert(0, here)
+make_tree = __import__("make-tree").make_tree
 
-WALKS = ["DeleteFolderTree (handles)", "path walk (replaced)", "floor (same calls, listed)"]
-EXTRAS = ["remover (Yes to closing box)", "cmd rmdir /s /q", "rm -rf (host)"]
-METHODS = WALKS + EXTRAS
+full = os.environ.get("BENCH_FULL") == "1"
+env = os.environ.get
+sizes = [int(s) for s in env("BENCH_SIZES", "1000 10000 100000" if full else "1000 10000").split()]
+names = int(env("BENCH_NAMES", "10000" if full else "3000"))
+chains = [int(s) for s in env("BENCH_CHAINS", "500 1000" if full else "500").split()]
+min_rounds = int(env("BENCH_ROUNDS", "8"))
+max_rounds = int(env("BENCH_MAX_ROUNDS", "30"))
+extra_rounds = int(env("BENCH_EXTRA_ROUNDS", "3"))
+start_rounds = int(env("BENCH_START_ROUNDS", "40"))
+start_max_rounds = int(env("BENCH_START_MAX_ROUNDS", "600"))
+budget = float(env("BENCH_MINUTES", "60" if full else "8")) * 60
+began = time.monotonic()
+deadline = began + budget
+CONFIDENCE = 0.95
 
 
-def tree_label(files, kind):
-    return {"wide": f"{files}", "names": f"{files} non-ASCII", "deep": f"chain of {files}"}[kind]
+class Method:
+    """A way to delete a tree. where: the trees it runs on; alone: a process of
+    its own (else a row of tree_methods.cpp, run in-process back to back with
+    the others of its round); counted: its calls are counted (tree_count.exe)."""
+
+    def __init__(self, key, label, where, alone=False, counted=False):
+        self.key, self.label, self.where, self.alone, self.counted = key, label, where, alone, counted
 
 
-tree_host = os.path.join(scratch, "tree")
-tree_windows = "T:\\bench\\tree"
+def smallest_flat(tree):
+    return tree.flat and tree.files == min(t.files for t in trees if t.flat)
 
 
-def wine(*args):
+# One row a method. A walk with a setting of its record (the check only Wine
+# needs, say) is one row here and one in tree_methods.cpp; its goals are rows of GOALS.
+METHOD_ROWS = [
+    Method("walk", "the walk (as Windows runs it)", lambda t: True, counted=True),
+    Method("paths", "path walk (replaced)", lambda t: True),
+    Method("floor", "floor (same calls, listed)", lambda t: t.flat or full, counted=True),
+    Method("rm", "rm -rf (host)", lambda t: True, alone=True),
+    # The remover from Yes to its closing box, in every round of the smallest flat tree.
+    Method("remover", "remover (Yes to closing box)", lambda t: smallest_flat(t), alone=True),
+    # In the first BENCH_EXTRA_ROUNDS rounds (one on 100,000 files and more).
+    Method("cmd", "cmd rmdir /s /q", lambda t: full, alone=True),
+]
+METHODS = {m.key: m.label for m in METHOD_ROWS}
+COUNTED = [m.key for m in METHOD_ROWS if m.counted]
+IN_PROCESS = {m.key for m in METHOD_ROWS if not m.alone}
+
+
+class Tree:
+    def __init__(self, kind, files):
+        self.kind, self.files = kind, files
+        self.label = {"wide": f"{files}", "names": f"{files} non-ASCII", "deep": f"chain of {files}"}[kind]
+        self.flat = kind != "deep"
+        deep = kind == "deep"
+        self.min_rounds = min(min_rounds, 6) if deep else min_rounds
+        self.max_rounds = min(max_rounds, 20) if deep else max_rounds
+        self.rounds = []  # one {method: microseconds} a round; nan where the tree stayed
+        self.counts = {}  # method: (files, folders, {(object, call): count})
+
+
+trees = ([Tree("wide", n) for n in sizes] + ([Tree("names", names)] if names > 0 else [])
+         + [Tree("deep", n) for n in chains])
+for tree in trees:
+    tree.methods = [m.key for m in METHOD_ROWS if m.where(tree)]
+
+
+class Goal:
+    def __init__(self, label, numerator, denominator, applies, limit):
+        self.label, self.numerator, self.denominator, self.applies, self.limit = (
+            label, numerator, denominator, applies, limit)
+
+
+GOALS = [
+    Goal("the walk / path walk, flat trees", "walk", "paths", lambda t: t.flat, 1.10),
+    Goal("the walk / path walk, chain of 500", "walk", "paths", lambda t: t.kind == "deep" and t.files == 500, 0.75),
+    Goal("the walk / floor, flat trees", "walk", "floor", lambda t: t.flat, 1.15),
+]
+# Ratios shown beside the goals: against the host's limit, against cmd.
+SHOWN = [("walk", "rm"), ("floor", "rm"), ("walk", "cmd")]
+
+
+
+def wine(*args, check=True):
     result = subprocess.run([wine_run, *args], cwd=bin_dir, capture_output=True, text=True)
-    if result.returncode != 0:
+    if result.returncode != 0 and check:
         sys.exit(f"bench: {' '.join(args)} failed ({result.returncode}): {result.stderr[-500:]}")
-    return result.stdout
+    return result
 
 
-# rm, not shutil.rmtree: that recurses once a level, past Python's limit on the deep chain.
 def remove_host_tree(path):
+    # rm, not shutil.rmtree: that recurses once a level, past Python's limit on the deep chain.
     subprocess.run(["rm", "-rf", path], check=True)
 
 
-def make_tree(files, kind):
-    remove_host_tree(scratch)
-    subprocess.run([sys.executable, os.path.join(here, "make-tree.py"), tree_host, str(files), kind], check=True)
+def clock(seconds):
+    seconds = max(0, int(seconds))
+    return f"{seconds // 60}:{seconds % 60:02d}"
 
 
-def rounds_for(method, files):
-    if method in EXTRAS:
-        return 1 if method == "cmd rmdir /s /q" and files >= 100000 else min(extra_rounds, rounds)
-    return large_rounds if files >= 100000 else rounds
+# --- What a measurement costs, for the estimate of the time left ----------
+# Seconds a measurement, with the making of its tree, as measured on the
+# machine this was written on; scaled by what this run has measured so far.
+def prior_seconds(method, tree):
+    n = tree.files
+    # A method without a figure of its own: as the walk.
+    if tree.kind == "deep":
+        per = {"paths": 2.8e-5, "floor": 4e-5, "cmd": 2.8e-5, "rm": 0}.get(method, 2e-5)
+        return 0.5 + per * n * n
+    per = {"paths": 2.4e-4, "floor": 2.3e-4, "cmd": 6e-4, "rm": 2e-5}.get(method, 2.5e-4)
+    return 0.2 + (1.0 if method == "remover" else 0) + (per + 6e-5) * n
+
+
+spent = {}  # (method, tree label): [seconds a measurement]
+against_prior = []  # measured / prior, every measurement so far
+
+
+def note_spent(method, tree, seconds):
+    spent.setdefault((method, tree.label), []).append(seconds)
+    against_prior.append(seconds / prior_seconds(method, tree))
+
+
+def expected_seconds(method, tree):
+    done = spent.get((method, tree.label))
+    if done:
+        return statistics.mean(done)
+    return prior_seconds(method, tree) * (statistics.median(against_prior) if against_prior else 1.0)
+
+
+def round_seconds(tree, index):
+    return sum(expected_seconds(m, tree) for m in methods_in_round(tree, index))
+
+
+def count_seconds(tree):
+    # Each counted method once, with its listing beforehand (about a floor's run).
+    return sum(expected_seconds(m, tree) for m in COUNTED) + expected_seconds("floor", tree)
+
+
+start_round_seconds = [1.5]  # a round of starts, as last measured
+
+
+def starts_seconds(rounds):
+    return 1.0 + start_round_seconds[0] * rounds
+
+
+def reserved_after(tree_index):
+    """What the parts after tree tree_index need at least."""
+    rest = trees[tree_index + 1:]
+    return (sum(count_seconds(t) + sum(round_seconds(t, r) for r in range(t.min_rounds)) for t in rest)
+            + starts_seconds(start_rounds) + 5)
+
+
+measurements = [0]
+
+
+def progress(text, left_seconds):
+    measurements[0] += 1
+    elapsed = time.monotonic() - began
+    print(f"  [{clock(elapsed)}] {text:52} {clock(left_seconds)} left at the fewest rounds, "
+          f"at most {clock(deadline - time.monotonic())}", flush=True)
+
+
+def estimated_left(tree_index, rounds_done, method_index):
+    tree = trees[tree_index]
+    left = sum(expected_seconds(m, tree) for m in methods_in_round(tree, rounds_done)[method_index + 1:])
+    left += sum(round_seconds(tree, r) for r in range(rounds_done + 1, max(tree.min_rounds, rounds_done + 1)))
+    return left + reserved_after(tree_index)
+
+
+# --- The measurements -----------------------------------------------------
+def methods_in_round(tree, index):
+    """Every method of the tree for this round, in an order that turns by one each round."""
+    limit = 1 if tree.files >= 100000 else extra_rounds
+    order = [m for m in tree.methods if m != "cmd" or index < limit]
+    turn = index % len(order)
+    return order[turn:] + order[:turn]
 
 
 left_in_place = {}
 
 
-def delete_once(method, files, kind):
-    make_tree(files, kind)
-    if method == "rm -rf (host)":
+def host_tree(method):
+    return os.path.join(scratch, method)
+
+
+def windows_tree(method):
+    return f"T:\\bench\\{method}"
+
+
+def judge(method, tree, micros):
+    """The time, or nan where the method left its tree (which goes then)."""
+    if not os.path.exists(host_tree(method)):
+        return micros
+    # The walk and the floor must take every tree whole, in every round.
+    if method in ("walk", "floor", "remover"):
+        sys.exit(f"bench: {METHODS[method]} left the tree of {tree.label} in place")
+    # cmd stops at paths of MAX_PATH; the old walk was seen to leave a chain.
+    left_in_place[(method, tree.label)] = left_in_place.get((method, tree.label), 0) + 1
+    remove_host_tree(host_tree(method))
+    return float("nan")
+
+
+def delete_alone(method, tree):
+    if method == "rm":
         start = time.perf_counter()
-        subprocess.run(["rm", "-rf", tree_host], check=True)
+        subprocess.run(["rm", "-rf", host_tree(method)], check=True)
         micros = (time.perf_counter() - start) * 1e6
-    elif method == "cmd rmdir /s /q":
-        micros = float(wine("tree_bench.exe", "command", f"cmd /c rmdir /s /q {tree_windows}"))
-    elif method == WALKS[0]:
-        micros = float(wine("tree_bench.exe", "tree", tree_windows))
-    elif method == WALKS[1]:
-        result = subprocess.run([wine_run, "tree_bench.exe", "paths", tree_windows], cwd=bin_dir, capture_output=True,
-                                text=True)
-        micros = float(result.stdout) if result.returncode == 0 else float("nan")
-    elif method == "remover (Yes to closing box)":
-        micros = float(wine("tree_bench.exe", "remover", tree_windows))
-    elif method == WALKS[2]:
-        micros = float(wine("tree_bench.exe", "floor", tree_windows))
-    if os.path.exists(tree_host):
-        # The walk through handles must take every tree whole, in every round.
-        if method in (WALKS[0], "remover (Yes to closing box)"):
-            sys.exit(f"bench: {method} left the tree of {tree_label(files, kind)} in place")
-        # cmd stops at paths of MAX_PATH; the old walk was seen to leave a chain.
-        left_in_place[(method, tree_label(files, kind))] = left_in_place.get((method, tree_label(files, kind)), 0) + 1
-        remove_host_tree(tree_host)
-        return float("nan")
-    return micros
+    elif method == "cmd":
+        micros = float(wine("tree_bench.exe", "command", f"cmd /c rmdir /s /q {windows_tree(method)}").stdout)
+    else:
+        micros = float(wine("tree_bench.exe", "remover", windows_tree(method)).stdout)
+    return judge(method, tree, micros)
+
+
+def delete_in_process(methods, tree):
+    args = [a for m in methods for a in (m, windows_tree(m))]
+    result = wine("tree_bench.exe", *args, check=False)
+    times = dict(line.split(",") for line in result.stdout.split())
+    return {m: judge(m, tree, float(times[m]) if times.get(m, "failed") != "failed" else float("nan"))
+            for m in methods}
+
+
+def run_round(tree, tree_index, index):
+    """One round: a tree for every method made first, then every method in
+    this round's order; the in-process ones that follow each other in one call."""
+    order = methods_in_round(tree, index)
+    remove_host_tree(scratch)
+    made = time.monotonic()
+    for method in order:
+        make_tree(host_tree(method), tree.files, tree.kind)
+    making = (time.monotonic() - made) / len(order)
+    groups = []
+    for method in order:
+        if groups and method in IN_PROCESS and groups[-1][0] in IN_PROCESS:
+            groups[-1].append(method)
+        else:
+            groups.append([method])
+    values = {}
+    done = 0
+    for group in groups:
+        start = time.monotonic()
+        values.update(delete_in_process(group, tree) if group[0] in IN_PROCESS else {group[0]: delete_alone(group[0], tree)})
+        share = (time.monotonic() - start) / len(group)
+        for method in group:
+            note_spent(method, tree, share + making)
+            progress(f"{tree.label:>16}  {method:8} round {index + 1:2}: {values[method] / 1e3:9.1f} ms",
+                     estimated_left(tree_index, index, done))
+            done += 1
+    return values
+
+
+def count_calls(tree):
+    for method in COUNTED:
+        remove_host_tree(scratch)
+        make_tree(host_tree(method), tree.files, tree.kind)
+        result = wine("tree_count.exe", method, windows_tree(method))
+        lines = result.stdout.split("\n")
+        head = lines[0].split()
+        counts = {}
+        for line in lines[1:]:
+            words = line.split()
+            if len(words) == 3:
+                counts[(words[0], words[1])] = int(words[2])
+        tree.counts[method] = (int(head[1]), int(head[3]), counts)
+        if os.path.exists(host_tree(method)):
+            sys.exit(f"bench: the counted {METHODS[method]} left the tree of {tree.label} in place")
+
+
+def run_tree(tree_index):
+    tree = trees[tree_index]
+    goals = [g for g in GOALS if g.applies(tree)]
+    count_calls(tree)
+    progress(f"{tree.label:>16}  calls counted", estimated_left(tree_index, 0, -1))
+    # The time beyond every part's fewest rounds, shared alike by this tree,
+    # the trees after it and the starts.
+    own = sum(round_seconds(tree, r) for r in range(tree.min_rounds))
+    spare = max(0.0, deadline - time.monotonic() - own - reserved_after(tree_index))
+    until = time.monotonic() + own + spare / (len(trees) - tree_index + 1)
+    index = 0
+    while True:
+        tree.rounds.append(run_round(tree, tree_index, index))
+        index += 1
+        if index < tree.min_rounds:
+            continue
+        undecided = [g for g in goals if verdict(g, tree)[0] == "cannot tell"]
+        if not undecided or index >= tree.max_rounds:
+            break
+        if time.monotonic() + round_seconds(tree, index) > until:
+            print(f"  {tree.label}: no round {index + 1}, its share of the budget would not hold it", flush=True)
+            break
+
+
+# --- Intervals -------------------------------------------------------------
+def binomial_below(n, k):
+    """P(X <= k) for X ~ Binomial(n, 1/2)."""
+    return sum(math.comb(n, i) for i in range(k + 1)) / 2 ** n
 
 
 def median_interval(values):
-    """The median and a distribution-free 95% interval for it, from order statistics."""
+    """The median, a distribution-free interval for it from order statistics
+    [x(k), x(n+1-k)], and the confidence that interval has exactly:
+    1 - 2 P(Binomial(n, 1/2) <= k - 1). The narrowest with at least 95%; with
+    fewer than 6 values none has 95%, and [min, max] is given with its own."""
     values = sorted(v for v in values if v == v)
     n = len(values)
     if n == 0:
-        return float("nan"), float("nan"), float("nan")
-    half = 1.96 * math.sqrt(n) / 2
-    low = max(1, int(round(n / 2 - half)))
-    high = min(n, int(round(1 + n / 2 + half)))
-    return statistics.median(values), values[low - 1], values[high - 1]
+        return float("nan"), float("nan"), float("nan"), 0.0
+    k = 1
+    while k + 1 <= (n + 1) // 2 and 1 - 2 * binomial_below(n, k) >= CONFIDENCE:
+        k += 1
+    confidence = 1 - 2 * binomial_below(n, k - 1)
+    return statistics.median(values), values[k - 1], values[n - k], confidence
 
 
+def ratios(tree, numerator, denominator):
+    return [r[numerator] / r[denominator] for r in tree.rounds
+            if numerator in r and denominator in r and r[numerator] == r[numerator] and r[denominator] == r[denominator]]
+
+
+def verdict(goal, tree):
+    m, low, high, confidence = median_interval(ratios(tree, goal.numerator, goal.denominator))
+    n = len(ratios(tree, goal.numerator, goal.denominator))
+    if n == 0:
+        return "not measured", m, low, high, confidence, n
+    if confidence >= CONFIDENCE and high <= goal.limit:
+        return "met", m, low, high, confidence, n
+    if confidence >= CONFIDENCE and low > goal.limit:
+        return "not met", m, low, high, confidence, n
+    return "cannot tell", m, low, high, confidence, n
+
+
+def interval_text(m, low, high, confidence, n):
+    return f"{m:6.3f} [{low:.3f}, {high:.3f}] {confidence * 100:5.1f}%, {n:3} rounds"
+
+
+# --- Starts ------------------------------------------------------------------
+START_WAYS = [("direct", "directly"), ("launcher", "through a bare launcher"), ("starter", "through the starter"),
+              ("cmd", "through cmd setting classpath"), ("launcher-10000", "bare launcher, 10,000-unit cp"),
+              ("starter-10000", "the starter, 10,000-unit cp")]
+START_GOALS = [("starter", "launcher", "previous class path 100 units"),
+               ("starter-10000", "launcher-10000", "previous class path 10,000 units")]
+START_LIMIT = 1.03
+
+
+def start_verdict(rounds, numerator, denominator):
+    values = [r[numerator] / r[denominator] for r in rounds if numerator in r and denominator in r]
+    m, low, high, confidence = median_interval(values)
+    if confidence >= CONFIDENCE and high <= START_LIMIT:
+        word = "met"
+    elif confidence >= CONFIDENCE and low > START_LIMIT:
+        word = "not met"
+    else:
+        word = "cannot tell"
+    return word, m, low, high, confidence, len(values)
+
+
+def run_starts():
+    rounds = []
+    batch = 20
+    while True:
+        first = len(rounds)
+        began_batch = time.monotonic()
+        result = wine("start_bench.exe", str(batch), str(first))
+        start_round_seconds[0] = (time.monotonic() - began_batch) / batch
+        by_round = {}
+        for line in result.stdout.split():
+            index, way, micros = line.split(",")
+            by_round.setdefault(int(index), {})[way] = float(micros)
+        rounds.extend(by_round[i] for i in sorted(by_round))
+        words = [start_verdict(rounds, n, d)[0] for n, d, _ in START_GOALS]
+        progress(f"starts: {len(rounds)} rounds ({', '.join(words)})",
+                 starts_seconds(max(0, start_rounds - len(rounds))))
+        if len(rounds) >= start_rounds and "cannot tell" not in words:
+            break
+        if len(rounds) >= start_max_rounds:
+            break
+        if len(rounds) >= start_rounds and time.monotonic() + starts_seconds(batch) + 5 > deadline:
+            print("  starts: no more rounds, the budget would not hold them", flush=True)
+            break
+    return rounds
+
+
+# --- The run ---------------------------------------------------------------
 def main():
     os.makedirs(out, exist_ok=True)
     subprocess.run([os.path.join(build, "wine-prefix"), "ensure"], check=True)
-    raw = []
-    for files, kind in trees:
-        label = tree_label(files, kind)
-        for round_ in range(max(rounds_for(m, files) for m in METHODS)):
-            # Every method in every round, in an order that turns each round, so
-            # that a drift of the machine falls on all of them alike.
-            order = [m for m in METHODS if round_ < rounds_for(m, files)]
-            order = order[round_ % len(order):] + order[:round_ % len(order)]
-            for method in order:
-                micros = delete_once(method, files, kind)
-                raw.append(("tree deletion", method, label, round_, micros))
-                print(f"  {method:30} {label:>16}  round {round_ + 1}: {micros / 1e3:10.1f} ms", flush=True)
+    plan = reserved_after(-1)
+    print(f"bench: {', '.join(t.label for t in trees)}; about {clock(plan)} at the fewest rounds, "
+          f"budget {clock(budget)}", flush=True)
+    for index in range(len(trees)):
+        run_tree(index)
     remove_host_tree(scratch)
+    starts = run_starts()
+    summarize(starts)
+    print(f"\nbench: {measurements[0]} measurements in {clock(time.monotonic() - began)}")
 
-    starts = wine("start_bench.exe", os.environ.get("BENCH_START_ROUNDS", "30"))
-    for index, line in enumerate(starts.split()):
-        way, micros = line.split(",")
-        raw.append(("start", way, "", index // 6, float(micros)))
 
+def us(value):
+    return "" if value != value else round(value)
+
+
+def summarize(starts):
+    rows = []
+    print("\nTree deletion under Wine (medians of each method's rounds)")
+    print(f"  {'tree':>16}  {'method':32} {'rounds':>6} {'ms':>10} {'us/file':>9}")
+    for tree in trees:
+        for method in tree.methods:
+            values = [r[method] for r in tree.rounds if method in r and r[method] == r[method]]
+            m = statistics.median(values) if values else float("nan")
+            print(f"  {tree.label:>16}  {METHODS[method]:32} {len(values):>6} {m / 1e3:10.1f} {m / tree.files:9.1f}")
+            rows.append(["tree deletion", METHODS[method], tree.label, len(values), us(m), "", "", ""])
+    for (method, label), count in sorted(left_in_place.items()):
+        print(f"  {METHODS[method]} left the tree of {label} in place in {count} rounds")
+
+    print(f"\nPer-round ratios: median [interval] its confidence, rounds")
+    for tree in trees:
+        for numerator, denominator in [(g.numerator, g.denominator) for g in GOALS if g.applies(tree)] + SHOWN:
+            values = ratios(tree, numerator, denominator)
+            if not values:
+                continue
+            m, low, high, confidence = median_interval(values)
+            print(f"  {tree.label:>16}  {numerator:10} / {denominator:6} {interval_text(m, low, high, confidence, len(values))}")
+            rows.append(["tree ratio", f"{numerator} / {denominator}", tree.label, len(values), round(m, 4),
+                         round(low, 4), round(high, 4), round(confidence, 4)])
+        if "remover" in tree.methods:
+            extra = [r["remover"] - r["walk"] for r in tree.rounds if "remover" in r]
+            m, low, high, confidence = median_interval(extra)
+            print(f"  {tree.label:>16}  the remover from Yes to its closing box costs {m / 1e3:.0f} ms more than the "
+                  f"walk alone [{low / 1e3:.0f}, {high / 1e3:.0f}] {confidence * 100:.1f}%, {len(extra)} rounds")
+            rows.append(["remover extra", "remover - walk", tree.label, len(extra), us(m), us(low), us(high),
+                         round(confidence, 4)])
+
+    print("\nCalls per file and per folder (counted in-process on each tree; failed calls count)")
+    kinds = ["opens", "delete-on-close", "queries", "listings", "dispositions", "closes", "other"]
+    print(f"  {'tree':>16}  {'method':10} {'on':7} " + " ".join(f"{k[:12]:>12}" for k in kinds) + f" {'all':>7}")
+    for tree in trees:
+        for method, (files, folders, counts) in tree.counts.items():
+            for obj, number in (("files", files), ("folders", folders)):
+                each = [counts.get((obj, k), 0) / number for k in kinds]
+                total = sum(each) - each[1]  # delete-on-close opens are opens
+                print(f"  {tree.label:>16}  {method:10} {obj:7} " + " ".join(f"{v:12.3f}" for v in each)
+                      + f" {total:7.3f}")
+                rows.append(["calls", f"{method} per {obj[:-1]}", tree.label, number, round(total, 4), "", "", ""])
+
+    print("\nGoals")
+    for goal in GOALS:
+        decided = [(tree, verdict(goal, tree)) for tree in trees if goal.applies(tree)]
+        if not decided:
+            continue
+        words = [v[0] for _, v in decided]
+        overall = ("not met" if "not met" in words else "met" if all(w == "met" for w in words)
+                   else "cannot tell at " + ", ".join(f"{v[5]}" for t, v in decided if v[0] != "met" and v[0] != "not met")
+                   + " rounds")
+        print(f"  {goal.label} <= {goal.limit:.2f}: {overall}")
+        for tree, (word, m, low, high, confidence, n) in decided:
+            word = f"cannot tell at {n} rounds" if word == "cannot tell" else word
+            print(f"    {tree.label:>16}  {interval_text(m, low, high, confidence, n)}  {word}")
+            rows.append(["goal", f"{goal.label} <= {goal.limit}", tree.label, n, round(m, 4), round(low, 4),
+                         round(high, 4), word])
+    def per(tree, method, obj):
+        files, folders, counts = tree.counts[method]
+        return sum(v for (o, k), v in counts.items() if o == obj and k != "delete-on-close") / (
+            files if obj == "files" else folders)
+
+    for obj in ("files", "folders"):
+        shown = [f"{t.label}: {per(t, 'walk', obj):.3f} / {per(t, 'floor', obj):.3f}" for t in trees
+                 if "walk" in t.counts and "floor" in t.counts]
+        print(f"  calls per {obj[:-1]}, the walk / the floor: " + "; ".join(shown))
+
+    print("\nStarting a program that does nothing, until it runs (medians; the order turns each round)")
+    direct = statistics.median(r["direct"] for r in starts)
+    for way, label in START_WAYS:
+        m = statistics.median(r[way] for r in starts)
+        added = m - direct
+        rows.append(["start", label, "", len(starts), us(m), "", "", ""])
+        print(f"  {label:32} {m / 1e3:8.1f} ms   adds {added / 1e3:7.1f} ms = {added / direct:5.2f} x one start")
+    for numerator, denominator, label in START_GOALS:
+        word, m, low, high, confidence, n = start_verdict(starts, numerator, denominator)
+        word = f"cannot tell at {n} rounds" if word == "cannot tell" else word
+        print(f"  the starter / bare launcher, {label} <= {START_LIMIT}: {interval_text(m, low, high, confidence, n)}"
+              f"  {word}")
+        rows.append(["goal", f"starter / launcher, {label} <= {START_LIMIT}", "", n, round(m, 4), round(low, 4),
+                     round(high, 4), word])
+
+    print("\nSizes")
+    caps = {"starter.exe": 7680, "remover.exe": 20480}
     for name in ("starter.exe", "remover.exe", "empty_gui.exe"):
-        raw.append(("size", name, "", 0, os.path.getsize(os.path.join(bin_dir, name))))
+        size = os.path.getsize(os.path.join(bin_dir, name))
+        cap = caps.get(name)
+        note = f"  cap {cap}: {'within' if size <= cap else 'OVER'}" if cap else ""
+        print(f"  {name:28} {size:>8} bytes{note}")
+        rows.append(["size", name, "", "", size, "", cap or "", ""])
     for name in ("starter.exe", "remover.exe"):
-        version = subprocess.run(["wrestool", "-x", "--raw", "--type=16", os.path.join(bin_dir, name)],
-                                 capture_output=True, check=True).stdout
-        raw.append(("size", f"{name} version resource", "", 0, len(version)))
+        for kind, what in ((16, "version resource"), (14, "icon group"), (3, "icon images")):
+            listing = subprocess.run(["wrestool", "-l", f"--type={kind}", os.path.join(bin_dir, name)],
+                                     capture_output=True, text=True, check=True).stdout
+            size = sum(int(word.split("=")[1].rstrip("]")) for line in listing.splitlines() for word in line.split()
+                       if word.startswith("size="))
+            print(f"  {name + ' ' + what:28} {size:>8} bytes")
+            rows.append(["size", f"{name} {what}", "", "", size, "", "", ""])
     stripped = os.path.join(out, "empty_gui-stripped.exe")
     shutil.copy(os.path.join(bin_dir, "empty_gui.exe"), stripped)
     subprocess.run(["i686-w64-mingw32-strip", stripped], check=True)
-    raw.append(("size", "empty_gui.exe (stripped)", "", 0, os.path.getsize(stripped)))
+    print(f"  {'empty_gui.exe (stripped)':28} {os.path.getsize(stripped):>8} bytes")
+    rows.append(["size", "empty_gui.exe (stripped)", "", "", os.path.getsize(stripped), "", "", ""])
     os.remove(stripped)
 
     with open(os.path.join(out, "raw.csv"), "w", newline="") as f:
         writer = csv.writer(f)
-        writer.writerow(["section", "what", "files", "round", "value"])
-        writer.writerows(raw)
-    summarize(raw)
-
-
-def per_round_ratios(raw, section, what, base, files=""):
-    """what / base in each round in which both were measured."""
-    def by_round(name):
-        return {r[3]: r[4] for r in raw if r[0] == section and r[1] == name and r[2] == files and r[4] == r[4]}
-    numerators, denominators = by_round(what), by_round(base)
-    return [numerators[k] / denominators[k] for k in numerators if k in denominators]
-
-
-def median(raw, section, what, files=""):
-    values = [r[4] for r in raw if r[0] == section and r[1] == what and r[2] == files and r[4] == r[4]]
-    return statistics.median(values) if values else float("nan")
-
-
-def figure(value, digits=None):
-    """A rounded figure for results.csv; empty where nothing was measured (cmd on the deep chain)."""
-    return "" if value != value else round(value, digits)
-
-
-def summarize(raw):
-    rows = []
-    print("\nTree deletion under Wine (medians)")
-    print(f"  {'tree':>16}  {'method':30} {'rounds':>6} {'ms':>10} {'us/file':>9} {'vs cmd':>7} {'vs floor':>8}")
-    for files, kind in trees:
-        label = tree_label(files, kind)
-        cmd = median(raw, "tree deletion", "cmd rmdir /s /q", label)
-        floor = median(raw, "tree deletion", WALKS[2], label)
-        for method in METHODS:
-            m = median(raw, "tree deletion", method, label)
-            n = len([r for r in raw if r[0] == "tree deletion" and r[1] == method and r[2] == label])
-            rows.append(["tree deletion", method, label, n, figure(m), figure(m / files, 1),
-                         figure(m / cmd, 3), figure(m / floor, 3), "", ""])
-            print(f"  {label:>16}  {method:30} {n:>6} {m / 1e3:10.1f} {m / files:9.1f} {m / cmd:7.3f} {m / floor:8.3f}")
-    for (method, label), count in sorted(left_in_place.items()):
-        print(f"  {method} left the tree of {label} in place in {count} rounds")
-
-    print("\nThe walk through handles, per-round ratios (median, 95% interval; goal: flat trees <= 1.10 of the"
-          " path walk, chains <= 0.75)")
-    for files, kind in trees:
-        label = tree_label(files, kind)
-        for base in WALKS[1:]:
-            ratios = per_round_ratios(raw, "tree deletion", WALKS[0], base, label)
-            m, low, high = median_interval(ratios)
-            rows.append(["tree ratio", f"handles / {base}", label, len(ratios), figure(m, 3), "", "", "",
-                         figure(low, 3), figure(high, 3)])
-            print(f"  {label:>16}  against {base:28} {m:6.3f}  [{low:.3f}, {high:.3f}]  ({len(ratios)} rounds)")
-
-    direct = median(raw, "start", "direct")
-    starts_rounds = len([r for r in raw if r[0] == "start" and r[1] == "direct"])
-    print("\nStarting a program that does nothing, until it runs (medians)")
-    for way, label in (("direct", "directly"), ("launcher", "through a bare launcher"),
-                       ("starter", "through the starter"), ("cmd", "through cmd setting classpath"),
-                       ("launcher-10000", "bare launcher, 10,000-unit cp"),
-                       ("starter-10000", "the starter, 10,000-unit cp")):
-        m = median(raw, "start", way)
-        added = m - direct
-        rows.append(["start", label, "", starts_rounds, round(m), "", round(added / direct, 3), "", "", ""])
-        print(f"  {label:32} {m / 1e3:8.1f} ms   adds {added / 1e3:7.1f} ms = {added / direct:5.2f} x one start")
-    for suffix, previous in (("", 100), ("-10000", 10000)):
-        ratios = per_round_ratios(raw, "start", "starter" + suffix, "launcher" + suffix)
-        m, low, high = median_interval(ratios)
-        rows.append(["start ratio", f"starter / launcher, previous class path {previous} units", "", len(ratios),
-                     figure(m, 3), "", "", "", figure(low, 3), figure(high, 3)])
-        print(f"  the starter against the bare launcher, previous class path of {previous} units: "
-              f"{m:.3f} [{low:.3f}, {high:.3f}] (per-round ratios, {len(ratios)} rounds)")
-
-    print("\nSizes")
-    for r in raw:
-        if r[0] == "size":
-            rows.append(["size", r[1], "", "", r[4], "", "", "", "", ""])
-            print(f"  {r[1]:28} {r[4]:>8} bytes")
-
+        writer.writerow(["section", "what", "tree", "round", "microseconds"])
+        for tree in trees:
+            for index, values in enumerate(tree.rounds):
+                writer.writerows(["tree deletion", m, tree.label, index, us(v)] for m, v in values.items())
+        for index, values in enumerate(starts):
+            writer.writerows(["start", way, "", index, us(v)] for way, v in values.items())
     with open(os.path.join(out, "results.csv"), "w", newline="") as f:
         writer = csv.writer(f)
-        writer.writerow(["section", "what", "files", "rounds", "median_us_bytes_or_ratio", "us_per_file",
-                         "vs_cmd_or_added_starts", "vs_floor", "interval_low", "interval_high"])
+        writer.writerow(["section", "what", "tree", "rounds_or_count", "median_us_ratio_or_bytes", "low", "high",
+                         "confidence_cap_or_verdict"])
         writer.writerows(rows)
-    plot(rows, METHODS)
+    plot()
 
 
-def plot(rows, methods):
+def plot():
     if shutil.which("gnuplot") is None:
         print("bench: gnuplot not found, no plot")
         return
     data = os.path.join(out, "tree.dat")
+    shown = [m for m in METHODS if any(m in t.methods for t in trees if t.kind == "wide")]
     with open(data, "w") as f:
-        for method in methods:
-            f.write(f'"{method}"\n')
-            for r in rows:
-                if r[0] == "tree deletion" and r[1] == method and str(r[2]).isdigit():
-                    f.write(f"{r[2]} {r[4] / 1e3}\n")
+        for method in shown:
+            f.write(f'"{METHODS[method]}"\n')
+            for tree in trees:
+                values = [r[method] for r in tree.rounds if method in r and r[method] == r[method]]
+                if tree.kind == "wide" and values:
+                    f.write(f"{tree.files} {statistics.median(values) / 1e3}\n")
             f.write("\n\n")
     script = f"""
 set terminal png size 900,600
@@ -260,7 +591,7 @@ set xlabel 'files in the tree'
 set ylabel 'milliseconds'
 set key top left
 set grid
-plot for [i=0:{len(methods) - 1}] '{data}' index i using 1:2 with linespoints title columnheader(1)
+plot for [i=0:{len(shown) - 1}] '{data}' index i using 1:2 with linespoints title columnheader(1)
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     print(f"\nplot: {os.path.join(out, 'tree-deletion.png')}")

@@ -1,19 +1,20 @@
 // Times folder tree deletions inside the test prefix. Prints microseconds.
-//   tree_bench tree PATH      DeleteFolderTree in-process, through handles
-//   tree_bench paths PATH     the walk it replaced, through paths
-//   tree_bench floor PATH     DeleteFileW/RemoveDirectoryW over a list made beforehand (untimed)
+//   tree_bench METHOD PATH [METHOD PATH ...]
+//                             methods of tree_methods.cpp (walk, paths, floor, ...) in-process,
+//                             one after the other, each on its own tree; first, untimed, each
+//                             method on a small tree of its own (PATH-warm-up), then the lists
+//                             the methods need. One "METHOD,microseconds" line each,
+//                             "METHOD,failed" for one that left its tree
 //   tree_bench command LINE   a command line, from CreateProcessW until it ends
 //   tree_bench remover PATH   remover.exe: from the click on Yes until the closing box shows
-// PATH is a plain path below a drive; the walks take it in extended-length form.
+// PATH is a plain path below a drive.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "harness.h"
-#include "path_walk.h"
-#include "tree.h"
+#include "tree_methods.h"
 
 static LONGLONG Now()
 {
@@ -27,31 +28,6 @@ static double Microseconds(LONGLONG ticks)
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-struct Entry {
-    std::wstring path;
-    bool folder;
-};
-
-// Children before their folder, as a deletion must go.
-static void CollectPostOrder(const std::wstring& folder, std::vector<Entry>* entries)
-{
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                CollectPostOrder(folder + L"\\" + name, entries);
-            else
-                entries->push_back({folder + L"\\" + name, false});
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
-    }
-    entries->push_back({folder, true});
 }
 
 static int TimeRemover(const std::wstring& folder)
@@ -85,43 +61,67 @@ static int TimeRemover(const std::wstring& folder)
     return 0;
 }
 
+// A small tree beside the measured ones, for each method to run on first:
+// whatever a process pays once (the first open relative to a handle, the
+// walk record's pages) is paid before the clock runs, by every method alike.
+static bool WarmUp(const TreeMethod& method, const std::wstring& measured)
+{
+    std::wstring root = measured + L"-warm-up";
+    std::wstring extended = L"\\\\?\\" + root;
+    if (!CreateDirectoryW(extended.c_str(), NULL) || !CreateDirectoryW((extended + L"\\sub").c_str(), NULL))
+        return false;
+    for (const wchar_t* name : {L"\\a", L"\\b", L"\\sub\\c"}) {
+        HANDLE file = CreateFileW((extended + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(file);
+    }
+    static TreeList list;
+    return (!method.listed || ListTree(root, &list)) && method.run(method, root, list);
+}
+
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
         return 2;
     std::wstring mode = argv[1], target = argv[2];
     if (mode == L"remover")
         return TimeRemover(target);
-
-    std::vector<Entry> entries;
-    std::wstring extended = L"\\\\?\\" + target;
-    if (mode == L"floor")
-        CollectPostOrder(extended, &entries);
-    LONGLONG start = Now();
-    if (mode == L"tree") {
-        HANDLE folder = CreateFileW(extended.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-        int gone = folder != INVALID_HANDLE_VALUE && DeleteFolderTreeFrom(folder);
-        CloseHandle(folder);
-        if (!gone)
-            return 1;
-    } else if (mode == L"paths") {
-        if (!DeleteFolderTreeByPathAt(extended.c_str()))
-            return 1;
-    } else if (mode == L"floor") {
-        for (const Entry& entry : entries) {
-            if (entry.folder ? !RemoveDirectoryW(entry.path.c_str()) : !DeleteFileW(entry.path.c_str()))
-                return 1;
-        }
-    } else if (mode == L"command") {
+    if (mode == L"command") {
+        LONGLONG start = Now();
         StartedProgram program = StartProgram(SystemProgramPath(L"cmd.exe"), target);
         if (WaitForExit(program, 3600000) != 0)
             return 1;
         CloseProgram(&program);
-    } else {
-        return 2;
+        std::printf("%.0f\n", Microseconds(Now() - start));
+        return 0;
     }
-    std::printf("%.0f\n", Microseconds(Now() - start));
+    // Methods back to back, each on a tree of its own, so that the machine
+    // changes little between them; the lists first, untimed.
+    const int count = (argc - 1) / 2;
+    if (argc % 2 == 0 || count > 16)
+        return 2;
+    const TreeMethod* methods[16];
+    static TreeList lists[16];
+    for (int index = 0; index < count; ++index) {
+        methods[index] = FindTreeMethod(argv[1 + 2 * index]);
+        if (methods[index] == NULL)
+            return 2;
+        if (!WarmUp(*methods[index], argv[2 + 2 * index]))
+            return 1;
+    }
+    for (int index = 0; index < count; ++index) {
+        if (methods[index]->listed && !ListTree(argv[2 + 2 * index], &lists[index]))
+            return 1;
+    }
+    for (int index = 0; index < count; ++index) {
+        LONGLONG start = Now();
+        bool gone = methods[index]->run(*methods[index], argv[2 + 2 * index], lists[index]);
+        double micros = Microseconds(Now() - start);
+        if (gone)
+            std::printf("%ls,%.0f\n", argv[1 + 2 * index], micros);
+        else
+            std::printf("%ls,failed\n", argv[1 + 2 * index]);
+    }
     return 0;
 }
