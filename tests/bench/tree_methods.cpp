@@ -56,10 +56,10 @@ bool RunWalk(const TreeMethod& method, const std::wstring& root, const TreeList&
     HANDLE folder = OpenRoot(root);
     if (folder == NULL)
         return false;
-    StartFolderWalk(&walk);
+    StartFolderWalk(&walk, folder);
     if (method.setUp != NULL)
         method.setUp(&walk);
-    int gone = DeleteFolderTree(&walk, folder);
+    bool gone = DeleteFolderTree(&walk, folder);
     NtClose(folder);
     return gone != 0;
 }
