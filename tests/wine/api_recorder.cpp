@@ -141,7 +141,13 @@ ULONG AttributesOf(const SimulatedNode& node)
 {
     if (node.kind == SimulatedNode::LINK)
         return (IsFolderNode(node) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE) | FILE_ATTRIBUTE_REPARSE_POINT;
-    return node.kind == SimulatedNode::FOLDER ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    ULONG reparse = node.reparseTag != 0 ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+    return (node.kind == SimulatedNode::FOLDER ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE) | reparse;
+}
+
+ULONG ReparseTagOf(const SimulatedNode& node)
+{
+    return node.kind == SimulatedNode::LINK ? kReparseTagSymlink : node.reparseTag;
 }
 
 HANDLE NewSimulatedHandle(size_t node, bool mayDelete, const std::wstring& path)
@@ -167,6 +173,14 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         BeforeEachCall()(L"open " + path);
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
+    if (attributes->RootDirectory == NULL && fs.rootPath.compare(0, 4, L"\\\\?\\") == 0
+        && name == L"\\??\\" + fs.rootPath.substr(4)) {
+        *handle = NewSimulatedHandle(0, (access & DELETE) != 0, fs.rootPath);
+        WalkHandles().insert(*handle);
+        ++OpenHandles();
+        RecordOpen(options, fs.rootPath, 0);
+        return 0;
+    }
     if (parent == NULL)
         return kInvalidHandle;
     if (++fs.calls > fs.callBudget)
@@ -292,7 +306,7 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
     if (informationClass == FileAttributeTagInformation && length >= 8) {
         ULONG* tag = static_cast<ULONG*>(buffer);
         tag[0] = AttributesOf(node);
-        tag[1] = node.kind == SimulatedNode::LINK ? kReparseTagSymlink : 0;
+        tag[1] = ReparseTagOf(node);
         return 0;
     }
     if (informationClass == FileInternalInformation && length >= sizeof(FILE_INTERNAL_INFORMATION)) {
@@ -392,6 +406,12 @@ std::function<void(const std::wstring& path)>& BeforeEachOpen()
     return hook;
 }
 
+std::function<void(const std::wstring& path)>& AfterEachOpen()
+{
+    static std::function<void(const std::wstring& path)> hook;
+    return hook;
+}
+
 std::function<void(const std::wstring& call)>& BeforeEachCall()
 {
     static std::function<void(const std::wstring& call)> hook;
@@ -475,6 +495,8 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
         HandlePaths()[*handle] = path;
         WalkHandles().insert(*handle);
         ++OpenHandles();
+        if (AfterEachOpen())
+            AfterEachOpen()(path);
     }
     return status;
 }

@@ -42,6 +42,9 @@ int& OpenHandles();
 void NameRecordedHandle(HANDLE handle, const std::wstring& path);
 // Called with the path of every open, just before it is made.
 std::function<void(const std::wstring& path)>& BeforeEachOpen();
+// Called with the path of every real open that succeeded, just after it: a
+// race can be made exact there.
+std::function<void(const std::wstring& path)>& AfterEachOpen();
 // Called before every simulated call, with its kind and the path it acts on
 // ("open <path>", "list <path>", "query <path>", "set <path>", "close <path>";
 // a listing that goes on is "list" too): a swap can happen at any call.
@@ -50,7 +53,8 @@ std::function<void(const std::wstring& call)>& BeforeEachCall();
 // A simulated file system in place of the real one, for trees that no real
 // file system can hold (names with separators, thousands of levels) and for
 // faults at chosen calls. Node 0 is the root folder, whose handle
-// SimulatedRoot() gives the walk.
+// SimulatedRoot() gives the walk; an open of its NT path ("\??\S:\root")
+// gives one too, so that the remover opens a folder inside it as its own.
 struct SimulatedNode {
     enum Kind { FOLDER, FILE, LINK } kind = FOLDER;
     std::wstring name;
@@ -63,6 +67,9 @@ struct SimulatedNode {
     bool denied = false;      // no right to delete: opens asking for DELETE are refused
     bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
+    // A folder or file with a reparse point that is no link (cloud files:
+    // 0x9000701A); a LINK's tag is always a symbolic link's.
+    ULONG reparseTag = 0;
     size_t depth = 0;              // levels below the root
     std::vector<size_t> children;  // in name order
 };
