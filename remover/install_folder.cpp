@@ -1,13 +1,8 @@
 #include "install_folder.h"
 
-#include <winternl.h>
-#include <ntstatus.h>
-
 #include "folder.h"
-#include "nt_file.h"
-#include "tree.h"
+#include "handles.h"
 
-static const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 static const DWORD kFinalPathForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
 
 // Opens name relative to folder (or, with folder NULL, the full NT path
@@ -46,12 +41,6 @@ static InstallFolderKind UnopenedKind(NTSTATUS status)
     return NamesNoFolder(status) ? INSTALL_FOLDER_MISSING : INSTALL_FOLDER_UNOPENED;
 }
 
-static WCHAR FoldCase(WCHAR unit)
-{
-    // With the high word zero, CharUpperW maps the one character it is given.
-    return static_cast<WCHAR>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(unit))));
-}
-
 static WCHAR SameUnit(WCHAR unit)
 {
     return unit;
@@ -63,16 +52,7 @@ static WCHAR SameUnit(WCHAR unit)
 // pass for the folder.
 static UnitFold NameFold(void)
 {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != NULL && GetProcAddress(ntdll, "wine_get_version") != NULL ? SameUnit : FoldCase;
-}
-
-// A reparse point is a link when its tag says it stands for another name, or
-// when there is no tag to tell: cloud files, dedup and the like are folders.
-static bool IsLinkTag(const FileAttributeTag& tag)
-{
-    return (tag.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        && (tag.reparseTag == 0 || IsReparseTagNameSurrogate(tag.reparseTag));
+    return OpensFollowLinks() ? SameUnit : FoldCase;
 }
 
 // The kind of what child holds, opened as name inside parent. The final-path
@@ -80,10 +60,10 @@ static bool IsLinkTag(const FileAttributeTag& tag)
 static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallFolder* folder)
 {
     IO_STATUS_BLOCK io;
-    FileAttributeTag tag;
+    FILE_ATTRIBUTE_TAG_INFO tag;
     if (!NT_SUCCESS(NtQueryInformationFile(folder->handle, &io, &tag, sizeof tag, FileAttributeTagInformation)))
         return INSTALL_FOLDER_LINK;
-    if (!(tag.attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return INSTALL_FOLDER_MISSING;
     WCHAR parentPath[kLongestText];
     WCHAR childPath[kLongestText];
@@ -93,7 +73,8 @@ static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallF
         && IsPathOfNamedEntry(childPath, parentPath, name, TextLength(name), NameFold());
     if (!atItsPath)
         return INSTALL_FOLDER_LINK;
-    if (IsLinkTag(tag)) {
+    // Cloud files, dedup and the like keep a folder's contents: a folder still.
+    if (IsLinkTag(tag.FileAttributes, tag.ReparseTag)) {
         folder->handleShowsLink = true;
         return INSTALL_FOLDER_LINK;
     }
@@ -146,14 +127,15 @@ bool DeleteInstallLink(InstallFolder* folder)
     return DeleteThroughHandle(folder->handle, &classicOnly);
 }
 
-struct FileIdentity {
+// A file's identity with its volume, to tell the running program's file.
+struct VolumeFileIdentity {
     DWORD volume;
     DWORD indexHigh;
     DWORD indexLow;
 };
 
 // False where the file system gives no identity: an index of 0 or all ones.
-static bool ReadIdentity(HANDLE file, FileIdentity* identity)
+static bool ReadVolumeIdentity(HANDLE file, VolumeFileIdentity* identity)
 {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(file, &information))
@@ -170,8 +152,8 @@ static bool ReadIdentity(HANDLE file, FileIdentity* identity)
 // none, the same final path.
 static bool IsSameFile(HANDLE first, HANDLE second)
 {
-    FileIdentity one, other;
-    if (ReadIdentity(first, &one) && ReadIdentity(second, &other))
+    VolumeFileIdentity one, other;
+    if (ReadVolumeIdentity(first, &one) && ReadVolumeIdentity(second, &other))
         return one.volume == other.volume && one.indexHigh == other.indexHigh && one.indexLow == other.indexLow;
     WCHAR firstPath[kLongestText];
     WCHAR secondPath[kLongestText];
@@ -184,21 +166,10 @@ static bool IsSameFile(HANDLE first, HANDLE second)
 // The listed file, opened by its listed name inside folder, is the running program's.
 static bool IsTheRunningProgram(HANDLE folder, const ListedEntry* entry, HANDLE program)
 {
-    if (entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    if (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    size_t length = entry->FileNameLength / sizeof(WCHAR);
-    if (!IsJoinableName(entry->FileName, length))
-        return false;
-    UNICODE_STRING name;
-    name.Buffer = const_cast<PWSTR>(entry->FileName);
-    name.Length = name.MaximumLength = static_cast<USHORT>(entry->FileNameLength);
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &name, 0, folder, NULL);
-    IO_STATUS_BLOCK io;
     HANDLE file;
-    if (!NT_SUCCESS(NtCreateFile(&file, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL, 0, kShareAll,
-                                 FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT
-                                     | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0)))
+    if (!NT_SUCCESS(OpenRelative(folder, entry, 0, FILE_NON_DIRECTORY_FILE, &file)))
         return false;
     bool same = IsSameFile(file, program);
     NtClose(file);
@@ -215,23 +186,16 @@ bool HoldsOnlyTheRunningProgram(HANDLE folder)
     if (program == INVALID_HANDLE_VALUE)
         return false;
     // A few entries are enough to tell: more than one is already too many.
-    alignas(8) BYTE listing[4096];
-    IO_STATUS_BLOCK io;
+    alignas(8) BYTE bytes[4096];
+    ListingBuffer listing;
+    StartListingBuffer(&listing, bytes, sizeof bytes);
+    ListingCursor cursor;
+    StartListingCursor(&cursor);
     size_t entries = 0;
     bool isProgram = false;
-    BOOLEAN restart = TRUE;
-    while (entries <= 1
-           && NT_SUCCESS(NtQueryDirectoryFile(folder, NULL, NULL, NULL, &io, listing, sizeof listing,
-                                              FileIdBothDirectoryInformation, FALSE, NULL, restart))) {
-        restart = FALSE;
-        for (ULONG offset = 0, next = 1; next != 0 && entries <= 1; offset += next) {
-            const ListedEntry* entry = reinterpret_cast<const ListedEntry*>(listing + offset);
-            next = entry->NextEntryOffset;
-            if (IsDotName(entry->FileName, entry->FileNameLength / sizeof(WCHAR)))
-                continue;
-            if (++entries == 1)
-                isProgram = IsTheRunningProgram(folder, entry, program);
-        }
+    while (entries <= 1 && NextListed(&listing, folder, &cursor)) {
+        if (++entries == 1)
+            isProgram = IsTheRunningProgram(folder, &listing.entry, program);
     }
     CloseHandle(program);
     return entries == 1 && isProgram;

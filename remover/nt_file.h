@@ -1,23 +1,18 @@
-// The handle-relative file calls of ntdll that kernel32 has no form of:
-// open a name inside a folder held by handle, list a folder through its
-// handle. Declared here, as the system's own headers leave some out.
+// The system's file calls and status values, as ntdll has them. The status
+// values come from <ntstatus.h>, which winnt.h would otherwise half define;
+// the POSIX delete is declared here, as the system's own headers leave it out.
 #pragma once
 
+#define WIN32_NO_STATUS
 #include <windows.h>
+#undef WIN32_NO_STATUS
+#include <ntstatus.h>
 #include <winternl.h>
 
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID apcRoutine, PVOID apcContext,
                                                PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                                FILE_INFORMATION_CLASS informationClass, BOOLEAN singleEntry,
                                                PUNICODE_STRING fileName, BOOLEAN restartScan);
-
-const NTSTATUS kStatusNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
-const NTSTATUS kStatusInvalidParameter = static_cast<NTSTATUS>(0xC000000D);
-const NTSTATUS kStatusNotImplemented = static_cast<NTSTATUS>(0xC0000002);
-const NTSTATUS kStatusInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003);
-const NTSTATUS kStatusInvalidDeviceRequest = static_cast<NTSTATUS>(0xC0000010);
-const NTSTATUS kStatusSharingViolation = static_cast<NTSTATUS>(0xC0000043);
-const NTSTATUS kStatusNotSupported = static_cast<NTSTATUS>(0xC00000BB);
 
 // Windows 10 1709 and later; older systems and Wine answer that they lack it.
 const FILE_INFORMATION_CLASS kFileDispositionInformationEx = static_cast<FILE_INFORMATION_CLASS>(64);
@@ -28,7 +23,5 @@ struct FileDispositionEx {
     ULONG flags;
 };
 
-struct FileAttributeTag {
-    ULONG attributes;
-    ULONG reparseTag;
-};
+// A volume that says it has the POSIX delete (FileFsAttributeInformation).
+const ULONG kSupportsPosixUnlinkRename = 0x400;

@@ -3,10 +3,9 @@
 #include <shlobj.h>
 
 #include "folder.h"
+#include "handles.h"
 #include "library.h"
-#include "nt_file.h"
 #include "text.h"
-#include "tree.h"
 
 typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
 typedef HRESULT(WINAPI* InitializeFunction)(LPVOID);
@@ -36,8 +35,15 @@ struct ShortcutScan {
     const WCHAR* installFolder;
     GetFolderPathFunction getFolderPath;
     CreateInstanceFunction createInstance;
-    FolderWalk walk;  // its buffer lists the shell folder, its fields serve the checks
-    alignas(8) BYTE subfolderListing[kListingCapacity];
+    // One listing for the shell folder, one for the subfolder inside it being looked at.
+    alignas(8) BYTE shellFolderBuffer[kListingCapacity];
+    alignas(8) BYTE subfolderBuffer[kListingCapacity];
+    ListingBuffer shellFolderListing;
+    ListingBuffer subfolderListing;
+    // Where a handle really is: the final path of the folder being looked at and an entry's.
+    FinalPaths finalPaths;
+    bool classicDeleteOnly;  // for the shell folder's volume
+    bool checkFileNames;     // as the tree walk: where the platform opens a file link's target
     // The shell folder's path, then "\name" of the subfolder being looked at.
     WCHAR path[kLongestText];
     WCHAR linkPath[kLongestText];
@@ -46,53 +52,13 @@ struct ShortcutScan {
     WCHAR shellFolder[MAX_PATH];
 };
 
-// One folder's listing through its handle, an entry at a time.
-struct Listing {
-    HANDLE folder;
-    BYTE* buffer;
-    const ListedEntry* entry;  // NULL before the first
-    bool started;
-};
-
-static size_t NameLength(const ListedEntry* entry)
-{
-    return entry->FileNameLength / sizeof(WCHAR);
-}
-
-// The next entry that is not "." or ".."; NULL at the end.
-static const ListedEntry* NextListed(Listing* listing)
-{
-    for (;;) {
-        if (listing->entry != NULL && listing->entry->NextEntryOffset != 0) {
-            listing->entry = reinterpret_cast<const ListedEntry*>(reinterpret_cast<const BYTE*>(listing->entry)
-                                                                  + listing->entry->NextEntryOffset);
-        } else {
-            IO_STATUS_BLOCK io;
-            if (!NT_SUCCESS(NtQueryDirectoryFile(listing->folder, NULL, NULL, NULL, &io, listing->buffer,
-                                                 kListingCapacity, FileIdBothDirectoryInformation, FALSE, NULL,
-                                                 !listing->started)))
-                return NULL;
-            listing->started = true;
-            listing->entry = reinterpret_cast<const ListedEntry*>(listing->buffer);
-        }
-        if (!IsDotName(listing->entry->FileName, NameLength(listing->entry)))
-            return listing->entry;
-    }
-}
-
-// As the folder checks fold: with the high word zero, CharUpperW maps the one character it is given.
-static WCHAR FoldCase(WCHAR unit)
-{
-    return static_cast<WCHAR>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(unit))));
-}
-
 static bool IsShortcut(const ListedEntry* entry)
 {
-    size_t length = NameLength(entry);
-    if (length < 4 || (entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    size_t length = entry->length;
+    if (length < 4 || (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
     for (size_t i = 0; i < 4; ++i) {
-        if (FoldCase(entry->FileName[length - 4 + i]) != kShortcutExtension[i])
+        if (FoldCase(entry->name[length - 4 + i]) != kShortcutExtension[i])
             return false;
     }
     return true;
@@ -126,24 +92,40 @@ static bool ReadShortcutTarget(ShortcutScan* scan, HANDLE file)
     return length > 0 && length < kLongestText;
 }
 
-// Deletes the listed entry of folder when it is a shortcut into the install
-// folder; true when it went.
-static bool RemoveIfProductShortcut(ShortcutScan* scan, HANDLE folder, const ListedEntry* entry)
+// The shortcut opened, where the platform may have opened a link's target
+// instead: only one whose handle sits at the listed name in folder.
+static HANDLE OpenShortcut(ShortcutScan* scan, const ListingBuffer* listing, HANDLE folder, const ListedEntry* entry,
+                           ACCESS_MASK access)
 {
+    HANDLE file;
+    if (!NT_SUCCESS(OpenListedEntry(&scan->finalPaths, listing, folder, entry, access, FILE_NON_DIRECTORY_FILE, &file)))
+        return NULL;
+    if (scan->checkFileNames && !IsAtListedPath(&scan->finalPaths, file, entry)) {
+        NtClose(file);
+        return NULL;
+    }
+    return file;
+}
+
+// Deletes the entry that listing gave of folder when it is a shortcut into
+// the install folder; true when it went.
+static bool RemoveIfProductShortcut(ShortcutScan* scan, const ListingBuffer* listing, HANDLE folder)
+{
+    const ListedEntry* entry = &listing->entry;
     if (!IsShortcut(entry))
         return false;
     // Read through a handle that asks for no deletion, which the shell's own
     // open of the file would have to share; deleted through a second one,
     // checked again to be the file listed.
-    HANDLE file = OpenListedEntry(&scan->walk, folder, entry, 0, FILE_NON_DIRECTORY_FILE);
+    HANDLE file = OpenShortcut(scan, listing, folder, entry, 0);
     if (file == NULL)
         return false;
     bool product = ReadShortcutTarget(scan, file) && IsSameOrAncestorFolder(scan->installFolder, scan->fullTarget, FoldCase);
     NtClose(file);
-    file = product ? OpenListedEntry(&scan->walk, folder, entry, DELETE, FILE_NON_DIRECTORY_FILE) : NULL;
+    file = product ? OpenShortcut(scan, listing, folder, entry, DELETE) : NULL;
     if (file == NULL)
         return false;
-    bool removed = DeleteThroughHandle(file, &scan->walk.classicDeleteOnly);
+    bool removed = DeleteThroughHandle(file, &scan->classicDeleteOnly);
     NtClose(file);
     return removed;
 }
@@ -151,10 +133,11 @@ static bool RemoveIfProductShortcut(ShortcutScan* scan, HANDLE folder, const Lis
 // The product's shortcuts directly in the subfolder held by folder; true when one of them went.
 static bool RemoveShortcutsDirectlyIn(ShortcutScan* scan, HANDLE folder)
 {
-    Listing listing = {folder, scan->subfolderListing, NULL, false};
+    ListingCursor cursor;
+    StartListingCursor(&cursor);
     bool removed = false;
-    while (const ListedEntry* entry = NextListed(&listing))
-        removed = RemoveIfProductShortcut(scan, folder, entry) || removed;
+    while (NextListed(&scan->subfolderListing, folder, &cursor))
+        removed = RemoveIfProductShortcut(scan, &scan->subfolderListing, folder) || removed;
     return removed;
 }
 
@@ -179,29 +162,36 @@ static void RemoveShortcutsIn(ShortcutScan* scan, int id, bool removeEmptied)
         return;
     // The shell folder itself may be a link (a Desktop moved elsewhere): it is the user's own choice.
     HANDLE shellFolder = CreateFileW(scan->linkPath, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, NULL);
+                                     kShareAll, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (shellFolder == INVALID_HANDLE_VALUE)
         return;
+    scan->classicDeleteOnly = VolumeLacksPosixDelete(shellFolder);
+    ReadFolderPath(&scan->finalPaths, shellFolder);
     size_t length = TextLength(path);
-    Listing listing = {shellFolder, scan->walk.listing, NULL, false};
-    while (const ListedEntry* entry = NextListed(&listing)) {
-        bool plainFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            && !(entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    ListingBuffer* listing = &scan->shellFolderListing;
+    const ListedEntry* entry = &listing->entry;
+    ListingCursor cursor;
+    StartListingCursor(&cursor);
+    while (NextListed(listing, shellFolder, &cursor)) {
+        // A folder of another kind of reparse point (a synced one) is a plain folder.
+        bool plainFolder = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkTag(entry->attributes, entry->reparseTag);
         if (!plainFolder) {
-            RemoveIfProductShortcut(scan, shellFolder, entry);
+            RemoveIfProductShortcut(scan, listing, shellFolder);
             continue;
         }
-        HANDLE subfolder = OpenListedEntry(&scan->walk, shellFolder, entry, DELETE | FILE_LIST_DIRECTORY,
-                                           FILE_DIRECTORY_FILE);
-        if (subfolder == NULL)
+        HANDLE subfolder;
+        if (!NT_SUCCESS(OpenListedEntry(&scan->finalPaths, listing, shellFolder, entry, DELETE | FILE_LIST_DIRECTORY,
+                                        FILE_DIRECTORY_FILE, &subfolder)))
             continue;
         path[length] = 0;
         bool named = AppendUnits(path, kLongestText, L"\\", 1)
-            && AppendUnits(path, kLongestText, entry->FileName, NameLength(entry));
+            && AppendUnits(path, kLongestText, entry->name, entry->length);
         // Deleted through its handle, which fails, as it should, while anything else is in it.
-        if (RemoveShortcutsDirectlyIn(scan, subfolder) && removeEmptied && named && !IsKeptSubfolder(scan))
-            DeleteThroughHandle(subfolder, &scan->walk.classicDeleteOnly);
+        EnterSubfolder(&scan->finalPaths, entry);
+        bool removed = RemoveShortcutsDirectlyIn(scan, subfolder);
+        LeaveSubfolder(&scan->finalPaths);
+        if (removed && removeEmptied && named && !IsKeptSubfolder(scan))
+            DeleteThroughHandle(subfolder, &scan->classicDeleteOnly);
         NtClose(subfolder);
     }
     CloseHandle(shellFolder);
@@ -216,7 +206,9 @@ void RemoveProductShortcuts(const WCHAR* installFolder)
     InitializeFunction initialize = reinterpret_cast<InitializeFunction>(FindFunction(com, "CoInitialize"));
     UninitializeFunction uninitialize = reinterpret_cast<UninitializeFunction>(FindFunction(com, "CoUninitialize"));
     ShortcutScan scan;
-    StartFolderWalk(&scan.walk);
+    StartListingBuffer(&scan.shellFolderListing, scan.shellFolderBuffer, kListingCapacity);
+    StartListingBuffer(&scan.subfolderListing, scan.subfolderBuffer, kListingCapacity);
+    scan.checkFileNames = OpensFollowLinks();
     scan.installFolder = installFolder;
     scan.getFolderPath = reinterpret_cast<GetFolderPathFunction>(FindFunction(shell, "SHGetFolderPathW"));
     scan.createInstance = reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance"));

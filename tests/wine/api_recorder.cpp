@@ -62,7 +62,8 @@ std::wstring NameOf(const UNICODE_STRING* name)
 bool LacksPosixDelete(NTSTATUS status)
 {
     return status == kNotImplemented || status == kInvalidInfoClass || status == static_cast<NTSTATUS>(0xC000000D)
-        || status == static_cast<NTSTATUS>(0xC00000BB) || status == static_cast<NTSTATUS>(0xC0000010);
+        || status == static_cast<NTSTATUS>(0xC00000BB) || status == static_cast<NTSTATUS>(0xC0000010)
+        || status == static_cast<NTSTATUS>(0xC0000148);
 }
 
 const NTSTATUS kCannotDeleteStatus = static_cast<NTSTATUS>(0xC0000121);
@@ -137,17 +138,32 @@ bool IsFolderNode(const SimulatedNode& node)
         || (node.kind == SimulatedNode::LINK && nodes[node.target].kind == SimulatedNode::FOLDER);
 }
 
+// The attributes a handle on the node shows.
 ULONG AttributesOf(const SimulatedNode& node)
 {
-    if (node.kind == SimulatedNode::LINK)
-        return (IsFolderNode(node) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE) | FILE_ATTRIBUTE_REPARSE_POINT;
-    ULONG reparse = node.reparseTag != 0 ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
-    return (node.kind == SimulatedNode::FOLDER ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE) | reparse;
+    ULONG kind = IsFolderNode(node) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    return node.kind == SimulatedNode::LINK || node.reparseTag != 0 ? kind | FILE_ATTRIBUTE_REPARSE_POINT : kind;
 }
 
-ULONG ReparseTagOf(const SimulatedNode& node)
+// The attributes the listing shows.
+ULONG ListedAttributesOf(const SimulatedNode& node)
 {
-    return node.kind == SimulatedNode::LINK ? kReparseTagSymlink : node.reparseTag;
+    ULONG attributes = AttributesOf(node);
+    return node.listedPlain ? attributes & ~static_cast<ULONG>(FILE_ATTRIBUTE_REPARSE_POINT) : attributes;
+}
+
+ULONG TagOf(const SimulatedNode& node)
+{
+    if (node.kind == SimulatedNode::LINK)
+        return node.reparseTag != 0 ? node.reparseTag : kReparseTagSymlink;
+    return node.reparseTag;
+}
+
+ULONG ListedTagOf(const SimulatedNode& node)
+{
+    if (!(ListedAttributesOf(node) & FILE_ATTRIBUTE_REPARSE_POINT))
+        return 0;
+    return node.listedTag != 0 ? node.listedTag : TagOf(node);
 }
 
 HANDLE NewSimulatedHandle(size_t node, bool mayDelete, const std::wstring& path)
@@ -232,28 +248,54 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     return 0;
 }
 
-// One listed entry at offset, as the system lays them out: 8-byte aligned.
-bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, const std::wstring& name, ULONG attributes,
-              ULONGLONG id)
+const FILE_INFORMATION_CLASS kIdExtdListing = static_cast<FILE_INFORMATION_CLASS>(60);
+const FILE_INFORMATION_CLASS kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
+
+void PutIdentity(BYTE* field, ULONGLONG low, ULONGLONG high)
+{
+    for (int i = 0; i < 8; ++i) {
+        field[i] = static_cast<BYTE>(low >> (8 * i));
+        field[8 + i] = static_cast<BYTE>(high >> (8 * i));
+    }
+}
+
+// One listed entry at offset, as the system lays them out: 8-byte aligned,
+// in the layout of the class asked for.
+bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INFORMATION_CLASS listingClass,
+              const std::wstring& name, ULONG attributes, ULONG tag, ULONGLONG id, ULONGLONG idHigh)
 {
     ULONG offset = (*used + 7) & ~7u;
-    ULONG size = static_cast<ULONG>(offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName) + name.size() * sizeof(WCHAR));
+    bool wide = listingClass == kIdExtdListing;
+    size_t fixed = wide ? offsetof(FILE_ID_EXTD_DIR_INFO, FileName) : offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName);
+    ULONG size = static_cast<ULONG>(fixed + name.size() * sizeof(WCHAR));
     if (offset + size > length)
         return false;
-    FILE_ID_BOTH_DIR_INFORMATION* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFORMATION*>(buffer + offset);
-    ZeroMemory(entry, offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName));
-    entry->FileAttributes = attributes;
-    entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(WCHAR));
-    entry->FileId.QuadPart = static_cast<LONGLONG>(id);
-    std::copy(name.begin(), name.end(), entry->FileName);
+    ZeroMemory(buffer + offset, fixed);
+    if (wide) {
+        FILE_ID_EXTD_DIR_INFO* entry = reinterpret_cast<FILE_ID_EXTD_DIR_INFO*>(buffer + offset);
+        entry->FileAttributes = attributes;
+        entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(WCHAR));
+        entry->ReparsePointTag = tag;
+        PutIdentity(entry->FileId.Identifier, id, idHigh);
+        std::copy(name.begin(), name.end(), entry->FileName);
+    } else {
+        // EaSize holds a reparse point's tag.
+        FILE_ID_BOTH_DIR_INFORMATION* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFORMATION*>(buffer + offset);
+        entry->FileAttributes = attributes;
+        entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(WCHAR));
+        entry->EaSize = tag;
+        entry->FileId.QuadPart = static_cast<LONGLONG>(id);
+        std::copy(name.begin(), name.end(), entry->FileName);
+    }
+    // NextEntryOffset is the first field of both layouts.
     if (*used > 0)
-        reinterpret_cast<FILE_ID_BOTH_DIR_INFORMATION*>(buffer + *previous)->NextEntryOffset = offset - *previous;
+        *reinterpret_cast<ULONG*>(buffer + *previous) = offset - *previous;
     *previous = offset;
     *used = offset + size;
     return true;
 }
 
-NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restart)
+NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS listingClass, BOOLEAN restart)
 {
     NoteStack();
     SimulatedFileSystem& fs = Simulation();
@@ -262,6 +304,8 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
     SimulatedHandle* folder = FindSimulated(handle);
     if (folder == NULL)
         return kInvalidHandle;
+    if (listingClass != FileIdBothDirectoryInformation && !(listingClass == kIdExtdListing && fs.hasWideIds))
+        return kInvalidInfoClass;
     if (restart) {
         folder->dotsListed = 0;
         folder->listedUpTo.clear();
@@ -273,7 +317,8 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
     const SimulatedNode& node = fs.nodes[folder->node];
     while (folder->dotsListed < 2) {
         const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
-        if (!PutEntry(bytes, length, &used, &previous, dots, FILE_ATTRIBUTE_DIRECTORY, node.id))
+        if (!PutEntry(bytes, length, &used, &previous, listingClass, dots, FILE_ATTRIBUTE_DIRECTORY, 0, node.id,
+                      node.idHigh))
             return used > 0 ? 0 : kBufferOverflow;
         ++folder->dotsListed;
     }
@@ -283,8 +328,9 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, BOOLEAN restar
         if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
             continue;
         bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
-        ULONGLONG id = targetId ? fs.nodes[child.target].id : child.id;
-        if (!PutEntry(bytes, length, &used, &previous, child.name, AttributesOf(child), id)) {
+        const SimulatedNode& identified = targetId ? fs.nodes[child.target] : child;
+        if (!PutEntry(bytes, length, &used, &previous, listingClass, child.name, ListedAttributesOf(child),
+                      ListedTagOf(child), identified.id, identified.idHigh)) {
             if (lastPut != kOutsideTheTree)
                 fs.listingEnds.push_back(lastPut);
             return used > 0 ? 0 : kBufferOverflow;
@@ -306,7 +352,13 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
     if (informationClass == FileAttributeTagInformation && length >= 8) {
         ULONG* tag = static_cast<ULONG*>(buffer);
         tag[0] = AttributesOf(node);
-        tag[1] = ReparseTagOf(node);
+        tag[1] = TagOf(node);
+        return 0;
+    }
+    if (informationClass == kFileIdInformation && length >= sizeof(FILE_ID_INFO)) {
+        FILE_ID_INFO* wide = static_cast<FILE_ID_INFO*>(buffer);
+        wide->VolumeSerialNumber = 0x5157;
+        PutIdentity(wide->FileId.Identifier, node.id, node.idHigh);
         return 0;
     }
     if (informationClass == FileInternalInformation && length >= sizeof(FILE_INTERNAL_INFORMATION)) {
@@ -327,8 +379,10 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     if (!IsDelete(informationClass))
         return kInvalidInfoClass;
     bool posix = informationClass == kDispositionEx;
+    if (posix)
+        ++fs.posixAttempts;
     if (posix && !fs.hasPosixDelete)
-        return kInvalidInfoClass;
+        return fs.posixAnswer;
     bool wanted = posix ? (*static_cast<ULONG*>(buffer) & 1) != 0 : *static_cast<BOOLEAN*>(buffer) != 0;
     if (wanted)
         fs.deletionsAsked.push_back(object->node);
@@ -507,12 +561,13 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
                                             PUNICODE_STRING fileName, BOOLEAN restart)
 {
     if (Simulation().on)
-        return SimulatedList(folder, buffer, length, restart);
+        return SimulatedList(folder, buffer, length, informationClass, restart);
     if (++Simulation().calls > Simulation().callBudget)
         return kAccessDenied;
     NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
                                            singleEntry, fileName, restart);
-    if (restart)
+    // Like the POSIX delete, a listing class the system lacks is not recorded.
+    if (restart && status != kInvalidInfoClass)
         Record(L"list " + PathOf(folder), NT_SUCCESS(status) || status == kNoMoreFiles);
     return status;
 }
@@ -530,10 +585,32 @@ NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, 
 {
     if (Simulation().on)
         return SimulatedSet(handle, buffer, informationClass);
+    if (informationClass == kDispositionEx)
+        ++Simulation().posixAttempts;
     NTSTATUS status = NtSetInformationFile(handle, io, buffer, length, informationClass);
     if (IsDelete(informationClass) && !LacksPosixDelete(status))
         Record(L"delete " + PathOf(handle), NT_SUCCESS(status));
     return status;
+}
+
+NTSTATUS NTAPI RecordedNtQueryVolumeInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                                    FS_INFORMATION_CLASS informationClass)
+{
+    SimulatedFileSystem& fs = Simulation();
+    if (!fs.on)
+        return NtQueryVolumeInformationFile(handle, io, buffer, length, informationClass);
+    if (!StartSimulatedCall(L"query", handle))
+        return kAccessDenied;
+    if (informationClass != FileFsAttributeInformation || length < sizeof(FILE_FS_ATTRIBUTE_INFORMATION))
+        return kInvalidInfoClass;
+    if (fs.volumeStatus != 0)
+        return fs.volumeStatus;
+    bool posix = fs.volumeSaysPosix < 0 ? fs.hasPosixDelete : fs.volumeSaysPosix != 0;
+    FILE_FS_ATTRIBUTE_INFORMATION* volume = static_cast<FILE_FS_ATTRIBUTE_INFORMATION*>(buffer);
+    volume->FileSystemAttributes = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK | (posix ? 0x400 : 0);
+    volume->MaximumComponentNameLength = 255;
+    volume->FileSystemNameLength = 0;
+    return 0;
 }
 
 NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
@@ -547,6 +624,32 @@ NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
     return NtClose(handle);
 }
 
+NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS informationClass, PVOID buffer,
+                                     ULONG length, PULONG returned)
+{
+    if (!Simulation().on)
+        return NtQueryObject(handle, informationClass, buffer, length, returned);
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL)
+        return kInvalidHandle;
+    if (informationClass != ObjectNameInformation)
+        return kInvalidInfoClass;
+    const SimulatedNode& node = Simulation().nodes[object->node];
+    std::wstring final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
+    ULONG needed = static_cast<ULONG>(sizeof(UNICODE_STRING) + (final.size() + 1) * sizeof(WCHAR));
+    if (returned != NULL)
+        *returned = needed;
+    if (length < needed)
+        return static_cast<NTSTATUS>(0xC0000004);  // STATUS_INFO_LENGTH_MISMATCH
+    UNICODE_STRING* name = static_cast<UNICODE_STRING*>(buffer);
+    name->Buffer = reinterpret_cast<PWSTR>(name + 1);
+    name->Length = static_cast<USHORT>(final.size() * sizeof(WCHAR));
+    name->MaximumLength = static_cast<USHORT>(name->Length + sizeof(WCHAR));
+    std::copy(final.begin(), final.end(), name->Buffer);
+    name->Buffer[final.size()] = 0;
+    return 0;
+}
+
 DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags)
 {
     if (!Simulation().on)
@@ -554,7 +657,8 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
         return 0;
-    std::wstring final = SimulatedPath(object->node);
+    const SimulatedNode& node = Simulation().nodes[object->node];
+    std::wstring final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
     if (final.size() >= capacity)
         return static_cast<DWORD>(final.size() + 1);
     std::copy(final.begin(), final.end(), path);

@@ -9,5 +9,7 @@
 #define NtQueryDirectoryFile RecordedNtQueryDirectoryFile
 #define NtQueryInformationFile RecordedNtQueryInformationFile
 #define NtSetInformationFile RecordedNtSetInformationFile
+#define NtQueryVolumeInformationFile RecordedNtQueryVolumeInformationFile
 #define NtClose RecordedNtClose
+#define NtQueryObject RecordedNtQueryObject
 #define GetFinalPathNameByHandleW RecordedGetFinalPathNameByHandleW

@@ -25,7 +25,11 @@ NTSTATUS NTAPI RecordedNtQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK io
                                               FILE_INFORMATION_CLASS informationClass);
 NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                             FILE_INFORMATION_CLASS informationClass);
+NTSTATUS NTAPI RecordedNtQueryVolumeInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                                                    FS_INFORMATION_CLASS informationClass);
 NTSTATUS NTAPI RecordedNtClose(HANDLE handle);
+NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS informationClass, PVOID buffer,
+                                     ULONG length, PULONG returned);
 DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags);
 }
 
@@ -33,7 +37,8 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
 // (a listing started from its first entry), "delete <path>" (a delete
 // disposition set), "close <path>", with " failed" after a call that failed.
 // An open that deletes on close is an open and a delete.
-// The system's answer that it has no POSIX delete is not recorded.
+// The system's answers that it has no POSIX delete, or not the listing class
+// asked for, are not recorded.
 std::vector<std::wstring>& RecordedCalls();
 // Handles that the walk opened and has not closed yet.
 int& OpenHandles();
@@ -60,6 +65,11 @@ struct SimulatedNode {
     std::wstring name;
     size_t parent = 0;
     ULONGLONG id = 0;         // listed and reported identity; 0: the file system gives none
+    ULONGLONG idHigh = 0;     // the upper half of a 128-bit identity, where the file system has them
+    ULONG reparseTag = 0;     // a folder's or file's own reparse point (cloud files...), or a link's tag
+    ULONG listedTag = 0;      // when set, the tag the listing shows in place of reparseTag
+    bool listedPlain = false; // a link listed as the plain file or folder it leads to, as Wine lists file links
+    std::wstring finalPath;   // when set, the final path every handle on this node reads
     size_t target = 0;        // a link's target node
     bool undeletable = false; // read-only: every delete disposition fails
     bool inUse = false;       // held by another without sharing deletion: opens asking for DELETE fail
@@ -67,9 +77,6 @@ struct SimulatedNode {
     bool denied = false;      // no right to delete: opens asking for DELETE are refused
     bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
-    // A folder or file with a reparse point that is no link (cloud files:
-    // 0x9000701A); a LINK's tag is always a symbolic link's.
-    ULONG reparseTag = 0;
     size_t depth = 0;              // levels below the root
     std::vector<size_t> children;  // in name order
 };
@@ -80,7 +87,14 @@ struct SimulatedFileSystem {
     bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
     bool linksListTargetIdentity = false;  // as Wine: a link is listed with its target's identity
     bool opensDeletePending = false;   // as Wine: a name whose delete waits for a holder still opens
-    bool hasPosixDelete = false;       // as Windows 10: else the Ex class is unknown
+    bool hasPosixDelete = false;       // as Windows 10: else the Ex class answers posixAnswer
+    NTSTATUS posixAnswer = static_cast<NTSTATUS>(0xC0000003);  // STATUS_INVALID_INFO_CLASS
+    bool hasWideIds = false;           // 128-bit identities: listing class 60 and FileIdInformation
+    // The volume's answer to FileFsAttributeInformation: its status, and
+    // whether it says it has the POSIX delete (by default: as it has).
+    NTSTATUS volumeStatus = 0;
+    int volumeSaysPosix = -1;          // -1: as hasPosixDelete; 0 or 1
+    size_t posixAttempts = 0;          // calls with the POSIX delete class, whatever they answered
     std::wstring rootPath = L"\\\\?\\S:\\root";
     std::vector<SimulatedNode> nodes;  // listed by name within each folder
     size_t deepestOpened = 0;          // levels below the root

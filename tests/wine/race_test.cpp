@@ -57,7 +57,7 @@ TEST(WalkRace, SubfolderSwappedForALinkWhileTheWalkRunsIsNeverFollowed)
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
         ASSERT_NE(folder, INVALID_HANDLE_VALUE);
         NameRecordedHandle(folder, install);
-        StartFolderWalk(&walk);
+        StartFolderWalk(&walk, folder);
         EXPECT_EQ(DeleteFolderTree(&walk, folder), 0) << "the swapped-in link stays, and so does its folder";
         CloseHandle(folder);
         BeforeEachOpen() = nullptr;

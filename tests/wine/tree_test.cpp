@@ -65,8 +65,8 @@ int DeleteTree(const std::wstring& folder, ULONG listingSize = kListingCapacity)
     if (handle == INVALID_HANDLE_VALUE)
         return -1;
     static FolderWalk walk;
-    StartFolderWalk(&walk);
-    walk.listingSize = listingSize;
+    StartFolderWalk(&walk, handle);
+    walk.listing.capacity = listingSize;
     int gone = DeleteFolderTree(&walk, handle);
     CloseHandle(handle);
     return gone;
@@ -264,8 +264,8 @@ size_t BuildSimulated(const std::vector<SimulatedEntry>& entries)
 
 int DeleteSimulated(FolderWalk* walk)
 {
-    StartFolderWalk(walk);
     HANDLE root = SimulatedRoot();
+    StartFolderWalk(walk, root);
     int gone = DeleteFolderTree(walk, root);
     RecordedNtClose(root);
     return gone;

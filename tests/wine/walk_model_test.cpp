@@ -235,7 +235,8 @@ struct Expected {
 // the link stays. A folder is walked and then removed; a subfolder (or a
 // link to a folder) that stays stops its parent's walk, and the parent is
 // then not offered. A classic delete of something another holds open takes
-// effect only when the holder lets go: until then its name stays.
+// effect only when the holder lets go: until then its name stays, and so
+// does its folder, though the walk, which saw the delete go through, goes on.
 bool ModelFolder(const Tree& tree, size_t folder, const std::wstring& path, bool mayDelete, Expected* expected)
 {
     expected->listed.insert(path);
@@ -274,7 +275,7 @@ bool ModelFolder(const Tree& tree, size_t folder, const std::wstring& path, bool
         expected->pending.insert(path);
         expected->stays.insert(path);
         ++expected->pendingIn[path.substr(0, path.rfind(L'\\'))];
-        return false;
+        return true;
     }
     if (!removed && folder != 0)
         expected->stays.insert(path);
@@ -363,37 +364,19 @@ void CompareLists(const char* what, const std::vector<std::wstring>& expected, c
                   << (i < actual.size() ? Utf8(actual[i]) : "-") << "\n";
 }
 
-// A deliberate difference from the rule, for a fault of the walk that is
-// reported and not mended: a classic delete of an entry that another holds
-// open leaves its name listed until the holder lets go, and the walk, which
-// after a descent skips by count only the entries that stayed, then opens
-// again as many entries as are pending, from the last ones it skipped: a
-// read-only file may be offered twice. Where such a name fails to open
-// (Windows) that happens once in a folder for each pending entry, and the
-// entries opened again stay; where it opens (Wine), the pending files are
-// opened and deleted again after every descent in their folder. The model
-// allows exactly that, and nothing else: only entries that stay, in a folder
-// with pending entries; only pending ones deleted again, and only where they open.
-void CheckReoffers(const Expected& expected, const Actual& actual, std::ostringstream* problems)
+// Every entry is offered once: one whose delete waits for another holder,
+// and so stays listed, is never opened again after a restart, nor is one
+// that stayed.
+void CheckReoffers(const Actual& actual, std::ostringstream* problems)
 {
-    std::map<std::wstring, size_t> reoffersIn;
-    for (const auto& reoffer : actual.reoffers) {
-        std::wstring folder = reoffer.first.substr(0, reoffer.first.rfind(L'\\'));
-        auto pending = expected.pendingIn.find(folder);
-        bool bounded = expected.opensDeletePending || (pending != expected.pendingIn.end() && ++reoffersIn[folder] <= pending->second);
-        if (pending == expected.pendingIn.end() || !bounded)
-            *problems << "offered again: " << Utf8(reoffer.first) << "\n";
-        if (!expected.stays.count(reoffer.first))
-            *problems << "offered again, though it went: " << Utf8(reoffer.first) << "\n";
-        bool deletedAgain = !reoffer.second.empty() && !EndsWithFailed(reoffer.second);
-        if (deletedAgain && !(expected.opensDeletePending && expected.pending.count(reoffer.first)))
-            *problems << "deleted when offered again: " << Utf8(reoffer.first) << "\n";
-    }
+    for (const auto& reoffer : actual.reoffers)
+        *problems << "offered again: " << Utf8(reoffer.first) << (reoffer.second.empty() ? "" : ", and deleted again")
+                  << "\n";
 }
 
 void CompareWithModel(const Expected& expected, const Actual& actual, std::ostringstream* problems)
 {
-    CheckReoffers(expected, actual, problems);
+    CheckReoffers(actual, problems);
     CompareLists("offers", expected.offers, actual.offers, problems);
     CompareLists("deletes", expected.deletes, actual.deletes, problems);
     if (expected.listed != actual.listed)
@@ -522,9 +505,9 @@ SimulatedRun RunSimulated(const Tree& tree)
     RecordedCalls().clear();
     OpenHandles() = 0;
     static FolderWalk walk;
-    StartFolderWalk(&walk);
-    walk.listingSize = tree.listingSize;
     HANDLE root = SimulatedRoot();
+    StartFolderWalk(&walk, root);
+    walk.listing.capacity = tree.listingSize;
     SimulatedRun run;
     run.result = DeleteFolderTree(&walk, root);
     RecordedNtClose(root);
@@ -842,8 +825,8 @@ bool CheckRealSeed(unsigned long long seed, const std::wstring& scratch, bool ve
         Simulation() = SimulatedFileSystem();
         Simulation().callBudget = 32 * tree.nodes.size() + 256;
         static FolderWalk walk;
-        StartFolderWalk(&walk);
-        walk.listingSize = tree.listingSize;
+        StartFolderWalk(&walk, folder);
+        walk.listing.capacity = tree.listingSize;
         result = DeleteFolderTree(&walk, folder);
         CloseHandle(folder);
     }

@@ -1,0 +1,369 @@
+#include "handles.h"
+
+#include "folder.h"
+#include "library.h"
+
+static const ULONG kKindAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+static const FILE_INFORMATION_CLASS kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
+static const FILE_INFORMATION_CLASS kFileIdExtdDirectoryInformation = static_cast<FILE_INFORMATION_CLASS>(60);
+
+WCHAR FoldCase(WCHAR unit)
+{
+    return static_cast<WCHAR>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(unit))));
+}
+
+bool IsLinkTag(ULONG attributes, ULONG reparseTag)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag));
+}
+
+bool IsNoIdentity(const FileIdentity& identity)
+{
+    const ULONGLONG none = ~0ULL;
+    return (identity.high == 0 && (identity.low == 0 || identity.low == none))
+        || (identity.high == none && identity.low == none);
+}
+
+static bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.low == b.low && a.high == b.high;
+}
+
+// The system answers this way when it lacks an information class, for the
+// call or for the file system (STATUS_INVALID_LEVEL from some SMB servers).
+static bool LacksClass(NTSTATUS status)
+{
+    return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_INFO_CLASS
+        || status == STATUS_INVALID_PARAMETER || status == STATUS_NOT_SUPPORTED
+        || status == STATUS_INVALID_DEVICE_REQUEST || status == STATUS_INVALID_LEVEL;
+}
+
+static FileIdentity IdentityOfBytes(const BYTE* bytes)
+{
+    FileIdentity identity = {0, 0};
+    for (int i = 7; i >= 0; --i) {
+        identity.low = (identity.low << 8) | bytes[i];
+        identity.high = (identity.high << 8) | bytes[8 + i];
+    }
+    return identity;
+}
+
+void StartListingBuffer(ListingBuffer* listing, BYTE* bytes, ULONG capacity)
+{
+    listing->bytes = bytes;
+    listing->capacity = capacity;
+    listing->listingClass = kFileIdExtdDirectoryInformation;
+}
+
+void StartListingCursor(ListingCursor* cursor)
+{
+    cursor->position = kBufferUsedUp;
+    cursor->restart = TRUE;
+    cursor->resumeAt = 0;
+}
+
+// An entry in one word, to find it again in a listing started anew: its
+// name (FNV-1a) and its identity, since Wine lists a file link with its
+// target's identity, and hard links share one. Never 0.
+static ULONGLONG KeyOf(const ListedEntry& entry)
+{
+    ULONGLONG key = 14695981039346656037ULL;
+    for (size_t i = 0; i < entry.length; ++i)
+        key = (key ^ entry.name[i]) * 1099511628211ULL;
+    key ^= entry.identity.low ^ (entry.identity.high << 1);
+    return key != 0 ? key : 1;
+}
+
+// The entry at offset, in the one form both listing classes give.
+static void ReadEntry(ListingBuffer* listing, ULONG offset, ULONG* next)
+{
+    ListedEntry* entry = &listing->entry;
+    const BYTE* raw = listing->bytes + offset;
+    if (listing->listingClass == kFileIdExtdDirectoryInformation) {
+        const FILE_ID_EXTD_DIR_INFO* extended = reinterpret_cast<const FILE_ID_EXTD_DIR_INFO*>(raw);
+        *next = extended->NextEntryOffset;
+        entry->name = extended->FileName;
+        entry->length = extended->FileNameLength / sizeof(WCHAR);
+        entry->attributes = extended->FileAttributes;
+        entry->reparseTag = extended->ReparsePointTag;
+        entry->identity = IdentityOfBytes(extended->FileId.Identifier);
+    } else {
+        // EaSize holds the tag of a reparse point.
+        const FILE_ID_BOTH_DIR_INFORMATION* both = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(raw);
+        *next = both->NextEntryOffset;
+        entry->name = both->FileName;
+        entry->length = both->FileNameLength / sizeof(WCHAR);
+        entry->attributes = both->FileAttributes;
+        entry->reparseTag = (both->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? both->EaSize : 0;
+        entry->identity.low = static_cast<ULONGLONG>(both->FileId.QuadPart);
+        entry->identity.high = 0;
+    }
+}
+
+static NTSTATUS ListInto(ListingBuffer* listing, HANDLE folder, BOOLEAN restart)
+{
+    IO_STATUS_BLOCK io;
+    NTSTATUS status = NtQueryDirectoryFile(folder, NULL, NULL, NULL, &io, listing->bytes, listing->capacity,
+                                           listing->listingClass, FALSE, NULL, restart);
+    // Wine and older systems have no 128-bit ids in listings: the 64-bit
+    // ones for the rest of the run.
+    if (restart && LacksClass(status) && listing->listingClass == kFileIdExtdDirectoryInformation) {
+        listing->listingClass = FileIdBothDirectoryInformation;
+        status = NtQueryDirectoryFile(folder, NULL, NULL, NULL, &io, listing->bytes, listing->capacity,
+                                      listing->listingClass, FALSE, NULL, restart);
+    }
+    return status;
+}
+
+bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor)
+{
+    for (;;) {
+        if (cursor->position == kBufferUsedUp) {
+            if (!NT_SUCCESS(ListInto(listing, folder, cursor->restart)))
+                return false;
+            cursor->restart = FALSE;
+            cursor->position = 0;
+        }
+        ULONG next;
+        ReadEntry(listing, cursor->position, &next);
+        // A listing that ends its buffer on this entry goes on with the next call.
+        cursor->position = next == 0 ? kBufferUsedUp : cursor->position + next;
+        const ListedEntry* entry = &listing->entry;
+        if (IsDotName(entry->name, entry->length))
+            continue;
+        if (cursor->resumeAt != 0) {
+            if (KeyOf(*entry) != cursor->resumeAt)
+                continue;
+            cursor->resumeAt = 0;
+        }
+        return true;
+    }
+}
+
+void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor)
+{
+    if (cursor->position == kBufferUsedUp) {
+        cursor->restart = FALSE;
+        return;
+    }
+    ListingBuffer following = *listing;
+    ULONG next;
+    ReadEntry(&following, cursor->position, &next);
+    cursor->resumeAt = KeyOf(following.entry);
+    cursor->restart = TRUE;
+    cursor->position = kBufferUsedUp;
+}
+
+NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options, HANDLE* object)
+{
+    if (!IsJoinableName(entry->name, entry->length))
+        return STATUS_OBJECT_NAME_INVALID;
+    UNICODE_STRING name;
+    name.Buffer = const_cast<PWSTR>(entry->name);
+    name.Length = name.MaximumLength = static_cast<USHORT>(entry->length * sizeof(WCHAR));
+    // Case is not ignored: the name is the one the listing gave.
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &name, 0, folder, NULL);
+    IO_STATUS_BLOCK io;
+    options |= FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+    NTSTATUS status = NtCreateFile(object, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL, 0,
+                                   kShareAll, FILE_OPEN, options, NULL, 0);
+    if (status == STATUS_SHARING_VIOLATION && (options & FILE_DIRECTORY_FILE))
+        status = NtCreateFile(object, (access & ~DELETE) | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL,
+                              0, kShareAll, FILE_OPEN, options, NULL, 0);
+    return status;
+}
+
+// The name of the object behind handle, terminated, inside field; NULL when it cannot be read.
+static const WCHAR* ReadObjectName(HANDLE object, BYTE* field)
+{
+    ULONG returned;
+    if (!NT_SUCCESS(NtQueryObject(object, ObjectNameInformation, field, kObjectNameCapacity - sizeof(WCHAR), &returned)))
+        return NULL;
+    UNICODE_STRING* name = reinterpret_cast<UNICODE_STRING*>(field);
+    WCHAR* end = name->Buffer + name->Length / sizeof(WCHAR);
+    const BYTE* fieldEnd = field + kObjectNameCapacity;
+    if (name->Buffer == NULL || reinterpret_cast<BYTE*>(name->Buffer) < field
+        || reinterpret_cast<BYTE*>(end + 1) > fieldEnd)
+        return NULL;
+    *end = 0;
+    return name->Buffer;
+}
+
+void ReadFolderPath(FinalPaths* paths, HANDLE folder)
+{
+    paths->depth = 0;
+    paths->unfitDepth = 0;
+    const WCHAR* name = ReadObjectName(folder, paths->entry);
+    paths->folderKnown = name != NULL && CopyText(paths->folder, kLongestText, name);
+    paths->folderLength = paths->folderKnown ? TextLength(paths->folder) : 0;
+}
+
+void EnterSubfolder(FinalPaths* paths, const ListedEntry* entry)
+{
+    ++paths->depth;
+    if (paths->unfitDepth != 0)
+        return;
+    size_t length = paths->folderLength;
+    if (AppendUnits(paths->folder, kLongestText, L"\\", 1)
+        && AppendUnits(paths->folder, kLongestText, entry->name, entry->length)) {
+        paths->folderLength = TextLength(paths->folder);
+        return;
+    }
+    paths->folder[length] = 0;
+    paths->unfitDepth = paths->depth;
+}
+
+void LeaveSubfolder(FinalPaths* paths)
+{
+    if (paths->unfitDepth == paths->depth) {
+        paths->unfitDepth = 0;
+    } else if (paths->unfitDepth == 0) {
+        // A listed name holds no "\\": the last one ends the folder's path.
+        while (paths->folderLength > 0 && paths->folder[paths->folderLength - 1] != L'\\')
+            --paths->folderLength;
+        if (paths->folderLength > 0)
+            --paths->folderLength;
+        paths->folder[paths->folderLength] = 0;
+    }
+    --paths->depth;
+}
+
+// The component of path that starts at actual against the expected one: the
+// same, or (as Wine gives names back) the same without its trailing dots and
+// blanks. Past the component in actual, or NULL.
+static const WCHAR* MatchComponent(const WCHAR* actual, const WCHAR* expected, size_t expectedLength)
+{
+    size_t length = 0;
+    while (actual[length] != 0 && actual[length] != L'\\')
+        ++length;
+    if (length > expectedLength || (length == 0 && expectedLength != 0))
+        return NULL;
+    for (size_t i = 0; i < length; ++i) {
+        if (actual[i] != expected[i])
+            return NULL;
+    }
+    for (size_t i = length; i < expectedLength; ++i) {
+        if (expected[i] != L'.' && expected[i] != L' ')
+            return NULL;
+    }
+    return actual + length;
+}
+
+bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry)
+{
+    if (!paths->folderKnown || paths->unfitDepth != 0)
+        return false;
+    const WCHAR* actual = ReadObjectName(object, paths->entry);
+    if (actual == NULL)
+        return false;
+    // The folder's path, component by component, then one "\\" and the listed name.
+    const WCHAR* expected = paths->folder;
+    for (;;) {
+        size_t length = 0;
+        while (expected[length] != 0 && expected[length] != L'\\')
+            ++length;
+        actual = MatchComponent(actual, expected, length);
+        if (actual == NULL || *actual != L'\\')
+            return false;
+        ++actual;
+        if (expected[length] == 0)
+            break;
+        expected += length + 1;
+        if (*expected == 0)
+            break;  // a folder path ending in "\\" (a root) takes no second one
+    }
+    actual = MatchComponent(actual, entry->name, entry->length);
+    return actual != NULL && *actual == 0;
+}
+
+bool ReadIdentity(const ListingBuffer* listing, HANDLE object, FileIdentity* identity)
+{
+    IO_STATUS_BLOCK io;
+    if (listing->listingClass == kFileIdExtdDirectoryInformation) {
+        FILE_ID_INFO wide;
+        if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &wide, sizeof wide, kFileIdInformation)))
+            return false;
+        *identity = IdentityOfBytes(wide.FileId.Identifier);
+        return true;
+    }
+    FILE_INTERNAL_INFORMATION narrow;
+    if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &narrow, sizeof narrow, FileInternalInformation)))
+        return false;
+    identity->low = static_cast<ULONGLONG>(narrow.IndexNumber.QuadPart);
+    identity->high = 0;
+    return true;
+}
+
+// A file, a folder, or a link; a reparse point that is no link counts as the
+// plain file or folder it is.
+static ULONG KindOf(ULONG attributes, ULONG reparseTag)
+{
+    if (IsLinkTag(attributes, reparseTag))
+        return attributes & kKindAttributes;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY;
+}
+
+bool IsListedObject(FinalPaths* paths, const ListingBuffer* listing, HANDLE object, const ListedEntry* entry)
+{
+    IO_STATUS_BLOCK io;
+    FILE_ATTRIBUTE_TAG_INFORMATION tag;
+    if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &tag, sizeof tag, FileAttributeTagInformation))
+        || KindOf(tag.FileAttributes, tag.ReparseTag) != KindOf(entry->attributes, entry->reparseTag))
+        return false;
+    FileIdentity identity;
+    if (!ReadIdentity(listing, object, &identity))
+        return false;
+    bool reparsePlain = ((tag.FileAttributes | entry->attributes) & FILE_ATTRIBUTE_REPARSE_POINT)
+        && !IsLinkTag(tag.FileAttributes, tag.ReparseTag);
+    if (!IsNoIdentity(entry->identity))
+        return SameIdentity(identity, entry->identity) && (!reparsePlain || IsAtListedPath(paths, object, entry));
+    return IsNoIdentity(identity) && IsAtListedPath(paths, object, entry);
+}
+
+NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE folder, const ListedEntry* entry,
+                         ACCESS_MASK access, ULONG options, HANDLE* object)
+{
+    NTSTATUS status = OpenRelative(folder, entry, access, options, object);
+    if (NT_SUCCESS(status) && !IsListedObject(paths, listing, *object, entry)) {
+        NtClose(*object);
+        return STATUS_OBJECT_TYPE_MISMATCH;
+    }
+    return status;
+}
+
+bool DeleteThroughHandle(HANDLE object, bool* classicOnly)
+{
+    IO_STATUS_BLOCK io;
+    // POSIX semantics take the name away at once, so that a file a scanner
+    // holds open does not keep its folder. The read-only attribute is honoured.
+    if (!*classicOnly) {
+        FileDispositionEx posix = {kDispositionDelete | kDispositionPosixSemantics};
+        NTSTATUS status = NtSetInformationFile(object, &io, &posix, sizeof posix, kFileDispositionInformationEx);
+        if (!LacksClass(status))
+            return NT_SUCCESS(status);
+        *classicOnly = true;
+    }
+    FILE_DISPOSITION_INFORMATION classic;
+    classic.DoDeleteFile = TRUE;
+    return NT_SUCCESS(NtSetInformationFile(object, &io, &classic, sizeof classic, FileDispositionInformation));
+}
+
+bool VolumeLacksPosixDelete(HANDLE object)
+{
+    struct {
+        FILE_FS_ATTRIBUTE_INFORMATION fixed;
+        WCHAR name[32];
+    } volume;
+    IO_STATUS_BLOCK io;
+    NTSTATUS status = NtQueryVolumeInformationFile(object, &io, &volume, sizeof volume, FileFsAttributeInformation);
+    // A longer file system name than the field holds still gives the flags.
+    bool answered = NT_SUCCESS(status) || status == STATUS_BUFFER_OVERFLOW;
+    return answered && !(volume.fixed.FileSystemAttributes & kSupportsPosixUnlinkRename);
+}
+
+bool OpensFollowLinks(void)
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != NULL && FindFunction(ntdll, "wine_get_version") != NULL;
+}

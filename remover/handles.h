@@ -1,0 +1,151 @@
+// What the remover does to a file or folder, always through a handle: open a
+// listed name relative to the folder that listed it, check the opened object
+// is the one listed, delete through the handle, and list a folder through its
+// handle. The tree walk and the shortcut scan both build on these.
+#pragma once
+
+#include "nt_file.h"
+#include "text.h"
+
+// Every open shares everything: another program's handles never block the remover's, nor its theirs.
+const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The remover's one case fold: with the high word zero, CharUpperW maps the one character it is given.
+WCHAR FoldCase(WCHAR unit);
+
+// A reparse point is a link (a symlink, a junction, a mount point) when its
+// tag says it stands for another name, or when the platform gives no tag.
+// Other reparse points (cloud files, WCI, ProjFS, dedup) are plain files and
+// folders whose contents a file system driver keeps.
+bool IsLinkTag(ULONG attributes, ULONG reparseTag);
+
+// 64 KB of listing measured fastest.
+const ULONG kListingCapacity = 65536;
+
+// A file identity, 128 bits wide where the system has them; the 64-bit ones
+// fill low. 0 and all ones mean "none": the file system gives no unique id.
+struct FileIdentity {
+    ULONGLONG low;
+    ULONGLONG high;
+};
+bool IsNoIdentity(const FileIdentity& identity);
+
+// One entry of a listing, as the listing gave it; name is counted, not terminated.
+struct ListedEntry {
+    const WCHAR* name;
+    size_t length;
+    ULONG attributes;
+    ULONG reparseTag;  // 0 where the entry is no reparse point or the listing gives none
+    FileIdentity identity;
+};
+
+// A listing buffer and the listing class it is read with: the 128-bit ids
+// where the system has them, else the 64-bit ones, decided at the first
+// listing and kept for the run.
+struct ListingBuffer {
+    BYTE* bytes;
+    ULONG capacity;
+    FILE_INFORMATION_CLASS listingClass;
+    ListedEntry entry;  // the entry NextListed gave last
+};
+
+void StartListingBuffer(ListingBuffer* listing, BYTE* bytes, ULONG capacity);
+
+// Where one folder's listing stands, a few words that each level of a walk
+// keeps. The levels below a subfolder overwrite the shared buffer; the
+// listing then goes on after the subfolder, each entry offered once:
+// - where the subfolder was the last entry in the buffer, the folder's own
+//   listing goes on from its handle, where it stands;
+// - otherwise it starts again and resumes at the entry that followed the
+//   subfolder, found by its name and identity, past every entry before it:
+//   those that stayed, and those deleted whose names stay listed while
+//   another holder keeps them. Where another process renamed that entry
+//   meanwhile, the rest of the folder stays.
+struct ListingCursor {
+    ULONG position;     // offset of the next entry in the buffer; kBufferUsedUp once it is used up
+    BOOLEAN restart;
+    ULONGLONG resumeAt; // the key of the entry to resume at; 0: none
+};
+
+const ULONG kBufferUsedUp = ~0UL;
+
+void StartListingCursor(ListingCursor* cursor);
+
+// The next entry of folder that is not "." or ".." and not passed over, into
+// listing->entry; false at the end of the listing or when it fails.
+bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor);
+
+// The entry just given is a subfolder to walk, which uses the buffer: readies
+// the listing to go on after it afterwards.
+void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor);
+
+// Opens name inside folder, never through a final link, with access besides
+// FILE_READ_ATTRIBUTES and SYNCHRONIZE and the given create options. The
+// platform's status is given back; *object is set only when it succeeds. A
+// name that is no plain name of this folder is never opened
+// (STATUS_OBJECT_NAME_INVALID). A folder that another holds without sharing
+// its deletion (a current folder, say) is opened without DELETE, so that it
+// is still emptied.
+NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options, HANDLE* object);
+
+// Room for an object's name as ntdll gives it: the counted string and the
+// longest path after it, terminated.
+const ULONG kObjectNameCapacity = sizeof(UNICODE_STRING) + (kLongestText + 1) * sizeof(WCHAR);
+
+// The final paths that decide where a handle really is, volume included
+// ("\Device\HarddiskVolume2\..." on Windows, "\??\T:\..." or
+// "\??\unix\..." under Wine). The folder being looked at is read once, at
+// the top of a walk; below it, a subfolder's path is its folder's plus the
+// listed name, since the subfolder was checked to be the object listed there.
+struct FinalPaths {
+    WCHAR folder[kLongestText];
+    size_t folderLength;
+    size_t depth;        // levels entered below the folder read
+    size_t unfitDepth;   // the level whose path did not fit, 0 while every one fits
+    bool folderKnown;
+    alignas(8) BYTE entry[kObjectNameCapacity];
+};
+
+// The folder to look at first: its final path read from its handle.
+void ReadFolderPath(FinalPaths* paths, HANDLE folder);
+
+// The listed subfolder is entered: its path is the folder's plus its name.
+void EnterSubfolder(FinalPaths* paths, const ListedEntry* entry);
+
+// Back in the folder the last subfolder entered was listed in.
+void LeaveSubfolder(FinalPaths* paths);
+
+// object sits at the current folder's final path plus the listed name. Under
+// Wine a handle on a link holds the target, and its final path names the
+// target. Wine gives names back without some of their trailing dots and
+// blanks (every name's dots, the last name's blanks): a name taken without
+// them is the same name.
+bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry);
+
+// The opened object is the one the listing showed: the same kind (a link
+// shows as a link only where the platform did not follow it) and the same
+// file identity. Where the listing gives no identity, the object must have
+// none either and sit at the listed path; a reparse point taken as a plain
+// file or folder must sit there too, so that a link a platform followed is
+// never taken for one.
+bool IsListedObject(FinalPaths* paths, const ListingBuffer* listing, HANDLE object, const ListedEntry* entry);
+
+// The identity of the object behind handle, of the width the listing gives.
+bool ReadIdentity(const ListingBuffer* listing, HANDLE object, FileIdentity* identity);
+
+// OpenRelative, and the object checked to be the listed one; a handle that is
+// not is closed, and STATUS_OBJECT_TYPE_MISMATCH given back.
+NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE folder, const ListedEntry* entry,
+                         ACCESS_MASK access, ULONG options, HANDLE* object);
+
+// Deletes the object behind handle: POSIX semantics unless *classicOnly (set
+// once the system answers that it has none), the classic delete disposition
+// otherwise. Read-only stays read-only.
+bool DeleteThroughHandle(HANDLE object, bool* classicOnly);
+
+// Whether the volume that object lies on says it has no POSIX delete; a volume
+// that does not answer is tried.
+bool VolumeLacksPosixDelete(HANDLE object);
+
+// Wine opens a link's target even when told not to; ntdll says it is Wine.
+bool OpensFollowLinks(void);
