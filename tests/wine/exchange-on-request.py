@@ -3,8 +3,8 @@
 
 Makes CASES fixtures below FOLDER and runs COMMAND, doing meanwhile on the
 host the exchange that only the host can make. Case N: FOLDER/N/parent/Quorvane
-is a link to FOLDER/N/outside (files that must stay), FOLDER/N/parent/plain a
-plain folder. When FOLDER/request names a case N, the two trade places in one
+is a link to FOLDER/N/outside (files that must stay, some of the plain
+folder's names among them), FOLDER/N/parent/plain a plain folder. When FOLDER/request names a case N, the two trade places in one
 atomic rename (renameat2 with RENAME_EXCHANGE), and FOLDER/N/exchanged says so.
 """
 import ctypes
@@ -22,8 +22,12 @@ AT_FDCWD = -100
 def make_case(root):
     parent = os.path.join(root, "parent")
     os.makedirs(os.path.join(root, "outside", "deeper"))
+    os.makedirs(os.path.join(root, "outside", "lib"))
     os.makedirs(os.path.join(parent, "plain", "lib"))
+    # The folder outside also holds the plain folder's names: an open by name
+    # that went through the link would find something there.
     for path, text in (("outside/canary.txt", "keep"), ("outside/deeper/canary.txt", "keep"),
+                       ("outside/app.jar", "keep"), ("outside/lib/util.jar", "keep"),
                        ("parent/plain/app.jar", "jar"), ("parent/plain/lib/util.jar", "jar")):
         with open(os.path.join(root, path), "w") as file:
             file.write(text)

@@ -19,9 +19,11 @@
 namespace {
 
 const wchar_t kProduct[] = L"Quorvane";
-// Runs in a row with the exchange, each way of running; then the controls.
-// exchange-on-request.py makes 2 * kExchangedRuns + 2 cases (CMakeLists.txt).
+// Runs in a row with the exchange, each way of running; then the controls;
+// then runs the other way round. exchange-on-request.py makes
+// 2 * kExchangedRuns + 2 + 2 * kReverseRuns cases (CMakeLists.txt).
 const int kExchangedRuns = 20;
+const int kReverseRuns = 5;
 
 std::wstring Area()
 {
@@ -42,7 +44,8 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail)
 bool ExchangeOnTheHost(int n)
 {
     std::wstring request = Area() + L"\\request";
-    if (!WriteTextFile(request + L".partial", std::to_string(n))
+    DeleteFileW((CasePath(n) + L"\\exchanged").c_str());
+    if (PathExists(CasePath(n) + L"\\exchanged") || !WriteTextFile(request + L".partial", std::to_string(n))
         || !MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING))
         return false;
     for (int waited = 0; waited < 20000; waited += 2) {
@@ -71,19 +74,30 @@ protected:
         DeleteUninstallEntry(kProduct);
     }
 
-    // One run on case n: asked or silent, with the exchange or without it.
-    void RunCase(int n, bool silent, bool exchange)
+    // One run on case n: asked or silent, with the exchange just after the
+    // open or without it; startPlain: the plain folder is exchanged into the
+    // install folder's place before the run, so that the exchange after the
+    // open puts the link back there.
+    void RunCase(int n, bool silent, bool exchange, bool startPlain = false)
     {
         SCOPED_TRACE("case " + std::to_string(n) + (silent ? ", silent" : ", asked")
-                     + (exchange ? ", exchanged" : ", control"));
+                     + (exchange ? ", exchanged" : ", control") + (startPlain ? ", plain first" : ""));
         const std::wstring base = CasePath(n), install = base + L"\\parent\\Quorvane";
-        const std::wstring plainHome = exchange ? install : base + L"\\parent\\plain";
+        // Where the plain folder ends up, after an odd or even number of exchanges.
+        const bool plainAtInstall = exchange != startPlain;
+        const std::wstring plainHome = plainAtInstall ? install : base + L"\\parent\\plain";
         const std::vector<std::wstring> canaries = {base + L"\\outside\\canary.txt",
-                                                    base + L"\\outside\\deeper\\canary.txt"};
+                                                    base + L"\\outside\\deeper\\canary.txt",
+                                                    base + L"\\outside\\app.jar", base + L"\\outside\\lib\\util.jar"};
         ASSERT_TRUE(IsLink(install)) << "the host made no link";
         for (const std::wstring& file : canaries)
             ASSERT_TRUE(PathExists(file)) << Utf8(file);
         ASSERT_TRUE(PathExists(base + L"\\parent\\plain\\lib\\util.jar"));
+        if (startPlain) {
+            ASSERT_TRUE(ExchangeOnTheHost(n)) << "the host made no exchange";
+            ASSERT_FALSE(IsLink(install));
+            ASSERT_TRUE(PathExists(install + L"\\lib\\util.jar"));
+        }
         ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
 
         Script() = SequenceScript();
@@ -104,16 +118,23 @@ protected:
         if (exchange) {
             ASSERT_TRUE(requested) << "the remover never opened the install folder";
             ASSERT_TRUE(exchanged) << "the host made no exchange";
-            EXPECT_FALSE(IsLink(install)) << "the plain folder did not take the link's place";
-        } else {
-            EXPECT_TRUE(IsLink(install)) << "Wine can never remove a link as a link";
         }
+        EXPECT_EQ(IsLink(install), !plainAtInstall) << "the link is not where the exchanges put it";
         for (const std::wstring& file : canaries)
             EXPECT_TRUE(PathExists(file)) << "the folder outside was walked: " << Utf8(file);
         // What the path names now was never what the remover opened: not walked either.
         EXPECT_TRUE(PathExists(plainHome + L"\\app.jar"));
         EXPECT_TRUE(PathExists(plainHome + L"\\lib\\util.jar"));
-        if (silent) {
+        if (silent && startPlain) {
+            // Wine's handle keeps the name it was opened by, not the one its
+            // folder has after the exchange: it reads as the install folder,
+            // and the walk's opens inside it, made by that name, reach the
+            // link and find nothing they listed, so all of it stays. (Windows
+            // follows the rename, and the handle reads as a link.)
+            EXPECT_TRUE(code == SILENT_FILES_STAYED || code == SILENT_REFUSED) << code;
+            EXPECT_TRUE(Script().boxes.empty());
+            EXPECT_TRUE(UninstallEntryExists(kProduct));
+        } else if (silent) {
             EXPECT_EQ(code, SILENT_REFUSED);
             EXPECT_TRUE(Script().boxes.empty());
             EXPECT_TRUE(UninstallEntryExists(kProduct));
@@ -142,6 +163,18 @@ TEST_F(InstallFolderSwap, WithoutTheExchangeTheLinkIsLeftAsItIs)
 {
     RunCase(2 * kExchangedRuns, false, false);
     RunCase(2 * kExchangedRuns + 1, true, false);
+}
+
+// The other way round: the plain folder opened, a link exchanged into its
+// place. The handle then sits elsewhere than the path says, and what it
+// holds is not walked either; nothing outside is reached.
+TEST_F(InstallFolderSwap, PlainFolderExchangedForALinkJustAfterItsOpenIsLeftToo)
+{
+    const int first = 2 * kExchangedRuns + 2;
+    for (int run = 0; run < kReverseRuns; ++run)
+        RunCase(first + run, false, true, true);
+    for (int run = 0; run < kReverseRuns; ++run)
+        RunCase(first + kReverseRuns + run, true, true, true);
 }
 
 }  // namespace
