@@ -5,6 +5,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(ICOTOOL icotool REQUIRED)
 
 set(QUORVANE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+
+# The product's name as common/product.h spells it, for the version resources.
+file(STRINGS ${CMAKE_SOURCE_DIR}/common/product.h product_name_line REGEX "^#define PRODUCT_NAME \"")
+string(REGEX REPLACE "^#define PRODUCT_NAME \"([^\"]+)\".*$" "\\1" PRODUCT_NAME "${product_name_line}")
+if(NOT PRODUCT_NAME MATCHES "^[^\"#]+$")
+    message(FATAL_ERROR "common/product.h names no product")
+endif()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
 
 # -malign-data=abi: the texts keep their own alignment instead of 32 bytes

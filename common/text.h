@@ -7,13 +7,16 @@
 
 // One UTF-16 unit: the platform's WCHAR on Windows, char16_t where wchar_t is
 // wider, so that the same code is built and tested on the host.
+// UTF16 expands the macros in its text first, so that a literal joined with
+// a named one ("Remove the " PRODUCT_NAME) becomes one text.
 #ifdef _WIN32
 typedef wchar_t Utf16Unit;
-#define UTF16(text) L##text
+#define UTF16_LITERAL(text) L##text
 #else
 typedef char16_t Utf16Unit;
-#define UTF16(text) u##text
+#define UTF16_LITERAL(text) u##text
 #endif
+#define UTF16(text) UTF16_LITERAL(text)
 
 // The largest text the platform takes in a variable, a command line or a path:
 // 32,767 units including the terminator.

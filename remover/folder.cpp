@@ -48,11 +48,11 @@ static const Utf16Unit* SkipRoot(const Utf16Unit* path)
     return shareEnd;
 }
 
-FolderKind ClassifyFolderArgument(const Utf16Unit* argument)
+FolderPathForm ClassifyFolderPath(const Utf16Unit* path)
 {
-    const Utf16Unit* cursor = SkipRoot(argument);
+    const Utf16Unit* cursor = SkipRoot(path);
     if (cursor == NULL)
-        return FOLDER_NAMES_NONE;
+        return FOLDER_NOT_ABSOLUTE;
     bool anyName = false;
     while (*cursor != 0) {
         if (IsSeparator(*cursor)) {
@@ -141,6 +141,44 @@ bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, Unit
     return folderLength == pathLength || IsSeparator(path[folderLength]);
 }
 
+bool SplitLastComponent(const Utf16Unit* extendedPath, Utf16Unit* field, size_t capacity, const Utf16Unit** name)
+{
+    if (capacity > 0)
+        field[0] = 0;
+    if (!StartsWith(extendedPath, kExtendedPrefix))
+        return false;
+    // The root's own separator ends it: "\\?\X:\" or "\\?\UNC\server\share\".
+    const Utf16Unit* rest = extendedPath + TextLength(kExtendedPrefix);
+    const Utf16Unit* rootEnd;
+    if (StartsWith(extendedPath, kExtendedUncPrefix)) {
+        const Utf16Unit* server = extendedPath + TextLength(kExtendedUncPrefix);
+        const Utf16Unit* serverEnd = ComponentEnd(server);
+        if (serverEnd == server || *serverEnd == 0)
+            return false;
+        const Utf16Unit* shareEnd = ComponentEnd(serverEnd + 1);
+        if (shareEnd == serverEnd + 1 || *shareEnd == 0)
+            return false;
+        rootEnd = shareEnd + 1;
+    } else if (IsDriveLetter(rest[0]) && rest[1] == UTF16(':') && IsSeparator(rest[2])) {
+        rootEnd = rest + 3;
+    } else {
+        return false;
+    }
+    const Utf16Unit* last = NULL;
+    for (const Utf16Unit* cursor = rootEnd; *cursor != 0; ++cursor) {
+        if (IsSeparator(*cursor))
+            last = cursor;
+    }
+    const Utf16Unit* lastName = last != NULL ? last + 1 : rootEnd;
+    if (*lastName == 0)
+        return false;
+    const Utf16Unit* parentEnd = last != NULL ? last : rootEnd;
+    if (!AppendUnits(field, capacity, extendedPath, static_cast<size_t>(parentEnd - extendedPath)))
+        return false;
+    *name = lastName;
+    return true;
+}
+
 bool IsDotName(const Utf16Unit* name, size_t length)
 {
     return (length == 1 || length == 2) && name[0] == UTF16('.') && name[length - 1] == UTF16('.');
@@ -157,7 +195,18 @@ bool IsJoinableName(const Utf16Unit* name, size_t length)
     return true;
 }
 
+static Utf16Unit SameUnit(Utf16Unit unit)
+{
+    return unit;
+}
+
 bool IsPathOfEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length)
+{
+    return IsPathOfNamedEntry(entryPath, folderPath, name, length, SameUnit);
+}
+
+bool IsPathOfNamedEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length,
+                        UnitFold fold)
 {
     size_t folderLength = TextLength(folderPath);
     if (!StartsWith(entryPath, folderPath))
@@ -169,42 +218,8 @@ bool IsPathOfEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, cons
         ++rest;
     }
     for (size_t i = 0; i < length; ++i) {
-        if (rest[i] != name[i] || rest[i] == 0)
+        if (rest[i] == 0 || fold(rest[i]) != fold(name[i]))
             return false;
     }
     return rest[length] == 0;
-}
-
-bool UnquoteFolderArgument(const Utf16Unit* argument, Utf16Unit* field, size_t capacity)
-{
-    if (capacity == 0)
-        return false;
-    field[0] = 0;
-    size_t length = TextLength(argument);
-    if (length < 2 || argument[0] != UTF16('"') || argument[length - 1] != UTF16('"'))
-        return false;
-    for (size_t i = 1; i < length - 1; ++i) {
-        if (argument[i] == UTF16('"'))
-            return false;
-    }
-    return AppendUnits(field, capacity, argument + 1, length - 2);
-}
-
-const Utf16Unit* SplitSilentSwitch(const Utf16Unit* argument, bool* silent)
-{
-    *silent = false;
-    if (argument[0] != UTF16('/') || argument[1] != UTF16('S'))
-        return argument;
-    const Utf16Unit* rest = argument + 2;
-    const Utf16Unit* cursor = rest;
-    while (IsBlankOrControl(*cursor))
-        ++cursor;
-    if (*cursor == 0) {
-        *silent = true;
-        return cursor;
-    }
-    if (rest[0] != UTF16(' '))
-        return argument;
-    *silent = true;
-    return rest + 1;
 }

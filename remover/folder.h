@@ -1,19 +1,19 @@
-// The remover's path operations: which folder arguments it may walk, the
-// extended-length form the walk uses, and the comparison with the folders that
-// Windows and other programs use.
+// The remover's path operations: the form of a folder path (which ones it
+// may walk), the extended-length form the walk uses, the split into parent
+// and name, and the comparisons of paths and listed names.
 #pragma once
 
 #include "text.h"
 
-enum FolderKind {
-    FOLDER_NAMES_NONE,  // empty, quoted, relative or device path: nothing the walk could find
-    FOLDER_NOT_PLAIN,   // a root, or a "." or ".." component, or one ending in "." or " "
-    FOLDER_BELOW_ROOT   // "X:\name..." or "\\server\share\name...", "/" counting as "\"
+enum FolderPathForm {
+    FOLDER_NOT_ABSOLUTE,  // empty, quoted, relative or device path: no folder below a root
+    FOLDER_NOT_PLAIN,     // a root, or a "." or ".." component, or one ending in "." or " "
+    FOLDER_BELOW_ROOT     // "X:\name..." or "\\server\share\name...", "/" counting as "\"
 };
 
-// What a folder argument names, read as it stands. A component that ends in a
+// The form of a folder path, read as it stands. A component that ends in a
 // dot or blank is one the platform would silently change into another name.
-FolderKind ClassifyFolderArgument(const Utf16Unit* argument);
+FolderPathForm ClassifyFolderPath(const Utf16Unit* path);
 
 // "\\?\X:\..." for "X:\...", "\\?\UNC\server\share\..." for "\\server\share\...";
 // a path already in that form is kept. Trailing separators are dropped, since
@@ -37,6 +37,13 @@ typedef Utf16Unit (*UnitFold)(Utf16Unit unit);
 // "C:\Use" lies above neither "C:\Users" nor anything else.
 bool IsSameOrAncestorFolder(const Utf16Unit* folder, const Utf16Unit* path, UnitFold fold);
 
+// The parent of an extended-length path below a root ("\\?\C:\a\b" gives
+// "\\?\C:\a", "\\?\C:\b" gives the root "\\?\C:\", "\\?\UNC\s\sh\b" gives
+// "\\?\UNC\s\sh\") into field, and *name pointing at the last component,
+// which is the rest of path. False (field left empty) for a root, a path
+// ending in a separator, or a parent that does not fit.
+bool SplitLastComponent(const Utf16Unit* extendedPath, Utf16Unit* field, size_t capacity, const Utf16Unit** name);
+
 // "." or "..", the names a listing gives a folder itself and its parent.
 // Listed names are counted, not terminated.
 bool IsDotName(const Utf16Unit* name, size_t length);
@@ -50,17 +57,7 @@ bool IsJoinableName(const Utf16Unit* name, size_t length);
 // takes no second one.
 bool IsPathOfEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length);
 
-// The folder inside one pair of double quotes that wraps the whole argument
-// ("C:\Program Files\Quorvane", as installers quote every path out of habit):
-// no Windows path holds a quote, so the pair can mean nothing else. field =
-// the units between the two quotes, which may be none. False (field left
-// empty) for any other argument, which is taken as it stands: no quote at
-// either end, a lone quote, or another quote inside.
-bool UnquoteFolderArgument(const Utf16Unit* argument, Utf16Unit* field, size_t capacity);
-
-// The silent form that deployment tools run, "/S" + one blank + folder (no
-// absolute folder begins with "/"): the folder part, and *silent true. "/S"
-// followed by nothing but blanks gives an empty folder, silent too. Any other
-// argument (another case, no blank after the switch) is given back whole,
-// with *silent false.
-const Utf16Unit* SplitSilentSwitch(const Utf16Unit* argument, bool* silent);
+// The same, with the name's units compared through fold: the name as a
+// user typed it, which the file system matched ignoring case.
+bool IsPathOfNamedEntry(const Utf16Unit* entryPath, const Utf16Unit* folderPath, const Utf16Unit* name, size_t length,
+                        UnitFold fold);

@@ -1,99 +1,90 @@
 // remover: the product's uninstall program. Asks Yes/No, deletes the install
-// folder's tree as far as it can, removes the product's Uninstall entry and
-// names the folder left to delete by hand. Always ends with 0.
+// folder's tree as far as it can, removes its shortcuts and the product's
+// Uninstall entry, and names the folder left to delete by hand. With boxes it
+// always ends with 0; silent, its exit code says what became of the folder.
 #include <windows.h>
 
+#include "argument.h"
+#include "exit_codes.h"
 #include "folder.h"
+#include "install_folder.h"
 #include "message.h"
+#include "product.h"
 #include "shortcuts.h"
 #include "system_folders.h"
 #include "tree.h"
 
-static const WCHAR kProductName[] = L"Quorvane";
-// The product's subkey of the Uninstall key, named by the product name.
-static const WCHAR kProductEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
-static const WCHAR kUseControlPanel[] = L"To remove the Quorvane, use Add/Remove Programs from your Control Panel";
-static const WCHAR kConfirmRemoval[] = L"Are you sure you want to remove the Quorvane?";
+static const WCHAR kUseControlPanel[] =
+    UTF16("To remove the " PRODUCT_NAME ", use Add/Remove Programs from your Control Panel");
+static const WCHAR kConfirmRemoval[] = UTF16("Are you sure you want to remove the " PRODUCT_NAME "?");
 
-enum RemovalOutcome {
-    FOLDER_OFFERED,  // walked as far as it goes, or named nothing the walk could find
-    FOLDER_KEPT      // refused: Windows or other programs use it, or it is not a plain path
+// What the check found the folder argument to name.
+enum FolderCheck {
+    FOLDER_TO_WALK,            // the install folder: a plain folder at its path
+    FOLDER_NAMES_NONE,         // no folder exists at that path
+    FOLDER_UNOPENED,           // a folder is there, but it could not be opened
+    FOLDER_REFUSED_PROTECTED,  // refused: Windows or other programs use it
+    FOLDER_REFUSED_NOT_PLAIN,  // refused: a root, or a path the platform would change
+    FOLDER_REFUSED_LINK,       // refused: a link, never walked
+    FOLDER_REFUSED_NOT_ABSOLUTE  // refused: relative, quoted or a device path
 };
 
-// The install folder, opened once and never through a final link: the checks
-// and the walk act on this handle, not on the path again. Another process
-// holding the folder without sharing its deletion still lets it be emptied.
-static HANDLE OpenInstallFolder(const WCHAR* extendedPath)
+static bool ConfirmRemoval(void)
 {
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
-    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
-    HANDLE folder = CreateFileW(extendedPath, access | DELETE, kShareAll, NULL, OPEN_EXISTING, flags, NULL);
-    if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
-        folder = CreateFileW(extendedPath, access, kShareAll, NULL, OPEN_EXISTING, flags, NULL);
-    return folder;
+    return MessageBoxW(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// A plain folder is walked; a link is deleted as a link where the handle shows
-// one. Wine follows a host link even when told not to: its handle then holds
-// the target, and only the path's own attributes still show the link.
-static void DeleteInstallTree(HANDLE folder, const WCHAR* extendedPath)
+// Only a plain absolute folder below a drive or share root is walked, and
+// only the folder that the one handle holds. A device path names no install
+// folder, yet the user is never told to delete by hand a folder that its
+// plain form shows Windows uses. The folder stays open in *install for the
+// steps that follow.
+static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* install)
 {
-    FILE_ATTRIBUTE_TAG_INFO tag;
-    if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)
-        || !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return;
-    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        bool classicOnly = false;
-        DeleteThroughHandle(folder, &classicOnly);
-        return;
-    }
-    DWORD attributes = GetFileAttributesW(extendedPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        DeleteFolderTreeFrom(folder);
-}
-
-// A plain absolute folder: refused when Windows or other programs use it,
-// otherwise walked when walk is set. The walk takes the full path in
-// extended-length form, so no name is changed on its way and any depth is reached.
-static RemovalOutcome DeletePlainFolder(const WCHAR* folder, bool walk)
-{
-    WCHAR fullPath[kLongestText];
-    DWORD length = GetFullPathNameW(folder, kLongestText, fullPath, NULL);
-    if (length == 0 || length >= kLongestText)
-        return FOLDER_OFFERED;
-    WCHAR extended[kLongestText];
-    bool reachable = MakeExtendedLengthPath(fullPath, extended, kLongestText);
-    HANDLE handle = reachable ? OpenInstallFolder(extended) : INVALID_HANDLE_VALUE;
-    RemovalOutcome outcome = FOLDER_OFFERED;
-    if (IsProtectedFolder(fullPath, handle))
-        outcome = FOLDER_KEPT;
-    else if (walk && handle != INVALID_HANDLE_VALUE) {
-        DeleteInstallTree(handle, extended);
-        // Only a folder that was walked: any other would match shortcuts not the product's.
-        RemoveProductShortcuts(fullPath);
-    }
-    if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
-    return outcome;
-}
-
-// Only a plain absolute folder below a drive or share root is walked. A
-// device path names no install folder, yet the user is never told to delete
-// by hand a folder that its plain form shows Windows uses.
-static RemovalOutcome DeleteInstallFolder(const WCHAR* folder)
-{
-    FolderKind kind = ClassifyFolderArgument(folder);
-    if (kind == FOLDER_NOT_PLAIN)
-        return FOLDER_KEPT;
-    if (kind == FOLDER_BELOW_ROOT)
-        return DeletePlainFolder(folder, true);
+    install->handle = INVALID_HANDLE_VALUE;
+    install->kind = INSTALL_FOLDER_MISSING;
+    const WCHAR* path = argument;
+    FolderPathForm form = ClassifyFolderPath(argument);
     WCHAR plain[kLongestText];
-    if (!IsDevicePath(folder) || !MakePlainPath(folder, plain, kLongestText))
-        return FOLDER_OFFERED;
-    kind = ClassifyFolderArgument(plain);
-    if (kind == FOLDER_NOT_PLAIN)
-        return FOLDER_KEPT;
-    return kind == FOLDER_BELOW_ROOT ? DeletePlainFolder(plain, false) : FOLDER_OFFERED;
+    bool devicePath = form == FOLDER_NOT_ABSOLUTE && IsDevicePath(argument)
+        && MakePlainPath(argument, plain, kLongestText);
+    if (devicePath) {
+        path = plain;
+        form = ClassifyFolderPath(plain);
+    }
+    if (form == FOLDER_NOT_PLAIN)
+        return FOLDER_REFUSED_NOT_PLAIN;
+    if (form == FOLDER_NOT_ABSOLUTE)
+        return FOLDER_REFUSED_NOT_ABSOLUTE;
+    // The extended-length form changes no name on its way and reaches any depth.
+    WCHAR fullPath[kLongestText];
+    DWORD length = GetFullPathNameW(path, kLongestText, fullPath, NULL);
+    if (length == 0 || length >= kLongestText)
+        return FOLDER_REFUSED_NOT_ABSOLUTE;
+    WCHAR extended[kLongestText];
+    if (MakeExtendedLengthPath(fullPath, extended, kLongestText))
+        OpenInstallFolder(extended, install);
+    if (IsProtectedFolder(fullPath, install->handle))
+        return FOLDER_REFUSED_PROTECTED;
+    if (devicePath)
+        return FOLDER_REFUSED_NOT_ABSOLUTE;
+    switch (install->kind) {
+    case INSTALL_FOLDER_PLAIN:
+        return FOLDER_TO_WALK;
+    case INSTALL_FOLDER_LINK:
+        return FOLDER_REFUSED_LINK;
+    case INSTALL_FOLDER_UNOPENED:
+        return FOLDER_UNOPENED;
+    default:
+        return FOLDER_NAMES_NONE;
+    }
+}
+
+// True when the tree went: all of it, or all but the running remover, which
+// keeps its own file and the folder holding it.
+static bool DeleteInstallTree(const InstallFolder& install)
+{
+    return DeleteFolderTreeFrom(install.handle) || HoldsOnlyTheRunningProgram(install.handle);
 }
 
 // Either registry view may hold the entry: a 32-bit installer writes the
@@ -106,33 +97,65 @@ static void RemoveUninstallEntry(void)
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kProductEntry, KEY_WOW64_64KEY, 0);
 }
 
-// Silent: no box at all. Yes is taken as given and nothing is said at the
-// end; what is deleted and what is kept is the same as when the user is asked.
-static void RunRemoval(const WCHAR* folder, bool silent)
+// Whether the tree went is not told: the closing message asks the user to
+// delete the folder in every case, as the remover runs from inside it. A
+// refused folder is not to be deleted by hand either: the user is told why it
+// stayed.
+static void ShowClosingBox(const WCHAR* folder, FolderCheck check)
 {
-    if (lstrlenW(folder) == 0) {
-        if (!silent)
-            MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
-        return;
-    }
-    if (!silent && MessageBoxW(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-
-    // Whether the tree went is not looked at: the closing message asks the user
-    // to delete the folder in every case, as the remover runs from inside it.
-    RemovalOutcome outcome = DeleteInstallFolder(folder);
-    RemoveUninstallEntry();
-    if (silent)
-        return;
-
-    // A refused folder is not to be deleted by hand either: the user is told why it stayed.
     WCHAR message[kFinalMessageCapacity];
-    if (outcome == FOLDER_KEPT) {
+    if (check == FOLDER_REFUSED_PROTECTED || check == FOLDER_REFUSED_NOT_PLAIN) {
         if (ComposeFolderKeptMessage(folder, message, kFinalMessageCapacity))
             MessageBoxW(NULL, message, kProductName, MB_OK | MB_ICONWARNING);
     } else if (ComposeFinalMessage(folder, message, kFinalMessageCapacity)) {
         MessageBoxW(NULL, message, kProductName, MB_OK);
     }
+}
+
+static SilentExitCode ExitCodeOf(FolderCheck check, bool treeGone)
+{
+    switch (check) {
+    case FOLDER_TO_WALK:
+        return treeGone ? SILENT_TREE_GONE : SILENT_FILES_STAYED;
+    case FOLDER_NAMES_NONE:
+        return SILENT_NO_FOLDER;
+    case FOLDER_UNOPENED:
+        return SILENT_FILES_STAYED;
+    default:
+        return SILENT_REFUSED;
+    }
+}
+
+// Silent: no box at all. Yes is taken as given and nothing is said at the
+// end; what is deleted is the same as when the user is asked, but the entry
+// goes only with the tree, so that the uninstall can be run again.
+static int RunRemoval(const WCHAR* folder, bool silent)
+{
+    if (lstrlenW(folder) == 0) {
+        if (!silent)
+            MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
+        return silent ? SILENT_NO_FOLDER : 0;
+    }
+    if (!silent && !ConfirmRemoval())
+        return 0;
+
+    InstallFolder install;
+    FolderCheck check = CheckInstallFolder(folder, &install);
+    bool treeGone = false;
+    if (check == FOLDER_TO_WALK) {
+        treeGone = DeleteInstallTree(install);
+        RemoveProductShortcuts(install.finalPath);
+    } else if (check == FOLDER_REFUSED_LINK) {
+        DeleteInstallLink(&install);
+    }
+    CloseInstallFolder(&install);
+
+    SilentExitCode code = ExitCodeOf(check, treeGone);
+    if (!silent || code == SILENT_TREE_GONE)
+        RemoveUninstallEntry();
+    if (!silent)
+        ShowClosingBox(folder, check);
+    return silent ? code : 0;
 }
 
 // "/S FOLDER" is the quiet uninstall that deployment tools run. A folder in
@@ -144,6 +167,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandTail, int)
     const WCHAR* argument = SplitSilentSwitch(commandTail, &silent);
     WCHAR unquoted[kLongestText];
     const WCHAR* folder = UnquoteFolderArgument(argument, unquoted, kLongestText) ? unquoted : argument;
-    RunRemoval(folder, silent);
-    return 0;
+    return RunRemoval(folder, silent);
 }

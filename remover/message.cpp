@@ -1,9 +1,11 @@
 #include "message.h"
 
+#include "product.h"
+
 static const Utf16Unit kClosingPrefix[] =
-    UTF16("To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n");
+    UTF16("To completely remove the " PRODUCT_NAME ", you must manually delete the folder:\r\n\r\n");
 static const Utf16Unit kFolderKeptPrefix[] =
-    UTF16("The Quorvane was removed from the list of installed programs. Its folder was not deleted, "
+    UTF16("The " PRODUCT_NAME " was removed from the list of installed programs. Its folder was not deleted, "
           "because Windows or other programs use it:\r\n\r\n");
 
 static bool ComposeFolderMessage(const Utf16Unit* prefix, const Utf16Unit* folder, Utf16Unit* field,

@@ -1,7 +1,9 @@
 #include "launch.h"
 
+#include "product.h"
+
 static const Utf16Unit kSeparator = UTF16('~');
-static const Utf16Unit kFailurePrefix[] = UTF16("Quorvane could not start this program:\r\n\r\n");
+static const Utf16Unit kFailurePrefix[] = UTF16(PRODUCT_NAME " could not start this program:\r\n\r\n");
 static const Utf16Unit kBlankLine[] = UTF16("\r\n\r\n");
 static const Utf16Unit kErrorPrefix[] = UTF16("Error ");
 

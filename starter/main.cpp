@@ -5,12 +5,12 @@
 
 #include "launch.h"
 #include "library.h"
+#include "product.h"
 
 static const WCHAR kVariableName[] = L"classpath";
-static const WCHAR kProductName[] = L"Quorvane";
-static const WCHAR kNoProgram[] = L"Quorvane could not start: the shortcut names no program to start.";
+static const WCHAR kNoProgram[] = UTF16(PRODUCT_NAME " could not start: the shortcut names no program to start.");
 static const WCHAR kClassPathTooLong[] =
-    L"Quorvane could not start: the class path would be longer than Windows allows.";
+    UTF16(PRODUCT_NAME " could not start: the class path would be longer than Windows allows.");
 
 // A variable holds at most 32,767 units with its terminator; a tail is part of
 // a command line of at most as many, so any command part fits its field.

@@ -1,10 +1,12 @@
 // The install-folder checks: what is walked is always a plain folder below a
-// root, the extended-length form names the same path, and the comparison
-// agrees with a component-by-component model; the quoted and silent forms of
-// the argument agree with models of their own.
+// root, the extended-length form names the same path, the split into parent
+// and name gives the path back, and the comparison agrees with a
+// component-by-component model; the quoted and silent forms of the argument
+// agree with models of their own.
 #include <string>
 #include <vector>
 
+#include "argument.h"
 #include "folder.h"
 #include "fuzz_input.h"
 
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzText second = MakeTextAfter(first, data, size);
     std::u16string p = first.Text();
 
-    if (ClassifyFolderArgument(first.units.get()) == FOLDER_BELOW_ROOT) {
+    if (ClassifyFolderPath(first.units.get()) == FOLDER_BELOW_ROOT) {
         bool drive = p.size() >= 4 && p[1] == u':' && IsSeparator(p[2]) && p[0] < 0x80;
         bool share = p.size() >= 5 && IsSeparator(p[0]) && IsSeparator(p[1]);
         FUZZ_CHECK(drive || share);
@@ -79,6 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(field[capacity] == 0x7B7B);
 
+    // Parent and name: the path's start and its last component, with one
+    // separator between them unless the parent ends in one (a root's).
+    auto parent = MakeField(capacity + 1);
+    parent[capacity] = 0x7B7B;
+    const char16_t* name = nullptr;
+    if (SplitLastComponent(first.units.get(), parent.get(), capacity, &name)) {
+        std::u16string parentText = parent.get(), nameText = name;
+        FUZZ_CHECK(!nameText.empty() && nameText.find_first_of(u"\\/") == std::u16string::npos);
+        FUZZ_CHECK(!parentText.empty());
+        FUZZ_CHECK(parentText.size() + nameText.size() <= p.size() && p.compare(0, parentText.size(), parentText) == 0);
+        std::u16string between = p.substr(parentText.size(), p.size() - parentText.size() - nameText.size());
+        FUZZ_CHECK(between.empty() ? IsSeparator(parentText.back()) : between.size() == 1 && IsSeparator(between[0]));
+        FUZZ_CHECK(name == first.units.get() + (p.size() - nameText.size()));
+    }
+    FUZZ_CHECK(parent[capacity] == 0x7B7B);
+
     // Same or above: with trailing separators set aside and case folded, the
     // first is the second or a prefix of it that ends where a component does.
     std::u16string folder = p, path = second.Text();
@@ -106,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(std::u16string(unquoted.get()) == (fits ? p.substr(1, p.size() - 2) : u""));
     FUZZ_CHECK(unquoted[unquoteCapacity] == 0x7B7B);
 
-    // "/S" and nothing but blanks, or "/S", one blank and the rest; else the whole argument.
+    // "/S" or "/s" and nothing but blanks, or the switch, one blank and the rest; else the whole argument.
     bool silent = false;
     const char16_t* rest = SplitSilentSwitch(first.units.get(), &silent);
-    bool isSwitch = p.compare(0, 2, u"/S") == 0;
+    bool isSwitch = p.compare(0, 2, u"/S") == 0 || p.compare(0, 2, u"/s") == 0;
     bool onlyBlanks = isSwitch;
     for (size_t i = 2; onlyBlanks && i < p.size(); ++i)
         onlyBlanks = p[i] >= 1 && p[i] <= 0x20;

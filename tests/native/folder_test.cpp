@@ -9,10 +9,10 @@ namespace {
 
 struct ClassifyCase {
     std::u16string argument;
-    FolderKind kind;
+    FolderPathForm form;
 };
 
-TEST(ClassifyFolderArgument, OnlyAPlainFolderBelowARootIsWalked)
+TEST(ClassifyFolderPath, OnlyAPlainFolderBelowARootIsWalked)
 {
     const ClassifyCase cases[] = {
         {u"C:\\Program Files\\Quorvane", FOLDER_BELOW_ROOT},
@@ -44,32 +44,32 @@ TEST(ClassifyFolderArgument, OnlyAPlainFolderBelowARootIsWalked)
         {u"C:\\Quorvane ", FOLDER_NOT_PLAIN},
         {u"\\\\server\\share\\..", FOLDER_NOT_PLAIN},
         // Nothing the walk could find: quoted, relative, device.
-        {u"", FOLDER_NAMES_NONE},
-        {u"C:", FOLDER_NAMES_NONE},
-        {u"C:q", FOLDER_NAMES_NONE},
-        {u"C:.", FOLDER_NAMES_NONE},
-        {u"1:\\q", FOLDER_NAMES_NONE},
-        {u"\\q", FOLDER_NAMES_NONE},
-        {u"q", FOLDER_NAMES_NONE},
-        {u".", FOLDER_NAMES_NONE},
-        {u"..", FOLDER_NAMES_NONE},
-        {u".\\q", FOLDER_NAMES_NONE},
-        {u"\"C:\\q\"", FOLDER_NAMES_NONE},
-        {u" C:\\q", FOLDER_NAMES_NONE},
-        {u"\xff23:\\q", FOLDER_NAMES_NONE},  // a fullwidth drive letter is no drive
-        {u"\\\\server", FOLDER_NAMES_NONE},
-        {u"\\\\server\\", FOLDER_NAMES_NONE},
-        {u"\\\\\\share\\q", FOLDER_NAMES_NONE},
-        {u"\\\\server\\\\q", FOLDER_NAMES_NONE},
-        {u"\\\\?\\C:\\q", FOLDER_NAMES_NONE},
-        {u"\\\\.\\C:\\q", FOLDER_NAMES_NONE},
-        {u"//?/C:/q", FOLDER_NAMES_NONE},
-        {u"\\\\?\\UNC\\server\\share\\q", FOLDER_NAMES_NONE},
-        {u"\\??\\C:\\q", FOLDER_NAMES_NONE},
+        {u"", FOLDER_NOT_ABSOLUTE},
+        {u"C:", FOLDER_NOT_ABSOLUTE},
+        {u"C:q", FOLDER_NOT_ABSOLUTE},
+        {u"C:.", FOLDER_NOT_ABSOLUTE},
+        {u"1:\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\\q", FOLDER_NOT_ABSOLUTE},
+        {u"q", FOLDER_NOT_ABSOLUTE},
+        {u".", FOLDER_NOT_ABSOLUTE},
+        {u"..", FOLDER_NOT_ABSOLUTE},
+        {u".\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\"C:\\q\"", FOLDER_NOT_ABSOLUTE},
+        {u" C:\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\xff23:\\q", FOLDER_NOT_ABSOLUTE},  // a fullwidth drive letter is no drive
+        {u"\\\\server", FOLDER_NOT_ABSOLUTE},
+        {u"\\\\server\\", FOLDER_NOT_ABSOLUTE},
+        {u"\\\\\\share\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\\\\server\\\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\\\\?\\C:\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\\\\.\\C:\\q", FOLDER_NOT_ABSOLUTE},
+        {u"//?/C:/q", FOLDER_NOT_ABSOLUTE},
+        {u"\\\\?\\UNC\\server\\share\\q", FOLDER_NOT_ABSOLUTE},
+        {u"\\??\\C:\\q", FOLDER_NOT_ABSOLUTE},
     };
     for (const ClassifyCase& c : cases) {
         std::string shown(c.argument.begin(), c.argument.end());
-        EXPECT_EQ(ClassifyFolderArgument(c.argument.c_str()), c.kind) << shown;
+        EXPECT_EQ(ClassifyFolderPath(c.argument.c_str()), c.form) << shown;
     }
 }
 
@@ -249,97 +249,65 @@ TEST(IsPathOfEntry, FolderOneSeparatorAndTheNameExactly)
     }
 }
 
-struct UnquoteCase {
-    std::u16string argument;
-    bool unquoted;
-    std::u16string folder;  // what field holds afterwards
-};
-
-TEST(UnquoteFolderArgument, OnePairAroundTheWholeArgumentIsTheFolderInside)
+TEST(IsPathOfNamedEntry, TheNameComparedThroughTheFold)
 {
-    const UnquoteCase cases[] = {
-        {u"\"C:\\Program Files\\Quorvane\"", true, u"C:\\Program Files\\Quorvane"},
-        {u"\"C:\\q\\\"", true, u"C:\\q\\"},
-        {u"\"C:\\\"", true, u"C:\\"},
-        {u"\"\\\\server\\share\\q\"", true, u"\\\\server\\share\\q"},
-        {u"\"D:\\\x041f\x0440\x043e\x0433\\\x6570\x636e\"", true, u"D:\\\x041f\x0440\x043e\x0433\\\x6570\x636e"},
-        {u"\" C:\\q \"", true, u" C:\\q "},  // blanks inside belong to the folder
-        {u"\"q\"", true, u"q"},
-        {u"\"\"", true, u""},
-        // Anything else with a quote is taken as it stands.
-        {u"", false, u""},
-        {u"C:\\q", false, u""},
-        {u"\"", false, u""},
-        {u"\"C:\\q", false, u""},
-        {u"C:\\q\"", false, u""},
-        {u"\"C:\\q\" ", false, u""},
-        {u" \"C:\\q\"", false, u""},
-        {u"\"\"C:\\q\"\"", false, u""},
-        {u"\"C:\\a\" \"C:\\b\"", false, u""},
-        {u"\"C:\\a\"b\"", false, u""},
-        {u"\"\"\"", false, u""},
-        {u"\xff02" u"C:\\q\xff02", false, u""},  // fullwidth quotes are letters like any other
+    auto fold = [](char16_t unit) -> char16_t { return unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit; };
+    struct Case {
+        std::u16string entry, folder, name;
+        bool matches;
+    } cases[] = {
+        {u"\\\\?\\C:\\app\\Quorvane", u"\\\\?\\C:\\app", u"quorvane", true},
+        {u"\\\\?\\C:\\Quorvane", u"\\\\?\\C:\\", u"QUORVANE", true},
+        // The folder's part is the other handle's, compared exactly.
+        {u"\\\\?\\C:\\App\\Quorvane", u"\\\\?\\C:\\app", u"Quorvane", false},
+        {u"\\\\?\\C:\\app\\Quorvane2", u"\\\\?\\C:\\app", u"quorvane", false},
+        {u"\\\\?\\C:\\app\\Quorvan", u"\\\\?\\C:\\app", u"quorvane", false},
+        {u"\\\\?\\C:\\app\\Other\\Quorvane", u"\\\\?\\C:\\app", u"quorvane", false},
+        {u"\\\\?\\unix\\home\\Quorvane", u"\\\\?\\C:\\app", u"Quorvane", false},
     };
-    for (const UnquoteCase& c : cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsPathOfNamedEntry(c.entry.c_str(), c.folder.c_str(), c.name.data(), c.name.size(), fold), c.matches)
+            << std::string(c.entry.begin(), c.entry.end());
+    }
+}
+
+TEST(SplitLastComponent, ParentAndNameOfAPathBelowARoot)
+{
+    struct Case {
+        std::u16string path;
+        bool split;
+        std::u16string parent, name;
+    } cases[] = {
+        {u"\\\\?\\C:\\Program Files\\Quorvane", true, u"\\\\?\\C:\\Program Files", u"Quorvane"},
+        {u"\\\\?\\C:\\Quorvane", true, u"\\\\?\\C:\\", u"Quorvane"},
+        {u"\\\\?\\UNC\\server\\share\\q", true, u"\\\\?\\UNC\\server\\share\\", u"q"},
+        {u"\\\\?\\UNC\\server\\share\\a\\q", true, u"\\\\?\\UNC\\server\\share\\a", u"q"},
+        {u"\\\\?\\T:\\a\\\x041f\x0440\x043e\x0433", true, u"\\\\?\\T:\\a", u"\x041f\x0440\x043e\x0433"},
+        // A root, a trailing separator or another form has no last component to split off.
+        {u"\\\\?\\C:\\", false, u"", u""},
+        {u"\\\\?\\C:\\q\\", false, u"", u""},
+        {u"\\\\?\\UNC\\server\\share", false, u"", u""},
+        {u"\\\\?\\UNC\\server\\share\\", false, u"", u""},
+        {u"\\\\?\\UNC\\server", false, u"", u""},
+        {u"C:\\q", false, u"", u""},
+        {u"\\\\?\\C:q", false, u"", u""},
+    };
+    for (const Case& c : cases) {
         std::vector<char16_t> field(40, u'#');
-        EXPECT_EQ(UnquoteFolderArgument(c.argument.c_str(), field.data(), 39), c.unquoted)
-            << std::string(c.argument.begin(), c.argument.end());
-        EXPECT_TRUE(std::u16string(field.data()) == c.folder) << std::string(c.argument.begin(), c.argument.end());
+        const char16_t* name = nullptr;
+        EXPECT_EQ(SplitLastComponent(c.path.c_str(), field.data(), 39, &name), c.split)
+            << std::string(c.path.begin(), c.path.end());
+        EXPECT_TRUE(std::u16string(field.data()) == c.parent) << std::string(c.path.begin(), c.path.end());
+        if (c.split) {
+            EXPECT_TRUE(name != nullptr && std::u16string(name) == c.name) << std::string(c.path.begin(), c.path.end());
+        }
         EXPECT_EQ(field[39], u'#');
     }
-}
-
-TEST(UnquoteFolderArgument, FolderThatDoesNotFitLeavesTheFieldEmpty)
-{
-    std::vector<char16_t> field(6, u'#');
-    EXPECT_TRUE(UnquoteFolderArgument(u"\"C:\\ab\"", field.data(), 6));
-    EXPECT_TRUE(std::u16string(field.data()) == u"C:\\ab");
-    EXPECT_FALSE(UnquoteFolderArgument(u"\"C:\\abc\"", field.data(), 6));
-    EXPECT_EQ(field[0], u'\0');
-    EXPECT_FALSE(UnquoteFolderArgument(u"\"q\"", field.data(), 0));
-}
-
-struct SilentCase {
-    std::u16string argument;
-    bool silent;
-    std::u16string folder;
-};
-
-TEST(SplitSilentSwitch, SwitchOneBlankAndTheFolder)
-{
-    const SilentCase cases[] = {
-        {u"/S C:\\Program Files\\Quorvane", true, u"C:\\Program Files\\Quorvane"},
-        {u"/S \"C:\\q\"", true, u"\"C:\\q\""},
-        {u"/S  C:\\q", true, u" C:\\q"},  // one blank separates; the rest is the folder as it stands
-        {u"/S C:\\q ", true, u"C:\\q "},
-        {u"/S \tC:\\q", true, u"\tC:\\q"},
-        {u"/S /S C:\\q", true, u"/S C:\\q"},
-        {u"/S", true, u""},
-        {u"/S ", true, u""},
-        {u"/S   ", true, u""},
-        {u"/S \t\r\n", true, u""},
-        {u"/S\t", true, u""},
-        // Not the switch: the folder argument whole, as before.
-        {u"", false, u""},
-        {u"C:\\q", false, u"C:\\q"},
-        {u"/s C:\\q", false, u"/s C:\\q"},
-        {u"/SC:\\q", false, u"/SC:\\q"},
-        {u"/S\tC:\\q", false, u"/S\tC:\\q"},
-        {u"/Silent C:\\q", false, u"/Silent C:\\q"},
-        {u" /S C:\\q", false, u" /S C:\\q"},
-        {u"\"/S C:\\q\"", false, u"\"/S C:\\q\""},
-        {u"/", false, u"/"},
-        {u"//S C:\\q", false, u"//S C:\\q"},
-        {u"\xff0fS C:\\q", false, u"\xff0fS C:\\q"},
-    };
-    for (const SilentCase& c : cases) {
-        bool silent = !c.silent;
-        const char16_t* folder = SplitSilentSwitch(c.argument.c_str(), &silent);
-        EXPECT_EQ(silent, c.silent) << std::string(c.argument.begin(), c.argument.end());
-        EXPECT_TRUE(std::u16string(folder) == c.folder) << std::string(c.argument.begin(), c.argument.end());
-        // The folder part is the tail of the argument, never a copy.
-        EXPECT_TRUE(folder >= c.argument.c_str() && folder <= c.argument.c_str() + c.argument.size());
-    }
+    // A parent that does not fit leaves the field empty.
+    std::vector<char16_t> small(8, u'#');
+    const char16_t* name = nullptr;
+    EXPECT_FALSE(SplitLastComponent(u"\\\\?\\C:\\abc\\q", small.data(), 8, &name));
+    EXPECT_EQ(small[0], u'\0');
 }
 
 }  // namespace

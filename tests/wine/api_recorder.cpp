@@ -197,6 +197,14 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         BeforeEachCall()(L"open " + path);
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
+    if (attributes->RootDirectory == NULL && fs.rootPath.compare(0, 4, L"\\\\?\\") == 0
+        && name == L"\\??\\" + fs.rootPath.substr(4)) {
+        *handle = NewSimulatedHandle(0, (access & DELETE) != 0, fs.rootPath);
+        WalkHandles().insert(*handle);
+        ++OpenHandles();
+        RecordOpen(options, fs.rootPath, 0);
+        return 0;
+    }
     if (parent == NULL)
         return kInvalidHandle;
     if (++fs.calls > fs.callBudget)
@@ -537,6 +545,12 @@ std::function<void(const std::wstring& path)>& BeforeEachOpen()
     return hook;
 }
 
+std::function<void(const std::wstring& path)>& AfterEachOpen()
+{
+    static std::function<void(const std::wstring& path)> hook;
+    return hook;
+}
+
 std::function<void(const std::wstring& call)>& BeforeEachCall()
 {
     static std::function<void(const std::wstring& call)> hook;
@@ -628,6 +642,8 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
         HandlePaths()[*handle] = path;
         WalkHandles().insert(*handle);
         ++OpenHandles();
+        if (AfterEachOpen())
+            AfterEachOpen()(path);
     }
     return status;
 }

@@ -51,6 +51,9 @@ int& OpenHandles();
 void NameRecordedHandle(HANDLE handle, const std::wstring& path);
 // Called with the path of every open, just before it is made.
 std::function<void(const std::wstring& path)>& BeforeEachOpen();
+// Called with the path of every real open that succeeded, just after it: a
+// race can be made exact there.
+std::function<void(const std::wstring& path)>& AfterEachOpen();
 // Called before every simulated call, with its kind and the path it acts on
 // ("open <path>", "list <path>", "query <path>", "set <path>", "close <path>";
 // a listing that goes on is "list" too): a swap can happen at any call.
@@ -59,7 +62,8 @@ std::function<void(const std::wstring& call)>& BeforeEachCall();
 // A simulated file system in place of the real one, for trees that no real
 // file system can hold (names with separators, thousands of levels) and for
 // faults at chosen calls. Node 0 is the root folder, whose handle
-// SimulatedRoot() gives the walk.
+// SimulatedRoot() gives the walk; an open of its NT path ("\??\S:\root")
+// gives one too, so that the remover opens a folder inside it as its own.
 struct SimulatedNode {
     enum Kind { FOLDER, FILE, LINK } kind = FOLDER;
     std::wstring name;

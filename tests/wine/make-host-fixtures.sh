@@ -53,6 +53,14 @@ for cp in 1252 932; do
         ln -s "$root/outside" "$root/install/$link"
     done
 done
+# An install folder that is itself a link to a folder outside, for each code page.
+for cp in 1252 932; do
+    root="$scratch/links/install-link$cp"
+    mkdir -p "$root/parent" "$root/outside/deeper"
+    echo keep >"$root/outside/keep.txt"
+    echo keep >"$root/outside/deeper/keep.txt"
+    ln -s "$root/outside" "$root/parent/Quorvane"
+done
 # A shell folder that is itself a link, as a folder redirected elsewhere is.
 mkdir -p "$scratch/links/music-target"
 echo keep >"$scratch/links/music-target/keep.txt"

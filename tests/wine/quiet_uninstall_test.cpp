@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "box_check.h"
+#include "exit_codes.h"
 #include "harness.h"
 #include "remover_texts.h"
 #include "packager_support.h"
@@ -20,7 +21,7 @@ const wchar_t kProduct[] = L"Quorvane";
 const wchar_t* const kOthers[] = {L"Quorvane Tools", L"Other"};
 // How long a silent run is watched for windows: the quiet command a few
 // seconds, each case of a table one. A box that came later would still show:
-// it waits for an answer that never comes, and the run would not end with 0.
+// it waits for an answer that never comes, and the run would not end with its code.
 const DWORD kWatchMs = 3000;
 const DWORD kCaseWatchMs = 1000;
 
@@ -71,13 +72,13 @@ protected:
         return path;
     }
 
-    // A silent run: nothing may be shown, and it ends with 0.
-    void ExpectSilent(const std::wstring& tail, const wchar_t* currentDirectory = NULL)
+    // A silent run: nothing may be shown, and it ends with the code given.
+    void ExpectSilent(const std::wstring& tail, DWORD code = SILENT_TREE_GONE, const wchar_t* currentDirectory = NULL)
     {
         ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {}, kProduct, kCaseWatchMs,
                                     currentDirectory);
         EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
-        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.exitCode, code);
     }
 
     void ExpectOthersStay()
@@ -92,6 +93,13 @@ protected:
     {
         EXPECT_FALSE(UninstallEntryExists(kProduct, kView32));
         EXPECT_FALSE(UninstallEntryExists(kProduct, kView64));
+    }
+
+    // Both views were registered: both entries are still there.
+    void ExpectProductStays()
+    {
+        EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));
+        EXPECT_TRUE(UninstallEntryExists(kProduct, kView64));
     }
 
     std::wstring scratch_, remover_;
@@ -163,7 +171,7 @@ TEST_F(QuietUninstall, EntryIsRemovedFromEitherViewAndOthersStay)
     }
 }
 
-TEST_F(QuietUninstall, RefusedOrUnwalkedFolderIsKeptAndItsEntryRemovedSilently)
+TEST_F(QuietUninstall, RefusedFolderIsKeptWithItsEntryAndEndsWith2)
 {
     std::wstring install = MakeInstallFolder(scratch_ + L"\\Quorvane");
     std::wstring canary = scratch_ + L"\\canary.txt";
@@ -180,40 +188,142 @@ TEST_F(QuietUninstall, RefusedOrUnwalkedFolderIsKeptAndItsEntryRemovedSilently)
     for (const std::wstring& folder :
          {install + L"\\..", install + L".", L"\"" + install + L"\\..\"", std::wstring(programFiles),
           L"\"" + std::wstring(programFiles) + L"\"", L" " + install, L"\"" + install + L"\" ",
-          std::wstring(L"Quorvane")}) {
+          std::wstring(L"Quorvane"), L"\\\\?\\" + install}) {
         SCOPED_TRACE(Utf8(folder));
         RegisterIn({kView32, kView64});
-        ExpectSilent(L"/S " + folder, scratch_.c_str());
+        ExpectSilent(L"/S " + folder, SILENT_REFUSED, scratch_.c_str());
         EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
         EXPECT_TRUE(PathExists(canary));
         EXPECT_TRUE(PathExists(systemCanary));
-        ExpectProductGone();
+        ExpectProductStays();
         ExpectOthersStay();
     }
     DeleteFileW(systemCanary.c_str());
 }
 
-TEST_F(QuietUninstall, SwitchWithoutAFolderChangesNothingAndShowsNothing)
+TEST_F(QuietUninstall, SwitchWithoutAFolderChangesNothingAndEndsWith1)
 {
     // "/S" read as a folder would be "\S" of the current drive: it holds a tree too.
     std::wstring folder = MakeInstallFolder(L"T:\\S");
     for (const std::wstring& tail : {std::wstring(L"/S"), std::wstring(L"/S "), std::wstring(L"/S   "),
-                                     std::wstring(L"/S\t"), std::wstring(L"/S \"\"")}) {
+                                     std::wstring(L"/S\t"), std::wstring(L"/S \"\""), std::wstring(L"/s")}) {
         SCOPED_TRACE(Utf8(tail));
         RegisterIn({kView32, kView64});
-        ExpectSilent(tail, scratch_.c_str());
-        EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));
-        EXPECT_TRUE(UninstallEntryExists(kProduct, kView64));
+        ExpectSilent(tail, SILENT_NO_FOLDER, scratch_.c_str());
+        ExpectProductStays();
         EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
         ExpectOthersStay();
     }
     WipeTree(folder);
 }
 
+// What a deployment tool is told, and what it finds: each code with what
+// stays of the tree and whether the entry stays for the next run.
+TEST_F(QuietUninstall, EachExitCodeSaysWhatStayed)
+{
+    std::wstring parent = scratch_ + L"\\Program Files";
+    ASSERT_TRUE(MakeFolder(parent));
+    wchar_t programFiles[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
+    ASSERT_TRUE(length > 3 && length < MAX_PATH);
+    // Aimed only at the prefix's own folder, never at a link out of it.
+    ASSERT_FALSE(IsLink(programFiles));
+    std::wstring systemCanary = std::wstring(programFiles) + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(systemCanary, "must survive"));
+
+    enum Held { NOTHING, A_JAR };
+    struct Case {
+        const char* what;
+        std::wstring switchText, folder;
+        Held held;
+        DWORD code;
+        bool treeGoes, entryStays;
+    } cases[] = {
+        {"the whole tree goes", L"/S", parent + L"\\Quorvane", NOTHING, SILENT_TREE_GONE, true, false},
+        {"the lower-case switch", L"/s", parent + L"\\Quorvane", NOTHING, SILENT_TREE_GONE, true, false},
+        {"a file held open by another process", L"/S", parent + L"\\Quorvane", A_JAR, SILENT_FILES_STAYED, false,
+         true},
+        {"a mistyped folder", L"/S", parent + L"\\Quorvan", NOTHING, SILENT_NO_FOLDER, false, true},
+        {"a file where the folder should be", L"/S", parent + L"\\Quorvane\\app.jar", NOTHING, SILENT_NO_FOLDER,
+         false, true},
+        {"a folder Windows uses", L"/S", std::wstring(programFiles), NOTHING, SILENT_REFUSED, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring install = MakeInstallFolder(parent + L"\\Quorvane");
+        ASSERT_TRUE(PathExists(install + L"\\app.jar"));
+        RegisterIn({kView32, kView64});
+        // Held as a running product holds its jars: shared for reading, never for deletion.
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held == A_JAR) {
+            held = CreateFileW((install + L"\\app.jar").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
+                               NULL);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        ExpectSilent(c.switchText + L" " + c.folder, c.code);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        if (c.treeGoes) {
+            EXPECT_FALSE(PathExists(install));
+        } else if (c.held == A_JAR) {
+            // A file that stays does not stop the walk: all else went.
+            EXPECT_TRUE(PathExists(install + L"\\app.jar"));
+            EXPECT_FALSE(PathExists(install + L"\\lib"));
+        } else {
+            EXPECT_TRUE(PathExists(install + L"\\app.jar"));
+            EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
+        }
+        EXPECT_TRUE(PathExists(systemCanary));
+        if (c.entryStays)
+            ExpectProductStays();
+        else
+            ExpectProductGone();
+        ExpectOthersStay();
+        WipeTree(install);
+    }
+    DeleteFileW(systemCanary.c_str());
+}
+
+// The remover runs from inside the folder it removes: its own file and that
+// folder stay, and count as gone; anything else left there does not.
+TEST_F(QuietUninstall, RunningFromInsideTheFolderEndsWith0OnlyWhenItAloneStays)
+{
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another file held open beside it" : "only the remover stays");
+        std::wstring folder = MakeInstallFolder(scratch_ + L"\\Quorvane");
+        std::wstring inside = folder + L"\\remover.exe";
+        ASSERT_TRUE(CopyFileW(remover_.c_str(), inside.c_str(), FALSE));
+        RegisterIn({kView32, kView64});
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (another) {
+            held = CreateFileW((folder + L"\\app.jar").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
+                               NULL);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        ProgramRun run = RunWatched(inside, L"\"" + inside + L"\" /S " + folder, {}, kProduct, kCaseWatchMs);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
+        EXPECT_TRUE(PathExists(inside)) << "it ran from inside the folder";
+        EXPECT_FALSE(PathExists(folder + L"\\lib"));
+        if (another) {
+            EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_FILES_STAYED));
+            EXPECT_TRUE(PathExists(folder + L"\\app.jar"));
+            ExpectProductStays();
+        } else {
+            EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_TREE_GONE));
+            EXPECT_EQ(ListingOrder(folder), std::vector<std::wstring>{L"remover.exe"});
+            ExpectProductGone();
+        }
+        ExpectOthersStay();
+        WipeTree(folder);
+    }
+}
+
 TEST_F(QuietUninstall, OtherSpellingsOfTheSwitchAskAsBefore)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
-    for (const std::wstring& tail : {L"/s " + folder, L"/S\t" + folder, L"/S" + folder, L"-S " + folder}) {
+    for (const std::wstring& tail : {L"/S\t" + folder, L"/S" + folder, L"/s" + folder, L"-S " + folder}) {
         SCOPED_TRACE(Utf8(tail));
         RegisterIn({kView32});
         ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {IDNO}, kProduct);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "harness.h"
 #include "product_life.h"
 #include "remover_texts.h"
@@ -111,6 +112,15 @@ protected:
         Script() = SequenceScript();
         DeleteUninstallEntry(kProduct);
         DeleteUninstallEntry(L"Quorvane Tools");
+    }
+
+    // The silent run's exit code.
+    int RunSilent(const std::wstring& folder)
+    {
+        std::wstring tail = L"/S " + folder;
+        std::vector<wchar_t> argument(tail.begin(), tail.end());
+        argument.push_back(0);
+        return RecordedRemoverMain(GetModuleHandleW(NULL), NULL, argument.data(), SW_SHOWNORMAL);
     }
 
     void Run(const std::wstring& tail, const std::vector<int>& answers)
@@ -400,6 +410,87 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
             EXPECT_FALSE(PathExists(c.argument));
         } else {
             ExpectRefusedInOrder(c.argument, c.files);
+        }
+    }
+}
+
+}  // namespace
+
+
+// The install folder in the simulated file system, which answers as Windows
+// does (and, for one case, as Wine does): "S:\root\Quorvane", opened inside
+// its parent "S:\root". A reparse point that is no link (cloud files) is a
+// folder like any other; a link is deleted as a link where the handle holds
+// it and left where the handle holds its target, never walked either way.
+TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
+{
+    const ULONG kCloudFiles = 0x9000701A;
+    const std::wstring argument = L"S:\\root\\Quorvane";
+    enum Kind { TAGGED_FOLDER, LINK_WINDOWS, LINK_FOLLOWED };
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool installGoes;   // the install folder's node (the link itself, for a link)
+        int silentCode;
+    } cases[] = {
+        {"a cloud-files folder", TAGGED_FOLDER, true, SILENT_TREE_GONE},
+        {"a link the handle holds", LINK_WINDOWS, true, SILENT_REFUSED},
+        {"a link the platform followed", LINK_FOLLOWED, false, SILENT_REFUSED},
+    };
+    for (const Case& c : cases) {
+        for (bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (silent ? ", silent" : ", asked"));
+            Simulation() = SimulatedFileSystem();
+            SimulatedFileSystem& fs = Simulation();
+            fs.on = true;
+            fs.opensFollowLinks = c.kind == LINK_FOLLOWED;
+            // Outside the tree: a folder with files and a subfolder, a link's target.
+            size_t outside = AddSimulatedNode(SimulatedNode::FOLDER, kOutsideTheTree, L"outside");
+            std::vector<size_t> outsideNodes = {outside};
+            outsideNodes.push_back(AddSimulatedNode(SimulatedNode::FILE, outside, L"keep.txt"));
+            size_t deeper = AddSimulatedNode(SimulatedNode::FOLDER, outside, L"deeper");
+            outsideNodes.push_back(deeper);
+            outsideNodes.push_back(AddSimulatedNode(SimulatedNode::FILE, deeper, L"keep.txt"));
+            size_t install;
+            std::vector<size_t> inside;
+            if (c.kind == TAGGED_FOLDER) {
+                install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+                fs.nodes[install].reparseTag = kCloudFiles;
+                inside.push_back(AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar"));
+                size_t lib = AddSimulatedNode(SimulatedNode::FOLDER, install, L"lib");
+                inside.push_back(lib);
+                inside.push_back(AddSimulatedNode(SimulatedNode::FILE, lib, L"util.jar"));
+            } else {
+                install = AddSimulatedNode(SimulatedNode::LINK, 0, L"Quorvane");
+                fs.nodes[install].target = outside;
+            }
+            size_t sibling = AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt");
+            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            Script() = SequenceScript();
+            RecordedCalls().clear();
+
+            if (silent) {
+                EXPECT_EQ(RunSilent(argument), c.silentCode);
+                ExpectBoxes({});
+                EXPECT_EQ(UninstallEntryExists(kProduct), c.silentCode != SILENT_TREE_GONE);
+            } else {
+                Run(argument, {IDYES, IDOK});
+                ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + argument, MB_OK}});
+                EXPECT_FALSE(UninstallEntryExists(kProduct));
+            }
+            Simulation().on = false;
+            EXPECT_EQ(fs.nodes[install].gone, c.installGoes) << Listing(RecordedCalls());
+            for (size_t node : inside)
+                EXPECT_TRUE(fs.nodes[node].gone) << Utf8(fs.nodes[node].name);
+            for (size_t node : outsideNodes) {
+                SCOPED_TRACE(Utf8(SimulatedPathOf(node)));
+                EXPECT_FALSE(fs.nodes[node].gone);
+                EXPECT_EQ(std::count(fs.deletionsAsked.begin(), fs.deletionsAsked.end(), node), 0);
+                EXPECT_EQ(std::count(fs.listedFolders.begin(), fs.listedFolders.end(), node), 0);
+            }
+            EXPECT_FALSE(fs.nodes[sibling].gone);
+            EXPECT_EQ(std::count(fs.listedFolders.begin(), fs.listedFolders.end(), size_t{0}), 0)
+                << "the parent was listed";
         }
     }
 }

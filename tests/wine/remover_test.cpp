@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "box_check.h"
+#include "exit_codes.h"
 #include "harness.h"
 #include "remover_texts.h"
 #include "uninstall_entry.h"
@@ -287,6 +288,40 @@ TEST_F(Remover, LinkToAFolderOutsideKeepsItsFiles)
     if (GetFileAttributesW(LongPath(link).c_str()) != INVALID_FILE_ATTRIBUTES) {
         EXPECT_TRUE(IsLink(link));
         EXPECT_TRUE(PathExists(link + L"\\keep.txt"));
+    }
+}
+
+// The install folder itself a link to a folder outside: Wine's handle holds
+// the folder outside, which shows no link; only where the handle sits tells.
+// Never walked, asked or silent; silent, it is a refusal and the entry stays.
+TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
+{
+    const std::wstring root = L"T:\\links\\install-link" + std::to_wstring(QUORVANE_CODE_PAGE);
+    const std::wstring install = root + L"\\parent\\Quorvane", outside = root + L"\\outside";
+    const std::vector<std::wstring> kept = {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
+    ASSERT_TRUE(IsLink(install)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
+    ASSERT_TRUE(IsPlainFolder(outside));
+    ASSERT_TRUE(PathExists(install + L"\\keep.txt")) << "the link does not lead to the outside folder";
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asked");
+        for (const std::wstring& file : kept)
+            ASSERT_TRUE(PathExists(file)) << Utf8(file);
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        if (silent) {
+            RemoverRun run = Run(L"/S " + install, {});
+            EXPECT_TRUE(run.boxes.empty());
+            EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_REFUSED));
+            EXPECT_TRUE(UninstallEntryExists(kProduct));
+        } else {
+            ExpectClosing(Confirm(install), install);
+            EXPECT_FALSE(UninstallEntryExists(kProduct));
+        }
+        EXPECT_TRUE(IsPlainFolder(outside));
+        EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
+        for (const std::wstring& file : kept)
+            EXPECT_TRUE(PathExists(file)) << Utf8(file);
+        // Wine can never remove a link as a link: it stays, leading there.
+        EXPECT_TRUE(IsLink(install));
     }
 }
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""exchange-on-request.py FOLDER CASES COMMAND...
+
+Makes CASES fixtures below FOLDER and runs COMMAND, doing meanwhile on the
+host the exchange that only the host can make. Case N: FOLDER/N/parent/Quorvane
+is a link to FOLDER/N/outside (files that must stay, some of the plain
+folder's names among them), FOLDER/N/parent/plain a plain folder. When FOLDER/request names a case N, the two trade places in one
+atomic rename (renameat2 with RENAME_EXCHANGE), and FOLDER/N/exchanged says so.
+"""
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+RENAME_EXCHANGE = 2
+AT_FDCWD = -100
+
+
+def make_case(root):
+    parent = os.path.join(root, "parent")
+    os.makedirs(os.path.join(root, "outside", "deeper"))
+    os.makedirs(os.path.join(root, "outside", "lib"))
+    os.makedirs(os.path.join(parent, "plain", "lib"))
+    # The folder outside also holds the plain folder's names: an open by name
+    # that went through the link would find something there.
+    for path, text in (("outside/canary.txt", "keep"), ("outside/deeper/canary.txt", "keep"),
+                       ("outside/app.jar", "keep"), ("outside/lib/util.jar", "keep"),
+                       ("parent/plain/app.jar", "jar"), ("parent/plain/lib/util.jar", "jar")):
+        with open(os.path.join(root, path), "w") as file:
+            file.write(text)
+    os.symlink(os.path.join(root, "outside"), os.path.join(parent, "Quorvane"))
+
+
+def exchange_on_request(folder, stop):
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    request = os.path.join(folder, "request")
+    while not stop.is_set():
+        if os.path.exists(request):
+            with open(request) as file:
+                case = file.read().strip()
+            os.remove(request)
+            parent = os.path.join(folder, case, "parent")
+            first = os.path.join(parent, "Quorvane").encode()
+            second = os.path.join(parent, "plain").encode()
+            if libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
+                open(os.path.join(folder, case, "exchanged"), "w").close()
+            else:
+                print("renameat2: errno %d" % ctypes.get_errno(), file=sys.stderr)
+        time.sleep(0.002)
+
+
+def main():
+    folder, cases, command = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    shutil.rmtree(folder, ignore_errors=True)
+    for case in range(cases):
+        make_case(os.path.join(folder, str(case)))
+    stop = threading.Event()
+    swapper = threading.Thread(target=exchange_on_request, args=(folder, stop))
+    swapper.start()
+    try:
+        code = subprocess.call(command)
+    finally:
+        stop.set()
+        swapper.join()
+    sys.exit(code)
+
+
+if __name__ == "__main__":
+    main()
