@@ -414,9 +414,6 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
     }
 }
 
-}  // namespace
-
-
 // The install folder in the simulated file system, which answers as Windows
 // does (and, for one case, as Wine does): "S:\root\Quorvane", opened inside
 // its parent "S:\root". A reparse point that is no link (cloud files) is a
