@@ -19,6 +19,8 @@ programs=$(cd "$1" && pwd) payload=$(cd "$2" && pwd) version=$3 outfile=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "build-setup: $*" >&2; exit 1; }
 
+# A setup that is refused leaves none behind, not even one built before.
+rm -f "$outfile"
 for program in starter.exe remover.exe; do
     [ -f "$programs/$program" ] || fail "no $program in $programs"
 done
@@ -114,12 +116,16 @@ done < <(cd "$payload" && find . -type f ! -perm -u=w -print0 | LC_ALL=C sort -z
     done
 } >"$work/attributes.nsh"
 
+# The longest path the setup writes below the install folder, "\" first,
+# bounds the folder: every path stays below 260 characters.
+longest_file=$(cd "$payload" && find . -type f -printf '%P\n' | awk '{ if (length($0) + 1 > n) n = length($0) + 1 } END { print (n > 12 ? n : 12) }')
+
 defines=(-DPROGRAMS="$programs" -DPAYLOAD="$payload" -DOUTFILE="$(realpath -m "$outfile")" -DPLUGINS="$work"
     -DVERSION="$product_version" -DVI_VERSION="$vi_version"
     -DPUBLISHER="$(nsis_text "$publisher")" -DURL="$(nsis_text "$url")"
     -DCLASS_PATH="$(nsis_text "$class_path")" -DJAVA_COMMAND="$(nsis_text "$java_command")"
-    -DMAIN_CLASS="$(nsis_text "$main_class")" -DENTRIES_HOLD_FOLDER="$entries_hold_folder")
+    -DMAIN_CLASS="$(nsis_text "$main_class")" -DENTRIES_HOLD_FOLDER="$entries_hold_folder"
+    -DLONGEST_FILE="$longest_file")
 mkdir -p "$(dirname "$outfile")"
-rm -f "$outfile"
 # -V2: warnings and errors only; -WX: a warning is an error.
 makensis -V${QUORVANE_NSIS_VERBOSITY:-2} -WX -NOCD "${defines[@]}" "$here/quorvane.nsi"

@@ -11,6 +11,7 @@
 ;   PUBLISHER URL                     the entry's Publisher, URLInfoAbout and HelpLink (URL may be empty)
 ;   CLASS_PATH JAVA_COMMAND MAIN_CLASS  the shortcut's argument: CLASS_PATH~JAVA_COMMAND MAIN_CLASS
 ;   ENTRIES_HOLD_FOLDER               1 when CLASS_PATH names $INSTDIR, else 0
+;   LONGEST_FILE                      the longest path written below the folder, "\" first
 ;
 ; Exit codes (the silent ones are what a deployment tool sees):
 ;   0 installed; 1 cancelled by the user; 2 a folder, file, the shortcut or
@@ -31,7 +32,7 @@ RequestExecutionLevel admin
 ; NSIS would otherwise skip it.
 AllowSkipFiles off
 
-!ifndef PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER
+!ifndef PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER | LONGEST_FILE
     !error "build the setup with build-setup.sh: it checks and passes every define"
 !endif
 !addplugindir /x86-unicode "${PLUGINS}"
@@ -100,6 +101,7 @@ FunctionEnd
 ; $R0: the folder picked. Afterwards $R0 is the product's own folder and $R1
 ; the reason it cannot be used, or "" when it can.
 Function CheckFolder
+    Push "${LONGEST_FILE}"
     Push "${ENTRIES_HOLD_FOLDER}"
     Push $R0
     quorvane_setup::CheckFolder

@@ -55,8 +55,8 @@ static FolderVerdict CheckParts(const Utf16Unit* path, bool entriesHoldFolder)
     }
 }
 
-FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, Utf16Unit* folder,
-                                size_t capacity)
+FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile,
+                                Utf16Unit* folder, size_t capacity)
 {
     Utf16Unit path[kWorkCapacity];
     size_t length = 0;
@@ -90,7 +90,9 @@ FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder,
     FolderVerdict verdict = CheckParts(path, entriesHoldFolder);
     if (verdict != FOLDER_USABLE)
         return verdict;
-    if (TextLength(path) >= kInstallFolderCapacity || !CopyText(folder, capacity, path))
+    if (longestFile < kShortestLongestFile)
+        longestFile = kShortestLongestFile;
+    if (TextLength(path) + longestFile >= kInstallFolderCapacity || !CopyText(folder, capacity, path))
         return FOLDER_TOO_LONG;
     return FOLDER_USABLE;
 }

@@ -4,8 +4,9 @@
 //                 default, silently), "1" when /D= was given, "1" for /ALLOWDOWNGRADE.
 //   CompareVersions  pops two dotted versions; pushes -1, 0 or 1.
 //   Today         pushes the local date as yyyymmdd.
-//   CheckFolder   pops the folder picked and "1" when the class path entries name the
-//                 install folder (else "0"); pushes the product's own folder, then the
+//   CheckFolder   pops the folder picked, "1" when the class path entries name the
+//                 install folder (else "0") and the length of the longest path the setup
+//                 writes below it; pushes the product's own folder, then the
 //                 reason it cannot be used ("" when it can): install_folder.h's rule.
 //   MakeShortcut  pops link, target, arguments, working folder, icon; makes the
 //                 shortcut with every step checked, reads it back and pushes "" when
@@ -114,10 +115,15 @@ extern "C" __declspec(dllexport) void Today(HWND, int stringSize, WCHAR*, StackE
 
 extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {
-    WCHAR picked[kReadCapacity], holds[4], folder[kInstallFolderCapacity];
+    WCHAR picked[kReadCapacity], holds[4], longest[8], folder[kInstallFolderCapacity];
     bool whole = Pop(top, picked, kReadCapacity);
     whole = Pop(top, holds, 4) && whole;
-    FolderVerdict verdict = whole ? MakeInstallFolder(picked, Same(holds, L"1"), folder, kInstallFolderCapacity)
+    whole = Pop(top, longest, 8) && whole;
+    size_t longestFile = 0;
+    for (const WCHAR* digit = longest; *digit >= L'0' && *digit <= L'9'; ++digit)
+        longestFile = longestFile * 10 + static_cast<size_t>(*digit - L'0');
+    FolderVerdict verdict = whole ? MakeInstallFolder(picked, Same(holds, L"1"), longestFile, folder,
+                                                      kInstallFolderCapacity)
                                   : FOLDER_TOO_LONG;
     Push(top, stringSize, verdict == FOLDER_USABLE ? folder : L"");
     Push(top, stringSize, FolderVerdictText(verdict));
