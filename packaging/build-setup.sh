@@ -83,9 +83,11 @@ if [ ${#measured} -gt 1022 ]; then
 fi
 
 # Every $ is NSIS's: a literal one is $$; $INSTDIR alone stays the folder.
+# A double quote inside the script's quoted strings is $\".
 nsis_text() {
     local text=${1//\$/\$\$}
-    echo "${text//'$$INSTDIR'/\$INSTDIR}"
+    text=${text//'$$INSTDIR'/\$INSTDIR}
+    echo "${text//\"/\$\\\"}"
 }
 
 work=$(mktemp -d)

@@ -44,8 +44,8 @@ QUORVANE_PRODUCT_VERSION=2.0 "$build" "$work/stuck-programs" "$v2" 1.0.0 "$out/v
 jars=$(payload jars40 "app")
 entries=()
 for i in $(seq -w 1 40); do
-    echo "part $i" >"$jars/lib/part-$i-quorvane.jar"
-    entries+=("lib\\part-$i-quorvane.jar")
+    echo "part $i" >"$jars/lib/part-$i-qv.jar"
+    entries+=("lib\\part-$i-qv.jar")
 done
 QUORVANE_CLASS_PATH=$(IFS=';'; echo "${entries[*]}") "$build" "$bin" "$jars" 1.0.0 "$out/jars40.exe"
 

@@ -364,8 +364,15 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
         written = PathExists(record);
     }
     std::string bytes;
-    if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen))
+    if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
+        // A starter that could not start its command waits on its box: closed
+        // here, so that nothing of the failed start outlives the test.
+        for (HWND box; (box = FindWindowW(L"#32770", L"Quorvane")) != NULL;) {
+            SendMessageTimeoutW(box, WM_COMMAND, IDOK, 0, SMTO_ABORTIFHUNG, 5000, NULL);
+            Sleep(100);
+        }
         return false;
+    }
     HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, seen->processId);
     if (started != NULL) {
         WaitForSingleObject(started, 20000);

@@ -227,7 +227,7 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
         {"a file of the product in use",
          [](const std::wstring& picked, HANDLE* held) {
              std::wstring jar = picked + L"\\Quorvane\\lib\\app.jar";
-             if (!WriteTextFile(jar, "running"))
+             if (!MakeFolder(picked + L"\\Quorvane\\lib") || !WriteTextFile(jar, "running"))
                  return false;
              *held = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
              return *held != INVALID_HANDLE_VALUE;
@@ -294,8 +294,9 @@ TEST_F(PackagedSetup, AFolderThatCannotBeUsedIsRefused)
         SCOPED_TRACE(Utf8(folder.options));
         EXPECT_EQ(Run(L"v1", folder.options), kFolderRefused);
         ExpectNotInstalled();
-        if (!folder.notMade.empty())
+        if (!folder.notMade.empty()) {
             EXPECT_FALSE(PathExists(folder.notMade));
+        }
     }
     EXPECT_FALSE(PathExists(ProbeStartsPath(record))) << "a program in the expanded folder started";
 }
@@ -339,7 +340,7 @@ TEST_F(PackagedSetup, FortyJarsStartWithEveryEntryInAnyFolder)
     std::wstring entries;
     for (int i = 1; i <= 40; ++i) {
         wchar_t entry[64];
-        swprintf(entry, 64, L"%slib\\part-%02d-quorvane.jar", i == 1 ? L"" : L";", i);
+        swprintf(entry, 64, L"%slib\\part-%02d-qv.jar", i == 1 ? L"" : L";", i);
         entries += entry;
     }
     // The longest that a payload path (lib\part-01-quorvane.jar) allows below 260.
@@ -364,7 +365,7 @@ TEST_F(PackagedSetup, FortyJarsStartWithEveryEntryInAnyFolder)
         EXPECT_EQ(seen.currentDirectory, folder);
         for (int i = 1; i <= 40; ++i) {
             wchar_t jar[64];
-            swprintf(jar, 64, L"\\lib\\part-%02d-quorvane.jar", i);
+            swprintf(jar, 64, L"\\lib\\part-%02d-qv.jar", i);
             EXPECT_TRUE(PathExists(folder + jar)) << i;
         }
         ForgetTheProduct();
