@@ -93,11 +93,12 @@ nsis_text() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The setup's own plugin (packaging/plugin), built without the C runtime and
-# without a time stamp, so that the setup's bytes repeat.
+# without a time stamp or a base address taken from its path, so that the
+# setup's bytes repeat.
 i686-w64-mingw32-g++ -std=c++17 -Os -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns \
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector \
     -ffunction-sections -fdata-sections -Wall -Wextra -Werror -I"$here/../common" \
-    -shared -nostdlib -Wl,-e,_DllMain@12 -Wl,--no-insert-timestamp -Wl,--no-seh -Wl,--gc-sections -s \
+    -shared -nostdlib -Wl,-e,_DllMain@12 -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--no-seh -Wl,--gc-sections -s \
     -o "$work/quorvane_setup.dll" "$here"/plugin/*.cpp "$here/../common/text.cpp" \
     -lole32 -luuid -lkernel32 -lgcc
 
