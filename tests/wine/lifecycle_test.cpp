@@ -296,6 +296,66 @@ TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
     EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
 }
 
+// The page refuses what /D= refuses, with the reason, and keeps the user on
+// it: the folder typed next is installed into, and only that one.
+TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
+{
+    std::wstring tooLong = scratch_ + L"\\";
+    while (tooLong.size() < 250)
+        tooLong += L'a';
+    const struct {
+        std::wstring typed, reason;
+    } refused[] = {
+        {scratch_ + L"\\%USERNAME%", L"The install folder holds a %: Windows would expand it when the shortcut starts."},
+        {tooLong, L"The install folder is too long: its files' paths would reach 260 characters."},
+    };
+    StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
+    ASSERT_TRUE(setup.started);
+    HWND window = WaitForSetupWindow(setup);
+    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
+    HWND edit = page ? GetDlgItem(page, 1019) : NULL;
+    HWND next = window ? GetDlgItem(window, IDOK) : NULL;
+    if (edit == NULL || next == NULL) {
+        CloseProgram(&setup);
+        FAIL() << "no directory page";
+    }
+    DWORD_PTR result = 0;
+    for (const auto& folder : refused) {
+        SCOPED_TRACE(Utf8(folder.typed));
+        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.typed.c_str()), SMTO_ABORTIFHUNG,
+                            5000, &result);
+        Click(next);
+        MessageBoxView box;
+        ASSERT_TRUE(WaitForMessageBox(setup, L"Quorvane Setup", &box)) << "no box";
+        EXPECT_TRUE(ReadBoxIcon(&box));
+        // The setup's box belongs to its window, where the remover's have no owner.
+        EXPECT_EQ(box.text, folder.reason);
+        EXPECT_EQ(box.caption, L"Quorvane Setup");
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
+        EXPECT_EQ(box.owner, window);
+        AnswerBox(box, IDOK);
+        EXPECT_EQ(WindowText(edit), folder.typed) << "still on the directory page";
+    }
+    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    Click(next);
+    bool finished = false;
+    for (DWORD waited = 0; !finished && waited < 30000; waited += 20) {
+        Sleep(20);
+        finished = WindowText(next) == L"&Close" && IsWindowEnabled(next);
+    }
+    if (finished)
+        Click(next);
+    EXPECT_TRUE(finished) << "the install did not finish";
+    EXPECT_EQ(WaitForExit(setup, 20000), 0u);
+    CloseProgram(&setup);
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+    EXPECT_FALSE(PathExists(scratch_ + L"\\%USERNAME%"));
+    EXPECT_FALSE(PathExists(tooLong));
+}
+
 TEST_F(ProductLife, TheDefaultFolderIsTheProductsOwnIn32BitProgramFiles)
 {
     std::wstring programFiles = ShellFolder(CSIDL_PROGRAM_FILESX86);
