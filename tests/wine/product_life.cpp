@@ -366,10 +366,21 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
     std::string bytes;
     if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
         // A starter that could not start its command waits on its box: closed
-        // here, so that nothing of the failed start outlives the test.
-        for (HWND box; (box = FindWindowW(L"#32770", L"Quorvane")) != NULL;) {
-            SendMessageTimeoutW(box, WM_COMMAND, IDOK, 0, SMTO_ABORTIFHUNG, 5000, NULL);
-            Sleep(100);
+        // here, so that nothing of the failed start outlives the test. Only the
+        // boxes of the shortcut's own starter: other tests' starters run meanwhile.
+        const std::wstring starter = ReadShortcut(link).target;
+        for (HWND box = NULL; (box = FindWindowExW(NULL, box, L"#32770", L"Quorvane")) != NULL;) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(box, &owner);
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+            wchar_t image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            bool ours = process != NULL && QueryFullProcessImageNameW(process, 0, image, &size)
+                && lstrcmpiW(image, starter.c_str()) == 0;
+            if (process != NULL)
+                CloseHandle(process);
+            if (ours)
+                SendMessageTimeoutW(box, WM_COMMAND, IDOK, 0, SMTO_ABORTIFHUNG, 5000, NULL);
         }
         return false;
     }
