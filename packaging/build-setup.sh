@@ -2,17 +2,133 @@
 # build-setup.sh PROGRAMS PAYLOAD VERSION OUTFILE
 # Builds the setup with makensis from the folder holding starter.exe and
 # remover.exe and the folder of the product's own files (copied whole into the
-# install folder). QUORVANE_CLASS_PATH and QUORVANE_MAIN_CLASS, when set, give
-# the shortcut's class path entries ($INSTDIR for the install folder) and main class.
+# install folder, attributes kept). VERSION is the programs' version, the
+# product's unless QUORVANE_PRODUCT_VERSION says otherwise. The packager's
+# settings, all optional:
+#   QUORVANE_PRODUCT_VERSION  DisplayVersion and the setup's version: 1 to 4 dotted numbers (2.0, 1.4.2)
+#   QUORVANE_PUBLISHER        the entry's Publisher (default Quorvane)
+#   QUORVANE_URL              the entry's URLInfoAbout and HelpLink (default: neither is written)
+#   QUORVANE_CLASS_PATH       the shortcut's class path entries, ";" between them (default lib\app.jar);
+#                             relative to the install folder, or $INSTDIR\... to name it whole
+#   QUORVANE_JAVA             the program that runs the main class (default javaw.exe, found as
+#                             Windows finds programs); a path in the payload (jre\bin\javaw.exe)
+#                             is named by its full, quoted path in the install folder
+#   QUORVANE_MAIN_CLASS       the main class (default com.quorvane.Main)
 set -euo pipefail
 programs=$(cd "$1" && pwd) payload=$(cd "$2" && pwd) version=$3 outfile=$4
 here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "build-setup: $*" >&2; exit 1; }
+
+# A setup that is refused leaves none behind, not even one built before.
+rm -f "$outfile"
 for program in starter.exe remover.exe; do
-    [ -f "$programs/$program" ] || { echo "build-setup: no $program in $programs" >&2; exit 1; }
+    [ -f "$programs/$program" ] || fail "no $program in $programs"
 done
-defines=(-DPROGRAMS="$programs" -DPAYLOAD="$payload" -DVERSION="$version" -DOUTFILE="$(realpath -m "$outfile")")
-[ -n "${QUORVANE_CLASS_PATH:-}" ] && defines+=(-DCLASS_PATH="$QUORVANE_CLASS_PATH")
-[ -n "${QUORVANE_MAIN_CLASS:-}" ] && defines+=(-DMAIN_CLASS="$QUORVANE_MAIN_CLASS")
+
+product_version=${QUORVANE_PRODUCT_VERSION:-$version}
+publisher=${QUORVANE_PUBLISHER-Quorvane}
+url=${QUORVANE_URL:-}
+class_path=${QUORVANE_CLASS_PATH:-lib\\app.jar}
+java=${QUORVANE_JAVA:-javaw.exe}
+main_class=${QUORVANE_MAIN_CLASS:-com.quorvane.Main}
+
+# The version resource takes four numbers of at most 65,535 each: 2.0 is 2.0.0.0.
+[[ $product_version =~ ^[0-9]+(\.[0-9]+){0,3}$ ]] \
+    || fail "QUORVANE_PRODUCT_VERSION '$product_version' is not 1 to 4 numbers with dots between them (2.0, 1.4.2)"
+IFS=. read -r -a numbers <<<"$product_version"
+for number in "${numbers[@]}"; do
+    [ ${#number} -le 5 ] && [ "$((10#$number))" -le 65535 ] \
+        || fail "QUORVANE_PRODUCT_VERSION '$product_version': each number is at most 65535"
+done
+while [ ${#numbers[@]} -lt 4 ]; do numbers+=(0); done
+vi_version=$(IFS=.; echo "${numbers[*]}")
+
+for setting in "publisher:$publisher" "url:$url" "class path:$class_path" "java:$java" "main class:$main_class"; do
+    [[ ${setting#*:} != *'"'* ]] || fail "the ${setting%%:*} holds a double quote: '${setting#*:}'"
+done
+
+# Entries: none empty, none with "~" (the starter splits its argument at the
+# first one). ";" separates them, so no entry holds one.
+IFS=';' read -r -a entries <<<"$class_path;"
+[ ${#entries[@]} -gt 0 ] || fail "QUORVANE_CLASS_PATH names no entry"
+for entry in "${entries[@]}"; do
+    [ -n "$entry" ] || fail "QUORVANE_CLASS_PATH '$class_path' has an empty entry (;; or a ; at an end)"
+    [[ $entry != *'~'* ]] || fail "the class path entry '$entry' holds a ~, where the starter splits its argument"
+done
+entries_hold_folder=0
+[[ $class_path == *'$INSTDIR'* ]] && entries_hold_folder=1
+
+# A Java named by a path: a payload file in the install folder, or a full
+# path as given; either way quoted, so that blanks in the folder stay in it.
+java=${java//\//\\}
+if [[ $java == [A-Za-z]:\\* || $java == \\\\* ]]; then
+    java_command="\"$java\""
+elif [[ $java == *\\* ]]; then
+    [ -f "$payload/${java//\\//}" ] || fail "QUORVANE_JAVA '$java' is not a file of the payload $payload"
+    java_command="\"\$INSTDIR\\$java\""
+elif [[ $java == *' '* ]]; then
+    java_command="\"$java\""
+else
+    java_command=$java
+fi
+
+# NSIS holds 1,023 characters a string and cuts longer ones without a word.
+# The argument is measured with $INSTDIR as the default folder; the setup
+# measures it again in the folder the user picks.
+default_folder='C:\Program Files (x86)\Quorvane'
+argument="$class_path~$java_command $main_class"
+measured=${argument//'$INSTDIR'/$default_folder}
+if [ ${#measured} -gt 1022 ]; then
+    fail "the shortcut's argument would be ${#measured} characters (in $default_folder), more than the 1,022 a setup can write: name the entries relative to the install folder (lib\\app.jar), or fewer of them"
+fi
+
+# Every $ is NSIS's: a literal one is $$; $INSTDIR alone stays the folder.
+# A double quote inside the script's quoted strings is $\".
+nsis_text() {
+    local text=${1//\$/\$\$}
+    text=${text//'$$INSTDIR'/\$INSTDIR}
+    echo "${text//\"/\$\\\"}"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The setup's own plugin (packaging/plugin), built without the C runtime and
+# without a time stamp or a base address taken from its path, so that the
+# setup's bytes repeat.
+i686-w64-mingw32-g++ -std=c++17 -Os -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns \
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -ffunction-sections -fdata-sections -Wall -Wextra -Werror -I"$here/../common" \
+    -shared -nostdlib -Wl,-e,_DllMain@12 -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--no-seh -Wl,--gc-sections -s \
+    -o "$work/quorvane_setup.dll" "$here"/plugin/*.cpp "$here/../common/text.cpp" \
+    -lole32 -luuid -lkernel32 -lgcc
+
+# makensis keeps no Windows attributes when it runs on Linux (File /a is off
+# there): a payload file that its owner cannot write is made read-only at install.
+readonly_files=()
+while IFS= read -r -d '' file; do
+    readonly_files+=("${file#./}")
+done < <(cd "$payload" && find . -type f ! -perm -u=w -print0 | LC_ALL=C sort -z)
+{
+    for macro in MarkPayloadReadOnly:READONLY ClearPayloadReadOnly:NORMAL; do
+        echo "!macro ${macro%%:*} folder"
+        for file in "${readonly_files[@]}"; do
+            [[ $file != *'"'* ]] || fail "the payload file '$file' has a double quote in its name"
+            echo "    SetFileAttributes \"\${folder}\\$(nsis_text "${file//\//\\}")\" ${macro#*:}"
+        done
+        echo "!macroend"
+    done
+} >"$work/attributes.nsh"
+
+# The longest path the setup writes below the install folder, "\" first,
+# bounds the folder: every path stays below 260 characters.
+longest_file=$(cd "$payload" && find . -type f -printf '%P\n' | awk '{ if (length($0) + 1 > n) n = length($0) + 1 } END { print (n > 12 ? n : 12) }')
+
+defines=(-DPROGRAMS="$programs" -DPAYLOAD="$payload" -DOUTFILE="$(realpath -m "$outfile")" -DPLUGINS="$work"
+    -DVERSION="$product_version" -DVI_VERSION="$vi_version"
+    -DPUBLISHER="$(nsis_text "$publisher")" -DURL="$(nsis_text "$url")"
+    -DCLASS_PATH="$(nsis_text "$class_path")" -DJAVA_COMMAND="$(nsis_text "$java_command")"
+    -DMAIN_CLASS="$(nsis_text "$main_class")" -DENTRIES_HOLD_FOLDER="$entries_hold_folder"
+    -DLONGEST_FILE="$longest_file")
 mkdir -p "$(dirname "$outfile")"
 # -V2: warnings and errors only; -WX: a warning is an error.
-makensis -V2 -WX -NOCD "${defines[@]}" "$here/quorvane.nsi"
+makensis -V${QUORVANE_NSIS_VERBOSITY:-2} -WX -NOCD "${defines[@]}" "$here/quorvane.nsi"

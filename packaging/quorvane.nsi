@@ -1,12 +1,24 @@
 ; The Quorvane setup: copies the two programs and the product's own files into
-; a folder of the product's own, writes the Uninstall entry that the remover
-; removes, and makes one Start-menu shortcut for all users through the starter.
-; No uninstaller of its own: remover.exe is the product's uninstaller.
+; a folder of the product's own, makes one Start-menu shortcut for all users
+; through the starter, and writes the Uninstall entry that the remover
+; removes. No uninstaller of its own: remover.exe is the product's uninstaller.
+; An installed Quorvane is upgraded in its folder: its files are removed first
+; by a silent uninstall with the remover this setup carries.
 ;
-; makensis -DPROGRAMS=<folder with starter.exe, remover.exe> -DPAYLOAD=<product files>
-;          -DVERSION=<x.y.z> -DOUTFILE=<setup.exe> quorvane.nsi
-; The packager may also set CLASS_PATH (the entries, $INSTDIR standing for the
-; install folder, ";" between them) and MAIN_CLASS.
+; Built by build-setup.sh, which checks the packager's defines and passes:
+;   PROGRAMS PAYLOAD OUTFILE PLUGINS  folders and the output
+;   VERSION VI_VERSION                the product's version and the same in four numbers
+;   PUBLISHER URL                     the entry's Publisher, URLInfoAbout and HelpLink (URL may be empty)
+;   CLASS_PATH JAVA_COMMAND MAIN_CLASS  the shortcut's argument: CLASS_PATH~JAVA_COMMAND MAIN_CLASS
+;   ENTRIES_HOLD_FOLDER               1 when CLASS_PATH names $INSTDIR, else 0
+;   LONGEST_FILE                      the longest path written below the folder, "\" first
+;
+; Exit codes (the silent ones are what a deployment tool sees):
+;   0 installed; 1 cancelled by the user; 2 a folder, file, the shortcut or
+;   the entry could not be written (a file in use included); 3 the install
+;   folder is not usable; 4 the shortcut's argument would be longer than the
+;   setup can write for that folder; 5 a newer version is installed;
+;   6 the installed version's files could not be removed.
 
 Unicode true
 ; The same inputs give the same bytes: no file times are stored, and the
@@ -16,18 +28,24 @@ SetCompressor /SOLID /FINAL lzma
 SetCompressorDictSize 1
 ManifestDPIAware true
 RequestExecutionLevel admin
+; A file that cannot be written fails the setup, in silent mode too, where
+; NSIS would otherwise skip it.
+AllowSkipFiles off
 
-!ifndef PROGRAMS | PAYLOAD | VERSION | OUTFILE
-    !error "PROGRAMS, PAYLOAD, VERSION and OUTFILE must be defined"
+!ifndef PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER | LONGEST_FILE
+    !error "build the setup with build-setup.sh: it checks and passes every define"
 !endif
-!ifndef CLASS_PATH
-    !define CLASS_PATH "$INSTDIR\lib\app.jar"
-!endif
-!ifndef MAIN_CLASS
-    !define MAIN_CLASS "com.quorvane.Main"
-!endif
+!addplugindir /x86-unicode "${PLUGINS}"
+!include LogicLib.nsh
+!include WinMessages.nsh
+; MarkPayloadReadOnly and ClearPayloadReadOnly, made by build-setup.sh.
+!include "${PLUGINS}\attributes.nsh"
+
 !define PRODUCT "Quorvane"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+; NSIS_MAX_STRLEN is 1,024: a longer string is cut to 1,023 characters without a word.
+!define LONGEST_TEXT 1022
+!define ALLOW_DOWNGRADE "/ALLOWDOWNGRADE"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -37,97 +55,257 @@ ShowInstDetails show
 
 ; The programs' own version resources carry no copyright line either.
 !pragma warning disable 9100
-VIProductVersion "${VERSION}.0"
+VIProductVersion "${VI_VERSION}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "OriginalFilename" "quorvane-setup.exe"
+!if "${PUBLISHER}" != ""
+    VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+!endif
 
 Page directory "" "" LeaveDirectoryPage
 Page instfiles
 
-; The remover deletes the tree it is given, so the product always gets a
-; folder of its own: "\Quorvane" is appended to the folder picked, unless its
-; last component already is Quorvane (StrCmp ignores case). Trailing
-; separators are dropped first.
-Function MakeOwnFolder
-    Push $0
-    Push $1
-    Push $2
-    trim:
-        StrCpy $0 $INSTDIR 1 -1
-        StrCmp $0 "\" +2
-        StrCmp $0 "/" 0 last
-        StrCpy $INSTDIR $INSTDIR -1
-        StrCmp $INSTDIR "" 0 trim
-    last:
-    ; $1: the last component, found by walking back to a separator.
-    StrLen $2 $INSTDIR
-    back:
-        IntOp $2 $2 - 1
-        IntCmp $2 0 whole whole
-        StrCpy $0 $INSTDIR 1 $2
-        StrCmp $0 "\" found
-        StrCmp $0 "/" found back
-    found:
-        IntOp $2 $2 + 1
-        StrCpy $1 $INSTDIR "" $2
-        Goto compare
-    whole:
-        StrCpy $1 $INSTDIR
-    compare:
-    StrCmp $1 "${PRODUCT}" done
-    StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
-    done:
-    Pop $2
-    Pop $1
-    Pop $0
+Var InstalledAt
+Var InstalledVersion
+Var Argument
+Var Copying
+
+; Stops the setup before anything is written: the reason in a box (none in
+; silent mode) and the exit code.
+!macro Refuse code reason
+    MessageBox MB_OK|MB_ICONSTOP "${reason}" /SD IDOK
+    SetErrorLevel ${code}
+    Quit
+!macroend
+
+; Stops the install: the reason in the details and a box, and the exit code.
+; Once files are being copied, .onInstFailed takes the shortcut and the entry
+; away, so that nothing says the product is installed.
+!macro Fail code reason
+    DetailPrint "${reason}"
+    MessageBox MB_OK|MB_ICONSTOP "${reason}" /SD IDOK
+    SetErrorLevel ${code}
+    Abort
+!macroend
+
+Function ForgetTheProduct
+    SetShellVarContext all
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    SetRegView 32
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+FunctionEnd
+
+; $R0: the folder picked. Afterwards $R0 is the product's own folder and $R1
+; the reason it cannot be used, or "" when it can.
+Function CheckFolder
+    Push "${LONGEST_FILE}"
+    Push "${ENTRIES_HOLD_FOLDER}"
+    Push $R0
+    quorvane_setup::CheckFolder
+    Pop $R1
+    Pop $R0
+FunctionEnd
+
+; The shortcut's argument for the folder in $INSTDIR, in $Argument; $R1 says
+; why it cannot be written whole, or is "".
+Function ComposeArgument
+    StrCpy $Argument "${CLASS_PATH}~${JAVA_COMMAND} ${MAIN_CLASS}"
+    StrLen $R1 $Argument
+    ${If} $R1 > ${LONGEST_TEXT}
+        StrCpy $R1 "The shortcut's class path and command would pass ${LONGEST_TEXT} characters in $INSTDIR: pick a shorter folder."
+    ${Else}
+        StrCpy $R1 ""
+    ${EndIf}
+FunctionEnd
+
+Function .onInstFailed
+    ${If} $Copying == 1
+        Call ForgetTheProduct
+    ${EndIf}
+FunctionEnd
+
+Function FindInstalledProduct
+    SetRegView 32
+    ReadRegStr $InstalledAt HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $InstalledVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    ${If} $InstalledAt == ""
+        SetRegView 64
+        ReadRegStr $InstalledAt HKLM "${UNINSTALL_KEY}" "InstallLocation"
+        ReadRegStr $InstalledVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+        SetRegView 32
+    ${EndIf}
 FunctionEnd
 
 Function .onInit
-    ; /D= has set $INSTDIR by now; a silent install shows no page.
-    Call MakeOwnFolder
+    ; The line as it came: NSIS would drop a /D= it cannot use for the default folder.
+    quorvane_setup::ReadCommandLine
+    Pop $R2
+    Pop $R3
+    Pop $R0
+    Call FindInstalledProduct
+    ${If} $InstalledVersion != ""
+        Push $InstalledVersion
+        Push "${VERSION}"
+        quorvane_setup::CompareVersions
+        Pop $R1
+        ${If} $R1 == -1
+        ${AndIf} $R2 != 1
+            !insertmacro Refuse 5 "${PRODUCT} $InstalledVersion is installed, newer than this setup's ${VERSION}. Run the setup with ${ALLOW_DOWNGRADE} to install ${VERSION} in its place."
+        ${EndIf}
+    ${EndIf}
+
+    ; /D= names the folder; without it an installed product's folder is kept.
+    ${If} $R3 != 1
+        StrCpy $R0 $INSTDIR
+        ${IfThen} $InstalledAt != "" ${|} StrCpy $R0 $InstalledAt ${|}
+    ${EndIf}
+    Call CheckFolder
+    ${If} $R1 != ""
+        !insertmacro Refuse 3 "$R1"
+    ${EndIf}
+    StrCpy $INSTDIR $R0
+    Call ComposeArgument
+    ${If} $R1 != ""
+        !insertmacro Refuse 4 "$R1"
+    ${EndIf}
 FunctionEnd
 
-!include WinMessages.nsh
-
 ; The page copies its field into $INSTDIR after this function too, so the
-; field gets the folder as well (and shows it, should the user go back).
+; field gets the folder as well (and shows it, should the user go back). A
+; folder that cannot be used keeps the user on the page.
 Function LeaveDirectoryPage
-    Call MakeOwnFolder
+    StrCpy $R0 $INSTDIR
+    Call CheckFolder
+    ${If} $R1 != ""
+        MessageBox MB_OK|MB_ICONSTOP "$R1"
+        Abort
+    ${EndIf}
+    StrCpy $R2 $INSTDIR
+    StrCpy $INSTDIR $R0
+    Call ComposeArgument
+    ${If} $R1 != ""
+        StrCpy $INSTDIR $R2
+        MessageBox MB_OK|MB_ICONSTOP "$R1"
+        Abort
+    ${EndIf}
     FindWindow $0 "#32770" "" $HWNDPARENT
     GetDlgItem $0 $0 1019
     SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
 FunctionEnd
 
+; The installed version's files go before the new ones come: files the new
+; version no longer ships must not stay. The remover runs from a folder of
+; the setup's own, so the installed folder goes whole, whatever version put
+; it there. Its silent codes: 0 the tree went, 1 no such folder, 2 refused,
+; 3 some files stayed.
+Function RemoveInstalledVersion
+    ${If} $InstalledAt == ""
+        Return
+    ${EndIf}
+    ; The remover deletes the tree it is given: only a folder of the
+    ; product's own, as this setup would have made it, is handed to it.
+    StrCpy $R0 $InstalledAt
+    Call CheckFolder
+    ${If} $R1 != ""
+    ${OrIf} $R0 S!= $InstalledAt
+        !insertmacro Fail 6 "The installed ${PRODUCT}'s entry names $InstalledAt, not a folder of the product's own: uninstall it first."
+    ${EndIf}
+    ; The remover leaves read-only files where they are: the ones this
+    ; product marks read-only are made writable again for the uninstall.
+    !insertmacro ClearPayloadReadOnly "$InstalledAt"
+    InitPluginsDir
+    SetOutPath "$PLUGINSDIR\remover"
+    File "${PROGRAMS}\remover.exe"
+    DetailPrint "Removing ${PRODUCT} $InstalledVersion from $InstalledAt"
+    ClearErrors
+    ExecWait '"$PLUGINSDIR\remover\remover.exe" /S $InstalledAt' $R0
+    ${If} ${Errors}
+        !insertmacro Fail 6 "The installed ${PRODUCT} could not be removed: its remover did not start."
+    ${ElseIf} $R0 == 3
+        !insertmacro Fail 6 "Some files of the installed ${PRODUCT} in $InstalledAt could not be removed: close ${PRODUCT} and run the setup again."
+    ${ElseIf} $R0 == 2
+        !insertmacro Fail 6 "The installed ${PRODUCT}'s folder $InstalledAt is one the remover does not delete: uninstall it by hand first."
+    ${ElseIf} $R0 != 0
+    ${AndIf} $R0 != 1
+        !insertmacro Fail 6 "The installed ${PRODUCT} could not be removed: its remover ended with code $R0."
+    ${EndIf}
+FunctionEnd
+
 Section
-    ; However the folder came (default, /D=, the page), it is the product's own.
-    Call MakeOwnFolder
+    ; However the folder came (default, /D=, the page), it is checked once more here.
+    StrCpy $R0 $INSTDIR
+    Call CheckFolder
+    ${If} $R1 != ""
+        !insertmacro Fail 3 "$R1"
+    ${EndIf}
+    StrCpy $INSTDIR $R0
+    Call ComposeArgument
+    ${If} $R1 != ""
+        !insertmacro Fail 4 "$R1"
+    ${EndIf}
+    Call RemoveInstalledVersion
+
+    StrCpy $Copying 1
+    ClearErrors
+    CreateDirectory "$INSTDIR"
+    ${If} ${Errors}
+    ${OrIfNot} ${FileExists} "$INSTDIR\*.*"
+        !insertmacro Fail 2 "The folder $INSTDIR could not be made."
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File "${PROGRAMS}\starter.exe"
     File "${PROGRAMS}\remover.exe"
     File /r "${PAYLOAD}\*"
+    ClearErrors
+    !insertmacro MarkPayloadReadOnly "$INSTDIR"
+    ${If} ${Errors}
+        !insertmacro Fail 2 "The payload's read-only files could not be marked read-only."
+    ${EndIf}
+
+    ; Only once every file is in: the shortcut, then the entry. The shortcut
+    ; starts in the install folder, which relative class path entries need.
+    SetShellVarContext all
+    CreateDirectory "$SMPROGRAMS"
+    Push "$INSTDIR\starter.exe"
+    Push "$INSTDIR"
+    Push $Argument
+    Push "$INSTDIR\starter.exe"
+    Push "$SMPROGRAMS\${PRODUCT}.lnk"
+    quorvane_setup::MakeShortcut
+    Pop $R1
+    ${If} $R1 != ""
+        !insertmacro Fail 2 "The Start-menu shortcut could not be made: $R1."
+    ${EndIf}
 
     ; The entry as docs/uninstall-entry.reg gives it, in the 32-bit view that
     ; the remover (a 32-bit program) removes it from.
     SetRegView 32
+    ClearErrors
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\remover.exe,0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    !if "${URL}" != ""
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${URL}"
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "${URL}"
+    !endif
     ; The program's path quoted, the folder as it stands: the remover takes the rest of the line whole.
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\remover.exe" $INSTDIR'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\remover.exe" /S $INSTDIR'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    quorvane_setup::Today
+    Pop $R2
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallDate" $R2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ; In kilobytes: makensis adds up the files of the section, each rounded up.
-    SectionGetSize 0 $0
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
-
-    ; The entry is machine-wide, and so is the shortcut. Its working folder is
-    ; the output folder, the install folder: the command starts there.
-    SetShellVarContext all
-    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\starter.exe" \
-        "${CLASS_PATH}~javaw.exe ${MAIN_CLASS}" "$INSTDIR\starter.exe" 0
+    SectionGetSize 0 $R0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
+    ${If} ${Errors}
+        !insertmacro Fail 2 "The Uninstall entry could not be written."
+    ${EndIf}
+    SetErrorLevel 0
 SectionEnd

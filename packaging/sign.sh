@@ -17,6 +17,17 @@ if ! openssl rsa -in "$key" -noout -check >/dev/null 2>&1; then
     echo "sign: $key is not an RSA key" >&2
     exit 1
 fi
+# The key must be the certificate's own; osslsigncode would only say so in
+# OpenSSL's words, several lines of them.
+cert_key=$(openssl x509 -in "$cert" -noout -pubkey 2>/dev/null || true)
+if [ -z "$cert_key" ]; then
+    echo "sign: $cert holds no certificate" >&2
+    exit 1
+fi
+if [ "$cert_key" != "$(openssl pkey -in "$key" -pubout 2>/dev/null)" ]; then
+    echo "sign: $key is not the key of the certificate in $cert" >&2
+    exit 1
+fi
 time=${QUORVANE_SIGN_TIME:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)}
 if [ -z "$time" ]; then
     echo "sign: not in a git clone: QUORVANE_SIGN_TIME gives the signing time (Unix seconds)" >&2

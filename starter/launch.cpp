@@ -71,6 +71,83 @@ bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsi
     return fits;
 }
 
+bool CopyProgramName(const Utf16Unit* command, Utf16Unit* field, size_t capacity)
+{
+    while (IsBlankOrControl(*command))
+        ++command;
+    Utf16Unit end = UTF16(' ');
+    if (*command == UTF16('"')) {
+        end = UTF16('"');
+        ++command;
+    }
+    size_t length = 0;
+    while (command[length] != 0 && command[length] != end && !(end == UTF16(' ') && IsBlankOrControl(command[length])))
+        ++length;
+    if (capacity == 0)
+        return false;
+    field[0] = 0;
+    return AppendUnits(field, capacity, command, length);
+}
+
+static bool IsDigit(Utf16Unit unit)
+{
+    return unit >= UTF16('0') && unit <= UTF16('9');
+}
+
+// The units an insert at text (a "%" and a digit 1-9) takes: its number and any "!format!".
+static size_t InsertLength(const Utf16Unit* text)
+{
+    size_t length = 2;
+    if (IsDigit(text[length]))
+        ++length;
+    if (text[length] == UTF16('!')) {
+        size_t close = length + 1;
+        while (text[close] != 0 && text[close] != UTF16('!'))
+            ++close;
+        if (text[close] == UTF16('!'))
+            length = close + 1;
+    }
+    return length;
+}
+
+static bool IsInsert(const Utf16Unit* text)
+{
+    return text[0] == UTF16('%') && text[1] >= UTF16('1') && text[1] <= UTF16('9');
+}
+
+ReasonInserts FindReasonInserts(const Utf16Unit* reason)
+{
+    ReasonInserts found = REASON_WITHOUT_INSERTS;
+    for (size_t i = 0; reason[i] != 0; ++i) {
+        if (reason[i] == UTF16('%') && reason[i + 1] == UTF16('%')) {
+            ++i;
+        } else if (IsInsert(reason + i)) {
+            if (reason[i + 1] != UTF16('1') || InsertLength(reason + i) != 2)
+                return REASON_WITH_OTHER_INSERTS;
+            found = REASON_NAMES_THE_PROGRAM;
+        }
+    }
+    return found;
+}
+
+void RemoveReasonInserts(Utf16Unit* reason)
+{
+    size_t to = 0;
+    for (size_t from = 0; reason[from] != 0;) {
+        if (reason[from] == UTF16('%') && reason[from + 1] == UTF16('%')) {
+            reason[to++] = reason[from++];
+            reason[to++] = reason[from++];
+        } else if (IsInsert(reason + from)) {
+            from += InsertLength(reason + from);
+            if (to > 0 && reason[to - 1] == UTF16(' '))
+                --to;
+        } else {
+            reason[to++] = reason[from++];
+        }
+    }
+    reason[to] = 0;
+}
+
 static Utf16Unit FoldAscii(Utf16Unit unit)
 {
     return unit >= UTF16('a') && unit <= UTF16('z') ? static_cast<Utf16Unit>(unit - 0x20) : unit;

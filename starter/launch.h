@@ -31,6 +31,24 @@ bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* prev
 bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
                          Utf16Unit* field, size_t capacity);
 
+// The program a command line names, as the process start takes it: after
+// any leading blanks, inside double quotes up to the closing one, otherwise
+// up to the first blank. False (field left empty) when it does not fit.
+bool CopyProgramName(const Utf16Unit* command, Utf16Unit* field, size_t capacity);
+
+// What a system message holds in the way of inserts (%1 to %99), as
+// FormatMessage gives it with its inserts ignored.
+enum ReasonInserts {
+    REASON_WITHOUT_INSERTS,
+    REASON_NAMES_THE_PROGRAM,  // %1 alone, without a format: the program's name fills it
+    REASON_WITH_OTHER_INSERTS  // anything else, which the starter has nothing to fill with
+};
+ReasonInserts FindReasonInserts(const Utf16Unit* reason);
+
+// Takes every insert (with any !format!) out of reason, and the blank before
+// it, so that no literal %1 is ever shown.
+void RemoveReasonInserts(Utf16Unit* reason);
+
 // The length of the first value of variable name in an environment block
 // ("NAME=value" entries, each ended by a zero unit, the block by one more),
 // names compared with ASCII case ignored, as the platform matches

@@ -33,12 +33,40 @@ static void ShowFailure(const WCHAR* text)
         showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 
+// The system's reason for error. A reason with %1 names the program that
+// could not start (FormatMessage fills it from the argument array); one with
+// other inserts is shown without them, never with a literal %1.
+static DWORD FormatReason(const WCHAR* command, DWORD error, WCHAR* reason)
+{
+    const DWORD ignoringInserts = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(ignoringInserts, NULL, error, 0, reason, kReasonCapacity, NULL);
+    if (length == 0 || length >= kReasonCapacity)
+        return 0;
+    ReasonInserts inserts = FindReasonInserts(reason);
+    if (inserts == REASON_NAMES_THE_PROGRAM) {
+        WCHAR program[kFieldCapacity];
+        DWORD_PTR arguments[1] = {reinterpret_cast<DWORD_PTR>(program)};
+        length = CopyProgramName(command, program, kFieldCapacity)
+            ? FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, NULL, error, 0, reason,
+                             kReasonCapacity, reinterpret_cast<va_list*>(arguments))
+            : 0;
+        if (length > 0 && length < kReasonCapacity)
+            return length;
+        // A name too long for the field: the reason without it.
+        length = FormatMessageW(ignoringInserts, NULL, error, 0, reason, kReasonCapacity, NULL);
+        if (length == 0 || length >= kReasonCapacity)
+            return 0;
+        inserts = REASON_WITH_OTHER_INSERTS;
+    }
+    if (inserts == REASON_WITH_OTHER_INSERTS)
+        RemoveReasonInserts(reason);
+    return length;
+}
+
 static void ShowStartFailure(const WCHAR* command, DWORD error)
 {
     WCHAR reason[kReasonCapacity];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0,
-                                  reason, kReasonCapacity, NULL);
-    if (length == 0 || length >= kReasonCapacity)
+    if (FormatReason(command, error, reason) == 0)
         reason[0] = 0;
     WCHAR text[kFailureCapacity];
     if (ComposeStartFailure(command, reason, error, text, kFailureCapacity))

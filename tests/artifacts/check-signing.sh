@@ -71,6 +71,14 @@ sign_into other "$work/other"
 
 # Only RSA: an ECDSA signature would differ at every signing.
 sign_into ec "$work/ec" 2>/dev/null && fail "an ECDSA key was taken"
+# A key that is not the certificate's is told in one line, and nothing is signed.
+if QUORVANE_SIGN_CERT="$work/keys/vendor.pem" QUORVANE_SIGN_KEY="$work/keys/other.key" \
+    packaging/sign.sh "$bin" "$payload" "$version" "$work/mismatch" 2>"$work/mismatch.txt"; then
+    fail "a key of another certificate was taken"
+fi
+[ "$(wc -l <"$work/mismatch.txt")" -eq 1 ] && grep -q "is not the key of the certificate" "$work/mismatch.txt" \
+    || fail "a key of another certificate is not told in one line: $(cat "$work/mismatch.txt")"
+[ ! -e "$work/mismatch" ] || fail "a key of another certificate left $work/mismatch"
 
 # The signed programs at work: the starter, and the setup and an uninstall.
 (cd "$bin" && "$wine_run" signed_release_test.exe) || fail "the signed programs did not run as the unsigned ones do"

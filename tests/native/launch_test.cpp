@@ -221,3 +221,55 @@ TEST(MeasureVariable, FirstEntryOfTheNameInAnySpellingAtAnyLength)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CopyProgramName, TheFirstTokenAsTheProcessStartTakesIt)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"javaw.exe com.quorvane.Main", u"javaw.exe"},
+        {u"\"C:\\Program Files\\Java\\bin\\javaw.exe\" -Xmx1g Main", u"C:\\Program Files\\Java\\bin\\javaw.exe"},
+        {u"  \tjavaw.exe", u"javaw.exe"},
+        {u"\"C:\\no closing quote", u"C:\\no closing quote"},
+        {u"T:\\a\tb", u"T:\\a"},
+        {u"x~y z", u"x~y"},
+    };
+    for (const auto& c : cases) {
+        char16_t field[64] = u"unchanged";
+        EXPECT_TRUE(CopyProgramName(c.first.c_str(), field, 64));
+        EXPECT_TRUE(std::u16string(field) == c.second) << std::string(c.first.begin(), c.first.end());
+    }
+    char16_t field[4];
+    EXPECT_FALSE(CopyProgramName(u"four x", field, 4));
+    EXPECT_EQ(field[0], u'\0');
+}
+
+TEST(ReasonInserts, OnlyABarePercentOneIsFilledAndNoInsertIsEverShown)
+{
+    struct {
+        std::u16string reason;
+        ReasonInserts inserts;
+        std::u16string removed;
+    } cases[] = {
+        {u"The system cannot find the file specified.\r\n", REASON_WITHOUT_INSERTS,
+         u"The system cannot find the file specified.\r\n"},
+        {u"Bad EXE format for %1.\r\n", REASON_NAMES_THE_PROGRAM, u"Bad EXE format for.\r\n"},
+        {u"%1 is not a valid Win32 application.", REASON_NAMES_THE_PROGRAM, u" is not a valid Win32 application."},
+        {u"100%% sure, %1 again %1", REASON_NAMES_THE_PROGRAM, u"100%% sure, again"},
+        {u"The %1 application cannot be run in %2 mode.", REASON_WITH_OTHER_INSERTS,
+         u"The application cannot be run in mode."},
+        {u"Needs %1!s! here", REASON_WITH_OTHER_INSERTS, u"Needs here"},
+        {u"Item %10 of %12", REASON_WITH_OTHER_INSERTS, u"Item of"},
+        {u"Rate 50%% and %0 and %x", REASON_WITHOUT_INSERTS, u"Rate 50%% and %0 and %x"},
+    };
+    for (const auto& c : cases) {
+        std::string what(c.reason.begin(), c.reason.end());
+        EXPECT_EQ(FindReasonInserts(c.reason.c_str()), c.inserts) << what;
+        std::u16string reason = c.reason;
+        RemoveReasonInserts(&reason[0]);
+        reason.resize(std::char_traits<char16_t>::length(reason.c_str()));
+        EXPECT_TRUE(reason == c.removed) << what << " -> " << std::string(reason.begin(), reason.end());
+    }
+}
+
+}  // namespace

@@ -33,16 +33,6 @@ std::string ProgramsListed()
     return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
 }
 
-bool WaitForFile(const std::wstring& path, DWORD timeoutMs)
-{
-    for (DWORD waited = 0; !PathExists(path); waited += 20) {
-        if (waited >= timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 class ProductLife : public testing::Test {
 protected:
     void SetUp() override
@@ -107,7 +97,9 @@ TEST_F(ProductLife, InstallStartUninstall)
     std::wstring mine = OtherShortcut(CSIDL_DESKTOPDIRECTORY, tag + L" mine", picked + L"\\mine.txt");
 
     // Install.
+    std::wstring dayBefore = LocalDate();
     Install(L"/S /D=" + picked);
+    std::wstring dayAfter = LocalDate();
     std::vector<std::wstring> installed = {L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"};
     ASSERT_EQ(FilesBelow(folder), installed) << "installed into " << Utf8(folder);
     EXPECT_TRUE(SameBytes(folder + L"\\starter.exe", ProgramPath(L"starter.exe")));
@@ -123,6 +115,10 @@ TEST_F(ProductLife, InstallStartUninstall)
     EXPECT_GE(replaced, 4) << "DisplayIcon, UninstallString twice, InstallLocation";
     expected[L"QuietUninstallString"] = {REG_SZ, L"\"" + folder + L"\\remover.exe\" /S " + folder};
     expected[L"EstimatedSize"] = {REG_DWORD, std::to_wstring(KilobytesBelow(folder))};
+    // The day it was installed, whichever side of midnight the install ended.
+    std::wstring installDate = written[L"InstallDate"].data;
+    EXPECT_TRUE(installDate == dayBefore || installDate == dayAfter) << Utf8(installDate);
+    expected[L"InstallDate"] = {REG_SZ, installDate};
     for (const auto& value : expected) {
         ASSERT_EQ(written.count(value.first), 1u) << Utf8(value.first);
         EXPECT_EQ(written[value.first].type, value.second.type) << Utf8(value.first);
@@ -137,7 +133,7 @@ TEST_F(ProductLife, InstallStartUninstall)
     ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
     ASSERT_TRUE(shortcut.read);
     EXPECT_EQ(shortcut.target, folder + L"\\starter.exe");
-    EXPECT_EQ(shortcut.arguments, folder + L"\\lib\\app.jar~javaw.exe com.quorvane.Main");
+    EXPECT_EQ(shortcut.arguments, L"lib\\app.jar~javaw.exe com.quorvane.Main");
     EXPECT_EQ(shortcut.workingFolder, folder);
     EXPECT_EQ(shortcut.iconPath, folder + L"\\starter.exe");
     EXPECT_EQ(shortcut.iconIndex, 0);
@@ -153,27 +149,13 @@ TEST_F(ProductLife, InstallStartUninstall)
         SetEnvironmentVariableW(L"PATH", (java + L";" + path.value()).c_str());
         SetEnvironmentVariableW(L"classpath", NULL);
         SetEnvironmentVariableW(L"QUORVANE_PROBE_RECORD", record.c_str());
-        std::wstring link = ProductShortcutPath();
-        SHELLEXECUTEINFOW start = {};
-        start.cbSize = sizeof start;
-        start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-        start.lpFile = link.c_str();
-        start.nShow = SW_SHOWNORMAL;
-        ASSERT_TRUE(ShellExecuteExW(&start)) << GetLastError();
-        ASSERT_TRUE(WaitForFile(record, 20000)) << "javaw.exe was not started";
-        std::string bytes;
         ProbeRecord seen;
-        ASSERT_TRUE(ReadTextFile(record, &bytes));
-        ASSERT_TRUE(ParseProbeRecord(bytes, &seen));
+        ASSERT_TRUE(StartFromShortcut(ProductShortcutPath(), record, &seen)) << "javaw.exe was not started";
         EXPECT_EQ(seen.commandLine, L"javaw.exe com.quorvane.Main");
-        EXPECT_EQ(seen.classpath, folder + L"\\lib\\app.jar;");
+        // The entry is relative: the command starts in the install folder.
+        EXPECT_EQ(seen.classpath, L"lib\\app.jar;");
         EXPECT_EQ(seen.classpathEntries, 1);
         EXPECT_EQ(seen.currentDirectory, folder);
-        HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, seen.processId);
-        if (started != NULL) {
-            WaitForSingleObject(started, 20000);
-            CloseHandle(started);
-        }
     }
 
     // Uninstall through Add/Remove Programs, answering both boxes.
@@ -209,6 +191,8 @@ TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
         {s + L"\\Quorvane Apps", s + L"\\Quorvane Apps\\Quorvane"},
         {s + L"\\Quorvane\\Sub", s + L"\\Quorvane\\Sub\\Quorvane"},
         {s + L"\\" + kPickedName, s + L"\\" + kPickedName + L"\\Quorvane"},
+        // Forward slashes are backslashes, in the files, the entry and the shortcut alike.
+        {s + L"/Slashed/Apps/", s + L"\\Slashed\\Apps\\Quorvane"},
     };
     for (const FolderCase& folder : cases) {
         SCOPED_TRACE(Utf8(folder.picked));
@@ -310,6 +294,66 @@ TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
     EXPECT_EQ(written[L"InstallLocation"].data, folder);
     EXPECT_TRUE(PathExists(folder + L"\\starter.exe"));
     EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+}
+
+// The page refuses what /D= refuses, with the reason, and keeps the user on
+// it: the folder typed next is installed into, and only that one.
+TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
+{
+    std::wstring tooLong = scratch_ + L"\\";
+    while (tooLong.size() < 250)
+        tooLong += L'a';
+    const struct {
+        std::wstring typed, reason;
+    } refused[] = {
+        {scratch_ + L"\\%USERNAME%", L"The install folder holds a %: Windows would expand it when the shortcut starts."},
+        {tooLong, L"The install folder is too long: its files' paths would reach 260 characters."},
+    };
+    StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
+    ASSERT_TRUE(setup.started);
+    HWND window = WaitForSetupWindow(setup);
+    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
+    HWND edit = page ? GetDlgItem(page, 1019) : NULL;
+    HWND next = window ? GetDlgItem(window, IDOK) : NULL;
+    if (edit == NULL || next == NULL) {
+        CloseProgram(&setup);
+        FAIL() << "no directory page";
+    }
+    DWORD_PTR result = 0;
+    for (const auto& folder : refused) {
+        SCOPED_TRACE(Utf8(folder.typed));
+        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.typed.c_str()), SMTO_ABORTIFHUNG,
+                            5000, &result);
+        Click(next);
+        MessageBoxView box;
+        ASSERT_TRUE(WaitForMessageBox(setup, L"Quorvane Setup", &box)) << "no box";
+        EXPECT_TRUE(ReadBoxIcon(&box));
+        // The setup's box belongs to its window, where the remover's have no owner.
+        EXPECT_EQ(box.text, folder.reason);
+        EXPECT_EQ(box.caption, L"Quorvane Setup");
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
+        EXPECT_EQ(box.owner, window);
+        AnswerBox(box, IDOK);
+        EXPECT_EQ(WindowText(edit), folder.typed) << "still on the directory page";
+    }
+    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    Click(next);
+    bool finished = false;
+    for (DWORD waited = 0; !finished && waited < 30000; waited += 20) {
+        Sleep(20);
+        finished = WindowText(next) == L"&Close" && IsWindowEnabled(next);
+    }
+    if (finished)
+        Click(next);
+    EXPECT_TRUE(finished) << "the install did not finish";
+    EXPECT_EQ(WaitForExit(setup, 20000), 0u);
+    CloseProgram(&setup);
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+    EXPECT_FALSE(PathExists(scratch_ + L"\\%USERNAME%"));
+    EXPECT_FALSE(PathExists(tooLong));
 }
 
 TEST_F(ProductLife, TheDefaultFolderIsTheProductsOwnIn32BitProgramFiles)

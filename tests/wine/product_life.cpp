@@ -2,8 +2,10 @@
 #include "remover_texts.h"
 
 #include "box_check.h"
+#include "probe_record.h"
 
 #include <gtest/gtest.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -331,6 +333,63 @@ DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& li
 std::wstring ProductShortcutPath()
 {
     return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane.lnk";
+}
+
+std::wstring LocalDate()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t date[16];
+    swprintf(date, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return date;
+}
+
+DWORD RunSetup(const std::wstring& setup, const std::wstring& options, bool* showedWindow)
+{
+    return RunWatchingWindows(setup, L"\"" + setup + L"\" " + options, showedWindow);
+}
+
+bool StartFromShortcut(const std::wstring& link, const std::wstring& record, ProbeRecord* seen)
+{
+    SHELLEXECUTEINFOW start = {};
+    start.cbSize = sizeof start;
+    start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    start.lpFile = link.c_str();
+    start.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&start))
+        return false;
+    bool written = false;
+    for (DWORD waited = 0; waited < 20000 && !written; waited += 20) {
+        Sleep(20);
+        written = PathExists(record);
+    }
+    std::string bytes;
+    if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
+        // A starter that could not start its command waits on its box: closed
+        // here, so that nothing of the failed start outlives the test. Only the
+        // boxes of the shortcut's own starter: other tests' starters run meanwhile.
+        const std::wstring starter = ReadShortcut(link).target;
+        for (HWND box = NULL; (box = FindWindowExW(NULL, box, L"#32770", L"Quorvane")) != NULL;) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(box, &owner);
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+            wchar_t image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            bool ours = process != NULL && QueryFullProcessImageNameW(process, 0, image, &size)
+                && lstrcmpiW(image, starter.c_str()) == 0;
+            if (process != NULL)
+                CloseHandle(process);
+            if (ours)
+                SendMessageTimeoutW(box, WM_COMMAND, IDOK, 0, SMTO_ABORTIFHUNG, 5000, NULL);
+        }
+        return false;
+    }
+    HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, seen->processId);
+    if (started != NULL) {
+        WaitForSingleObject(started, 20000);
+        CloseHandle(started);
+    }
+    return true;
 }
 
 SavedVariable::SavedVariable(const wchar_t* name) : name_(name)

@@ -71,6 +71,21 @@ DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& li
 // The common Start-menu shortcut that the setup makes.
 std::wstring ProductShortcutPath();
 
+// Runs a setup with this exact line to its end (Wine would quote a /D= with
+// a blank, and NSIS takes /D= only unquoted and last) and tells whether it
+// showed a window. Exit code, or STILL_ACTIVE.
+DWORD RunSetup(const std::wstring& setup, const std::wstring& options, bool* showedWindow);
+
+// Starts the product's shortcut through the shell, as a click would, and
+// reads the record of the probe that the shortcut's command started (the
+// probe must be reachable as the command's program and record to record).
+// False when no record came.
+struct ProbeRecord;
+
+// Today's local date as yyyymmdd, the form of the entry's InstallDate.
+std::wstring LocalDate();
+bool StartFromShortcut(const std::wstring& link, const std::wstring& record, ProbeRecord* seen);
+
 // Saves and restores the test process's environment variables that a test changes.
 class SavedVariable {
 public:

@@ -330,6 +330,27 @@ TEST_F(Starter, CommandThatCannotStartIsShownWithTheSystemsReason)
     }
 }
 
+// A reason whose text has an insert (Wine: "Bad EXE format for %1.") names
+// the program there, never a literal %1.
+TEST_F(Starter, AReasonWithAnInsertNamesTheProgram)
+{
+    const std::wstring notAProgram = folder_ + L"\\not a program.exe";
+    ASSERT_TRUE(MakeFolder(folder_));
+    ASSERT_TRUE(WriteTextFile(notAProgram, "text, not a program"));
+    wchar_t pattern[1024] = {};
+    ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_BAD_EXE_FORMAT,
+                             0, pattern, 1024, NULL),
+              0u);
+    ASSERT_NE(std::wstring(pattern).find(L"%1"), std::wstring::npos) << "the system's text has its insert";
+    std::wstring reason = pattern;
+    reason.replace(reason.find(L"%1"), 2, notAProgram);
+    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
+        reason.pop_back();
+    const std::wstring command = L"\"" + notAProgram + L"\" com.quorvane.Main";
+    StarterRun run = Run(L"a.jar~" + command);
+    ExpectRefused(run, L"Quorvane could not start this program:\r\n\r\n" + command + L"\r\n\r\n" + reason);
+}
+
 TEST_F(Starter, TextOutsideTheCodePageReachesTheProgramUnchanged)
 {
     const std::wstring cyrillic = L"C:\\Users\\\x0418\x0432\x0430\x043d\\lib\\a.jar";

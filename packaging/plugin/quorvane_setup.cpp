@@ -1,0 +1,210 @@
+// The setup's own NSIS plugin: the two things NSIS cannot do itself.
+//   ReadCommandLine  pushes the folder /D= names (from the whole line: NSIS cuts
+//                 " /D=..." from $CMDLINE and drops a folder it cannot use for the
+//                 default, silently), "1" when /D= was given, "1" for /ALLOWDOWNGRADE.
+//   CompareVersions  pops two dotted versions; pushes -1, 0 or 1.
+//   Today         pushes the local date as yyyymmdd.
+//   CheckFolder   pops the folder picked, "1" when the class path entries name the
+//                 install folder (else "0") and the length of the longest path the setup
+//                 writes below it; pushes the product's own folder, then the
+//                 reason it cannot be used ("" when it can): setup_folder.h's rule.
+//   MakeShortcut  pops link, target, arguments, working folder, icon; makes the
+//                 shortcut with every step checked, reads it back and pushes "" when
+//                 it holds exactly what was asked, otherwise the reason.
+// Built by build-setup.sh with the MinGW compiler, without the C runtime.
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "setup_folder.h"
+#include "setup_line.h"
+
+// NSIS's stack entry and the plugin call's arguments (NSIS's pluginapi.h).
+struct StackEntry {
+    StackEntry* next;
+    WCHAR text[1];
+};
+
+struct ExtraParameters;
+
+static const int kReadCapacity = 1024;
+
+static bool Same(const WCHAR* a, const WCHAR* b)
+{
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+// Copies at most capacity - 1 units; false when text did not fit whole.
+static bool Copy(WCHAR* field, int capacity, const WCHAR* text)
+{
+    int i = 0;
+    for (; i < capacity - 1 && text[i] != 0; ++i)
+        field[i] = text[i];
+    field[i] = 0;
+    return text[i] == 0;
+}
+
+static bool Pop(StackEntry** top, WCHAR* field, int capacity)
+{
+    StackEntry* entry = *top;
+    if (entry == NULL)
+        return false;
+    bool whole = Copy(field, capacity, entry->text);
+    *top = entry->next;
+    GlobalFree(entry);
+    return whole;
+}
+
+static void Push(StackEntry** top, int stringSize, const WCHAR* text)
+{
+    StackEntry* entry = static_cast<StackEntry*>(
+        GlobalAlloc(GPTR, sizeof(StackEntry) + static_cast<SIZE_T>(stringSize) * sizeof(WCHAR)));
+    if (entry == NULL)
+        return;
+    Copy(entry->text, stringSize, text);
+    entry->next = *top;
+    *top = entry;
+}
+
+static const WCHAR* Flag(bool set)
+{
+    return set ? L"1" : L"0";
+}
+
+extern "C" __declspec(dllexport) void ReadCommandLine(HWND, int stringSize, WCHAR*, StackEntry** top,
+                                                      ExtraParameters*)
+{
+    SetupLine line = ReadSetupLine(GetCommandLineW());
+    // A folder NSIS cannot hold whole is cut to 1,023 units here, which the
+    // folder check refuses as too long.
+    Push(top, stringSize, line.folderGiven ? line.folder : L"");
+    Push(top, stringSize, Flag(line.folderGiven));
+    Push(top, stringSize, Flag(line.allowDowngrade));
+}
+
+extern "C" __declspec(dllexport) void CompareVersions(HWND, int stringSize, WCHAR*, StackEntry** top,
+                                                      ExtraParameters*)
+{
+    WCHAR first[kReadCapacity], second[kReadCapacity];
+    bool whole = Pop(top, first, kReadCapacity);
+    whole = Pop(top, second, kReadCapacity) && whole;
+    int order = whole ? CompareVersions(first, second) : 0;
+    Push(top, stringSize, order < 0 ? L"-1" : order > 0 ? L"1" : L"0");
+}
+
+extern "C" __declspec(dllexport) void Today(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    WCHAR date[9];
+    unsigned parts[3] = {now.wYear, now.wMonth, now.wDay};
+    int digits[3] = {4, 2, 2}, at = 0;
+    for (int part = 0; part < 3; ++part) {
+        for (int digit = digits[part] - 1; digit >= 0; --digit) {
+            unsigned value = parts[part];
+            for (int i = 0; i < digit; ++i)
+                value /= 10;
+            date[at++] = static_cast<WCHAR>(L'0' + value % 10);
+        }
+    }
+    date[at] = 0;
+    Push(top, stringSize, date);
+}
+
+extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
+{
+    WCHAR picked[kReadCapacity], holds[4], longest[8], folder[kInstallFolderCapacity];
+    bool whole = Pop(top, picked, kReadCapacity);
+    whole = Pop(top, holds, 4) && whole;
+    whole = Pop(top, longest, 8) && whole;
+    size_t longestFile = 0;
+    for (const WCHAR* digit = longest; *digit >= L'0' && *digit <= L'9'; ++digit)
+        longestFile = longestFile * 10 + static_cast<size_t>(*digit - L'0');
+    FolderVerdict verdict = whole ? MakeInstallFolder(picked, Same(holds, L"1"), longestFile, folder,
+                                                      kInstallFolderCapacity)
+                                  : FOLDER_TOO_LONG;
+    Push(top, stringSize, verdict == FOLDER_USABLE ? folder : L"");
+    Push(top, stringSize, FolderVerdictText(verdict));
+}
+
+// What a shortcut holds, as the shell reads it from the file.
+static const WCHAR* ReadBack(const WCHAR* link, const WCHAR* target, const WCHAR* arguments, const WCHAR* folder)
+{
+    IShellLinkW* shell = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shell))))
+        return L"the shortcut could not be read back";
+    const WCHAR* reason = NULL;
+    IPersistFile* file = NULL;
+    WCHAR text[kReadCapacity];
+    if (FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
+        reason = L"the shortcut could not be read back";
+    else if (FAILED(file->Load(link, STGM_READ)))
+        reason = L"the shortcut just written could not be read";
+    else if (FAILED(shell->GetPath(text, kReadCapacity, NULL, SLGP_RAWPATH)) || !Same(text, target))
+        reason = L"the shortcut was written with another program";
+    else if (FAILED(shell->GetArguments(text, kReadCapacity)) || !Same(text, arguments))
+        reason = L"the shortcut's argument was not written whole";
+    else if (FAILED(shell->GetWorkingDirectory(text, kReadCapacity)) || !Same(text, folder))
+        reason = L"the shortcut was written with another working folder";
+    if (file != NULL)
+        file->Release();
+    shell->Release();
+    return reason;
+}
+
+static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const WCHAR* arguments,
+                                  const WCHAR* folder, const WCHAR* icon)
+{
+    IShellLinkW* shell = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shell))))
+        return L"the shell's link object is not available";
+    const WCHAR* reason = NULL;
+    IPersistFile* file = NULL;
+    if (FAILED(shell->SetPath(target)))
+        reason = L"the shortcut's program could not be set";
+    else if (FAILED(shell->SetArguments(arguments)))
+        reason = L"the shortcut's argument could not be set";
+    else if (FAILED(shell->SetWorkingDirectory(folder)))
+        reason = L"the shortcut's working folder could not be set";
+    else if (FAILED(shell->SetIconLocation(icon, 0)))
+        reason = L"the shortcut's icon could not be set";
+    else if (FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
+        reason = L"the shortcut could not be saved";
+    else if (FAILED(file->Save(link, TRUE)))
+        reason = L"the shortcut could not be saved";
+    if (file != NULL)
+        file->Release();
+    shell->Release();
+    return reason != NULL ? reason : ReadBack(link, target, arguments, folder);
+}
+
+extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*, StackEntry** top,
+                                                   ExtraParameters*)
+{
+    WCHAR link[kReadCapacity], target[kReadCapacity], arguments[kReadCapacity], folder[kReadCapacity],
+        icon[kReadCapacity];
+    bool whole = Pop(top, link, kReadCapacity);
+    whole = Pop(top, target, kReadCapacity) && whole;
+    whole = Pop(top, arguments, kReadCapacity) && whole;
+    whole = Pop(top, folder, kReadCapacity) && whole;
+    whole = Pop(top, icon, kReadCapacity) && whole;
+    if (!whole) {
+        Push(top, stringSize, L"the shortcut's texts did not reach the setup whole");
+        return;
+    }
+    // NSIS has initialised COM on this thread; a second initialisation is harmless.
+    HRESULT com = CoInitialize(NULL);
+    const WCHAR* reason = WriteShortcut(link, target, arguments, folder, icon);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    Push(top, stringSize, reason != NULL ? reason : L"");
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+{
+    return TRUE;
+}

@@ -1,0 +1,42 @@
+// The setup's rule for the folder it installs into, as plain text operations:
+// the folder a user picks (on the directory page or with /D=) becomes the
+// product's own folder, or is refused with the reason. Every use of the
+// folder (files, entry, shortcut) takes the one path this gives.
+#pragma once
+
+#include "text.h"
+
+enum FolderVerdict {
+    FOLDER_USABLE,
+    FOLDER_NOT_GIVEN,         // empty
+    FOLDER_QUOTED,            // holds a double quote
+    FOLDER_LEADING_BLANK,     // begins with a blank
+    FOLDER_NOT_FULL_PATH,     // not "X:\...": relative, a UNC or device path
+    FOLDER_ROOT,              // a drive's root
+    FOLDER_PERCENT,           // the shell would expand it in the shortcut's target
+    FOLDER_BAD_CHARACTER,     // * ? < > | : or a control character in a name
+    FOLDER_EMPTY_PART,        // "\\" inside
+    FOLDER_DOT_PART,          // a part that is "." or ".."
+    FOLDER_TRAILING_DOT,      // a part ending in a dot or a blank: Windows drops it
+    FOLDER_TOO_LONG,          // a file's path in it would reach 260 characters
+    FOLDER_SPLITS_CLASS_PATH  // "~" or ";" in a folder that class path entries name
+};
+
+// A path of the installed folder: below 260 characters with its terminator.
+const size_t kInstallFolderCapacity = 260;
+// "\starter.exe", the shortcut's target below the folder.
+const size_t kShortestLongestFile = 12;
+
+// Forward slashes become backslashes, trailing separators go, and "\Quorvane"
+// is appended unless the last part already is Quorvane (in any case). Then
+// the result is checked; entriesHoldFolder: the shortcut's class path entries
+// name the install folder, where "~" (the starter's split) and ";" (Java's
+// separator) cannot stand; longestFile: the units of the longest path the
+// setup writes below the folder, its leading "\" included (at least
+// "\starter.exe"), which must stay below 260 with the folder. folder gets
+// the result only when it is usable.
+FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile,
+                                Utf16Unit* folder, size_t capacity);
+
+// One sentence a user is shown for a refused folder.
+const Utf16Unit* FolderVerdictText(FolderVerdict verdict);

@@ -1,0 +1,150 @@
+#include "setup_folder.h"
+#include "setup_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct FolderCase {
+    std::u16string picked;
+    FolderVerdict verdict;
+    std::u16string folder;  // when usable
+};
+
+std::u16string Repeated(char16_t unit, size_t count)
+{
+    return std::u16string(count, unit);
+}
+
+TEST(MakeInstallFolder, APickedFolderBecomesTheProductsOwnOrIsRefused)
+{
+    // 236 + "\Quorvane" (9) + "\starter.exe" (12) = 257: the longest below 260 is 247 with the product's part.
+    const std::u16string longest = u"C:\\" + Repeated(u'a', 235);
+    const FolderCase cases[] = {
+        {u"C:\\Apps", FOLDER_USABLE, u"C:\\Apps\\Quorvane"},
+        {u"C:\\Apps\\\\", FOLDER_USABLE, u"C:\\Apps\\Quorvane"},
+        {u"C:/My Apps/", FOLDER_USABLE, u"C:\\My Apps\\Quorvane"},
+        {u"d:\\Tools\\QUORVANE", FOLDER_USABLE, u"d:\\Tools\\QUORVANE"},
+        {u"C:\\Quorvane Apps", FOLDER_USABLE, u"C:\\Quorvane Apps\\Quorvane"},
+        {u"C:\\My~Apps", FOLDER_USABLE, u"C:\\My~Apps\\Quorvane"},
+        {u"C:\\My;Apps", FOLDER_USABLE, u"C:\\My;Apps\\Quorvane"},
+        {u"C:\\PROGRA~2", FOLDER_USABLE, u"C:\\PROGRA~2\\Quorvane"},
+        {u"C:\\a.b\\.x\\..y", FOLDER_USABLE, u"C:\\a.b\\.x\\..y\\Quorvane"},
+        {u"C:\\\x041f\x0440\x043e", FOLDER_USABLE, u"C:\\\x041f\x0440\x043e\\Quorvane"},
+        {longest, FOLDER_USABLE, longest + u"\\Quorvane"},
+        {longest + u"b", FOLDER_TOO_LONG, u""},
+        {u"", FOLDER_NOT_GIVEN, u""},
+        {u"\"C:\\My Apps\"", FOLDER_QUOTED, u""},
+        {u"\"C:\\My Apps", FOLDER_QUOTED, u""},
+        {u" C:\\Apps", FOLDER_LEADING_BLANK, u""},
+        {u"Apps", FOLDER_NOT_FULL_PATH, u""},
+        {u"C:Apps", FOLDER_NOT_FULL_PATH, u""},
+        {u"\\Apps", FOLDER_NOT_FULL_PATH, u""},
+        {u"\\\\server\\share\\Apps", FOLDER_NOT_FULL_PATH, u""},
+        {u"\\\\?\\C:\\Apps", FOLDER_NOT_FULL_PATH, u""},
+        {u"1:\\Apps", FOLDER_NOT_FULL_PATH, u""},
+        {u"C:", FOLDER_NOT_FULL_PATH, u""},
+        {u"C:\\", FOLDER_ROOT, u""},
+        {u"C:/", FOLDER_ROOT, u""},
+        {u"C:\\\\", FOLDER_ROOT, u""},
+        {u"C:\\%USERNAME%", FOLDER_PERCENT, u""},
+        {u"C:\\100%", FOLDER_PERCENT, u""},
+        {u"C:\\a*b", FOLDER_BAD_CHARACTER, u""},
+        {u"C:\\a?b", FOLDER_BAD_CHARACTER, u""},
+        {u"C:\\a<b", FOLDER_BAD_CHARACTER, u""},
+        {u"C:\\a|b", FOLDER_BAD_CHARACTER, u""},
+        {u"C:\\a:b", FOLDER_BAD_CHARACTER, u""},
+        {u"C:\\a\tb", FOLDER_BAD_CHARACTER, u""},
+        {u"C:\\a\\\\b", FOLDER_EMPTY_PART, u""},
+        {u"C:\\a\\..\\b", FOLDER_DOT_PART, u""},
+        {u"C:\\.\\b", FOLDER_DOT_PART, u""},
+        {u"C:\\Apps\\..", FOLDER_DOT_PART, u""},
+        {u"C:\\Dots\\Quorvane.", FOLDER_TRAILING_DOT, u""},
+        {u"C:\\Apps.", FOLDER_TRAILING_DOT, u""},
+        {u"C:\\Blank \\Apps", FOLDER_TRAILING_DOT, u""},
+        {u"C:\\Apps ", FOLDER_TRAILING_DOT, u""},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(std::string(c.picked.begin(), c.picked.end()));
+        char16_t folder[kInstallFolderCapacity] = u"unchanged";
+        EXPECT_EQ(MakeInstallFolder(c.picked.c_str(), false, 0, folder, kInstallFolderCapacity), c.verdict);
+        EXPECT_EQ(std::u16string(folder), c.verdict == FOLDER_USABLE ? c.folder : u"unchanged");
+        EXPECT_NE(std::u16string(FolderVerdictText(c.verdict)).empty(), c.verdict != FOLDER_USABLE);
+    }
+}
+
+TEST(MakeInstallFolder, EntriesThatNameTheFolderRefuseTildeAndSemicolon)
+{
+    for (const char16_t* picked : {u"C:\\My~Apps", u"C:\\My;Apps", u"C:\\PROGRA~2"}) {
+        char16_t folder[kInstallFolderCapacity];
+        EXPECT_EQ(MakeInstallFolder(picked, true, 0, folder, kInstallFolderCapacity), FOLDER_SPLITS_CLASS_PATH);
+    }
+    char16_t folder[kInstallFolderCapacity];
+    EXPECT_EQ(MakeInstallFolder(u"C:\\My Apps", true, 0, folder, kInstallFolderCapacity), FOLDER_USABLE);
+}
+
+TEST(MakeInstallFolder, TheLongestFileBelowTheFolderBoundsIt)
+{
+    // C:\ + 200 + \Quorvane = 212 units; with a file path of 47 units 259 is reached.
+    const std::u16string picked = u"C:\\" + Repeated(u'a', 200);
+    char16_t folder[kInstallFolderCapacity];
+    EXPECT_EQ(MakeInstallFolder(picked.c_str(), false, 47, folder, kInstallFolderCapacity), FOLDER_USABLE);
+    EXPECT_EQ(MakeInstallFolder(picked.c_str(), false, 48, folder, kInstallFolderCapacity), FOLDER_TOO_LONG);
+}
+
+struct LineCase {
+    std::u16string line;
+    bool folderGiven;
+    std::u16string folder;
+    bool allowDowngrade;
+};
+
+TEST(ReadSetupLine, TheFolderIsWhatFollowsDEqualsToTheEnd)
+{
+    const LineCase cases[] = {
+        {u"\"C:\\t\\setup.exe\"", false, u"", false},
+        {u"\"C:\\t\\setup.exe\" /S", false, u"", false},
+        {u"\"C:\\t\\setup.exe\" /S /D=C:\\My Apps", true, u"C:\\My Apps", false},
+        {u"setup.exe /S /D=C:\\My Apps ", true, u"C:\\My Apps ", false},
+        {u"setup.exe /S /D=", true, u"", false},
+        {u"setup.exe /S /D= C:\\x", true, u" C:\\x", false},
+        {u"setup.exe /S /D=\"C:\\My Apps\"", true, u"\"C:\\My Apps\"", false},
+        {u"setup.exe /S \"/D=C:\\My Apps\"", true, u"\"/D=C:\\My Apps\"", false},
+        {u"setup.exe /ALLOWDOWNGRADE /S", false, u"", true},
+        {u"setup.exe /S /allowdowngrade /D=C:\\x", true, u"C:\\x", true},
+        {u"setup.exe /S /D=C:\\x /ALLOWDOWNGRADE", true, u"C:\\x /ALLOWDOWNGRADE", false},
+        {u"setup.exe /ALLOWDOWNGRADEX", false, u"", false},
+        {u"setup.exe \"x /D=C:\\y\" /S", false, u"", false},
+        {u"setup.exe x/D=C:\\y", false, u"", false},
+        {u"\"C:\\a /D=b\\setup.exe\" /S", false, u"", false},
+        {u"setup.exe /d=C:\\x", false, u"", false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
+        SetupLine read = ReadSetupLine(c.line.c_str());
+        EXPECT_EQ(read.folderGiven, c.folderGiven);
+        EXPECT_EQ(std::u16string(read.folderGiven ? read.folder : u""), c.folder);
+        EXPECT_EQ(read.allowDowngrade, c.allowDowngrade);
+    }
+}
+
+TEST(CompareVersions, NumbersCompareOneByOneAndMissingOnesAreZero)
+{
+    struct VersionCase {
+        const char16_t *a, *b;
+        int order;
+    };
+    const VersionCase cases[] = {
+        {u"2.0", u"1.0.0", 1},   {u"1.0", u"2.0", -1},      {u"2.0", u"2.0.0.0", 0}, {u"1.10", u"1.9", 1},
+        {u"1.2.3", u"1.2.4", -1}, {u"10", u"9.9.9", 1},     {u"1.0.0", u"1", 0},      {u"x", u"0", 0},
+        {u"1.0-beta", u"0.0", 0}, {u"", u"0", 0},           {u"1..2", u"0", 0},       {u"0.1", u"x", 1},
+    };
+    for (const VersionCase& c : cases) {
+        EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << std::string(c.a, c.a + 4) << " " << std::string(c.b, c.b + 2);
+        EXPECT_EQ(CompareVersions(c.b, c.a), -c.order);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# make-test-setups.sh SOURCE BIN-DIR OUT-DIR
+# The setups a packager would build, for tests/wine/setup_test.cpp: each from
+# its own payload and defines, with the programs in BIN-DIR (B: in the test
+# prefix), written to OUT-DIR/<name>.exe.
+#   v1, v2          versions 1.0 and 2.0 of one product: v2 no longer ships lib\old.jar;
+#                   both mark lib\fixed.dat read-only; v1 names a publisher and a URL
+#   v2-stuck        v2 carrying a stand-in remover whose silent uninstall reports files stayed
+#   jars40          40 jars named relative to the install folder
+#   bundled         a Java of its own in the payload (the probe), jre\bin\javaw.exe
+#   folder-entries  20 entries that name the install folder ($INSTDIR\lib\...)
+set -euo pipefail
+source=$1 bin=$2 out=$3
+work=$out.work
+rm -rf "$work" "$out"
+mkdir -p "$work" "$out"
+build=$source/packaging/build-setup.sh
+
+payload() {
+    local dir=$work/$1
+    mkdir -p "$dir/lib"
+    echo "$2" >"$dir/lib/app.jar"
+    echo "$dir"
+}
+
+v1=$(payload v1 "app 1.0")
+echo "old 1.0" >"$v1/lib/old.jar"
+echo "fixed" >"$v1/lib/fixed.dat"
+chmod a-w "$v1/lib/fixed.dat"
+QUORVANE_PRODUCT_VERSION=1.0 QUORVANE_PUBLISHER="Quorvane Test Works" QUORVANE_URL="https://quorvane.test/help" \
+    "$build" "$bin" "$v1" 1.0.0 "$out/v1.exe"
+
+v2=$(payload v2 "app 2.0")
+echo "new 2.0" >"$v2/lib/new.jar"
+echo "fixed" >"$v2/lib/fixed.dat"
+chmod a-w "$v2/lib/fixed.dat"
+QUORVANE_PRODUCT_VERSION=2.0 "$build" "$bin" "$v2" 1.0.0 "$out/v2.exe"
+
+mkdir -p "$work/stuck-programs"
+cp "$bin/starter.exe" "$work/stuck-programs/"
+cp "$bin/stuck_remover.exe" "$work/stuck-programs/remover.exe"
+QUORVANE_PRODUCT_VERSION=2.0 "$build" "$work/stuck-programs" "$v2" 1.0.0 "$out/v2-stuck.exe"
+
+jars=$(payload jars40 "app")
+entries=()
+for i in $(seq -w 1 40); do
+    echo "part $i" >"$jars/lib/part-$i-qv.jar"
+    entries+=("lib\\part-$i-qv.jar")
+done
+QUORVANE_CLASS_PATH=$(IFS=';'; echo "${entries[*]}") "$build" "$bin" "$jars" 1.0.0 "$out/jars40.exe"
+
+bundled=$(payload bundled "app")
+mkdir -p "$bundled/jre/bin"
+cp "$bin/probe.exe" "$bundled/jre/bin/javaw.exe"
+QUORVANE_JAVA='jre\bin\javaw.exe' "$build" "$bin" "$bundled" 1.0.0 "$out/bundled.exe"
+
+wide=$(payload folder-entries "app")
+entries=()
+for i in $(seq -w 1 20); do
+    echo "part $i" >"$wide/lib/a$i.jar"
+    entries+=("\$INSTDIR\\lib\\a$i.jar")
+done
+QUORVANE_CLASS_PATH=$(IFS=';'; echo "${entries[*]}") "$build" "$bin" "$wide" 1.0.0 "$out/folder-entries.exe"
+rm -rf "$work"
