@@ -221,10 +221,16 @@ Function RemoveInstalledVersion
     File "${PROGRAMS}\remover.exe"
     DetailPrint "Removing ${PRODUCT} $InstalledVersion from $InstalledAt"
     ClearErrors
-    ExecWait '"$PLUGINSDIR\remover\remover.exe" /S $InstalledAt' $R0
+    ExecWait '"$PLUGINSDIR\remover\remover.exe" /S "$InstalledAt"' $R0
     ${If} ${Errors}
         !insertmacro Fail 6 "The installed ${PRODUCT} could not be removed: its remover did not start."
     ${ElseIf} $R0 == 3
+        ; The walk went on past the files in use and took the installed
+        ; remover with the rest: the entry, which stays, must still start one,
+        ; so that its uninstall can be run again once the product is closed.
+        ${IfNot} ${FileExists} "$InstalledAt\remover.exe"
+            CopyFiles /SILENT "$PLUGINSDIR\remover\remover.exe" "$InstalledAt"
+        ${EndIf}
         !insertmacro Fail 6 "Some files of the installed ${PRODUCT} in $InstalledAt could not be removed: close ${PRODUCT} and run the setup again."
     ${ElseIf} $R0 == 2
         !insertmacro Fail 6 "The installed ${PRODUCT}'s folder $InstalledAt is one the remover does not delete: uninstall it by hand first."
@@ -292,9 +298,10 @@ Section
         WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${URL}"
         WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "${URL}"
     !endif
-    ; The program's path quoted, the folder as it stands: the remover takes the rest of the line whole.
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\remover.exe" $INSTDIR'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\remover.exe" /S $INSTDIR'
+    ; The program's path and the folder each in quotes: the remover takes the
+    ; folder inside one pair, and a tool that splits the line at blanks keeps it whole.
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\remover.exe" "$INSTDIR"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\remover.exe" /S "$INSTDIR"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     quorvane_setup::Today
     Pop $R2

@@ -112,8 +112,8 @@ TEST_F(ProductLife, InstallStartUninstall)
     int replaced = 0;
     ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
     ASSERT_TRUE(ReadEntryFile(ProgramPath(L"uninstall-entry.reg"), folder, &expected, &replaced));
-    EXPECT_GE(replaced, 4) << "DisplayIcon, UninstallString twice, InstallLocation";
-    expected[L"QuietUninstallString"] = {REG_SZ, L"\"" + folder + L"\\remover.exe\" /S " + folder};
+    EXPECT_EQ(replaced, 6) << "DisplayIcon, UninstallString and QuietUninstallString twice each, InstallLocation";
+    EXPECT_EQ(expected[L"QuietUninstallString"].data, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
     expected[L"EstimatedSize"] = {REG_DWORD, std::to_wstring(KilobytesBelow(folder))};
     // The day it was installed, whichever side of midnight the install ended.
     std::wstring installDate = written[L"InstallDate"].data;
@@ -201,7 +201,7 @@ TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
         ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
         EXPECT_EQ(written[L"InstallLocation"].data, folder.installed);
         EXPECT_EQ(written[L"UninstallString"].data,
-                  L"\"" + folder.installed + L"\\remover.exe\" " + folder.installed);
+                  L"\"" + folder.installed + L"\\remover.exe\" \"" + folder.installed + L"\"");
         EXPECT_TRUE(PathExists(folder.installed + L"\\starter.exe"));
         EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder.installed + L"\\starter.exe");
         ForgetTheProduct();

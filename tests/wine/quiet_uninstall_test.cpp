@@ -116,7 +116,7 @@ TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
     ASSERT_TRUE(ImportEntryFile(scratch_ + L"\\entry.reg"));
     std::wstring quiet;
     ASSERT_TRUE(ReadUninstallValue(kProduct, L"QuietUninstallString", &quiet, kView32));
-    ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S " + folder);
+    ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
 
     // As a deployment tool runs it: the value is the whole command line.
     ProgramRun run = RunWatched(folder + L"\\remover.exe", quiet, {}, kProduct, kWatchMs);

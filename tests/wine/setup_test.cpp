@@ -7,9 +7,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "harness.h"
 #include "probe_record.h"
 #include "product_life.h"
@@ -207,11 +209,105 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhenTheInstalledFilesCannotBeRemoved)
     std::string line;
     ASSERT_TRUE(ReadTextFile(record, &line)) << "the setup did not run its remover";
     std::wstring commandLine(reinterpret_cast<const wchar_t*>(line.data()), line.size() / 2);
-    EXPECT_NE(commandLine.find(L"\\remover.exe\" /S " + folder), std::wstring::npos) << Utf8(commandLine);
+    EXPECT_NE(commandLine.find(L"\\remover.exe\" /S \"" + folder + L"\""), std::wstring::npos) << Utf8(commandLine);
     EXPECT_EQ(commandLine.find(folder + L"\\remover.exe"), std::wstring::npos) << "not the installed remover";
     EXPECT_EQ(FilesBelow(folder), v1);
     EXPECT_EQ(EntryValue(L"DisplayVersion"), L"1.0");
     EXPECT_TRUE(PathExists(ProductShortcutPath()));
+}
+
+// Held as a running product holds its jars: shared for reading, never for deletion.
+HANDLE HoldAsRunning(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+}
+
+// Names in a line, for a failure's message.
+std::string Listed(const std::vector<std::wstring>& names)
+{
+    std::string text;
+    for (const std::wstring& name : names)
+        text += Utf8(name) + " ";
+    return text;
+}
+
+// The product running, with the real remover the setup carries: what stays
+// of v1 depends on the order the folder lists in (the walk gives up on a
+// folder whose entries stayed), but it is v1's and holds the held file;
+// nothing of v2 comes; the entry stays, with the remover its commands start.
+// Closed, the same setup finishes the upgrade.
+TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed)
+{
+    // A jar, as Java holds it; and a file beside the installed remover, which
+    // the walk then passes to reach and delete that remover in any order.
+    const wchar_t* const heldFiles[] = {L"lib\\app.jar", L"starter.exe"};
+    int index = 0;
+    for (const wchar_t* heldFile : heldFiles) {
+        SCOPED_TRACE(Utf8(heldFile));
+        const std::wstring picked = scratch_ + L"\\case" + std::to_wstring(index++);
+        const std::wstring folder = picked + L"\\Quorvane", heldPath = folder + L"\\" + heldFile;
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+        const std::vector<std::wstring> v1 = FilesBelow(folder);
+        ASSERT_EQ(v1.size(), 6u);
+        const std::string heldText = FileText(heldPath);
+        ASSERT_NE(heldText, "<missing>");
+        HANDLE held = HoldAsRunning(heldPath);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        DWORD code = Run(L"v2", L"/S");
+        CloseHandle(held);
+        EXPECT_EQ(code, kOldFilesStayed);
+        const std::vector<std::wstring> left = FilesBelow(folder);
+        EXPECT_TRUE(std::includes(v1.begin(), v1.end(), left.begin(), left.end())) << Listed(left);
+        EXPECT_EQ(FileText(heldPath), heldText);
+        EXPECT_FALSE(PathExists(folder + L"\\lib\\new.jar"));
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), L"1.0");
+        EXPECT_EQ(EntryValue(L"InstallLocation"), folder);
+        EXPECT_EQ(EntryValue(L"QuietUninstallString"), L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
+        EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe"))) << Listed(left);
+
+        ASSERT_EQ(Run(L"v2", L"/S"), kInstalled);
+        EXPECT_EQ(FilesBelow(folder), (std::vector<std::wstring>{L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                                                L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
+        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+        EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+        ForgetTheProduct();
+    }
+}
+
+// The entry's quiet command as a deployment tool runs it (the value is the
+// whole command line), the product running: files stayed, and the entry
+// stays for the retry, which ends with 0 and takes the entry once it is closed.
+TEST_F(PackagedSetup, TheEntrysQuietUninstallSaysFilesStayedAndFinishesOnRetry)
+{
+    const std::wstring picked = scratch_ + L"\\My Apps", folder = picked + L"\\Quorvane";
+    const std::wstring remover = folder + L"\\remover.exe", jar = folder + L"\\lib\\app.jar";
+    bool showedWindow = true;
+    ASSERT_EQ(RunSetup(ProgramPath(L"quorvane-setup.exe"), L"/S /D=" + picked, &showedWindow), kInstalled);
+    const std::vector<std::wstring> installed = FilesBelow(folder);
+    ASSERT_EQ(installed, (std::vector<std::wstring>{L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"}));
+    const std::wstring quiet = EntryValue(L"QuietUninstallString");
+    ASSERT_EQ(quiet, L"\"" + remover + L"\" /S \"" + folder + L"\"");
+
+    HANDLE held = HoldAsRunning(jar);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    showedWindow = true;
+    DWORD code = RunWatchingWindows(remover, quiet, &showedWindow);
+    CloseHandle(held);
+    EXPECT_FALSE(showedWindow);
+    EXPECT_EQ(code, static_cast<DWORD>(SILENT_FILES_STAYED));
+    const std::vector<std::wstring> left = FilesBelow(folder);
+    EXPECT_TRUE(std::includes(installed.begin(), installed.end(), left.begin(), left.end())) << Listed(left);
+    EXPECT_TRUE(PathExists(jar));
+    EXPECT_TRUE(PathExists(remover)) << "it ran from inside the folder";
+    EXPECT_EQ(EntryValue(L"QuietUninstallString"), quiet);
+    EXPECT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
+
+    showedWindow = true;
+    EXPECT_EQ(RunWatchingWindows(remover, quiet, &showedWindow), static_cast<DWORD>(SILENT_TREE_GONE));
+    EXPECT_FALSE(showedWindow);
+    EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"}) << "it ran from inside the folder";
+    ExpectNotInstalled();
 }
 
 // What stops a setup midway: a non-zero code, and no entry and no shortcut.

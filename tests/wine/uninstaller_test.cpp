@@ -50,10 +50,10 @@ TEST(EntryFile, NamesThePlainKeyInUtf16WithEveryValue)
     EXPECT_EQ(text.find(L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node"), std::wstring::npos);
     for (const wchar_t* line :
          {L"\"DisplayName\"=\"Quorvane\"", L"\"DisplayIcon\"=\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe,0\"",
-          L"\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe\\\" C:\\\\Program "
-          L"Files\\\\Quorvane\"",
-          L"\"QuietUninstallString\"=\"\\\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe\\\" /S C:\\\\Program "
-          L"Files\\\\Quorvane\"",
+          L"\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe\\\" \\\"C:\\\\Program "
+          L"Files\\\\Quorvane\\\"\"",
+          L"\"QuietUninstallString\"=\"\\\"C:\\\\Program Files\\\\Quorvane\\\\remover.exe\\\" /S "
+          L"\\\"C:\\\\Program Files\\\\Quorvane\\\"\"",
           L"\"InstallLocation\"=\"C:\\\\Program Files\\\\Quorvane\"", L"\"NoModify\"=dword:00000001",
           L"\"NoRepair\"=dword:00000001"})
         EXPECT_NE(text.find(std::wstring(L"\r\n") + line + L"\r\n"), std::wstring::npos) << Utf8(line);
@@ -81,9 +81,9 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
     std::wstring value;
     ASSERT_TRUE(ReadUninstallValue(kProduct, L"UninstallString", &value, kView32))
         << "reg import /reg:32 did not write the 32-bit view";
-    EXPECT_EQ(value, L"\"" + folder + L"\\remover.exe\" " + folder);
+    EXPECT_EQ(value, L"\"" + folder + L"\\remover.exe\" \"" + folder + L"\"");
     ASSERT_TRUE(ReadUninstallValue(kProduct, L"QuietUninstallString", &value, kView32));
-    EXPECT_EQ(value, L"\"" + folder + L"\\remover.exe\" /S " + folder);
+    EXPECT_EQ(value, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
     ASSERT_TRUE(ReadUninstallValue(kProduct, L"InstallLocation", &value, kView32));
     EXPECT_EQ(value, folder);
     if (HasTwoRegistryViews()) {
