@@ -98,6 +98,20 @@ Function ForgetTheProduct
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 FunctionEnd
 
+; A folder inside one of Windows' own ($R0 inside base) is one the remover
+; never walks: the product could be installed there but never uninstalled.
+!macro RefuseInside base
+    StrLen $R5 "${base}"
+    StrCpy $R6 $R0 $R5
+    StrCpy $R7 $R0 1 $R5
+    ${If} $R1 == ""
+    ${AndIf} $R5 > 3
+    ${AndIf} $R6 == "${base}"
+    ${AndIf} $R7 == "\"
+        StrCpy $R1 "The install folder lies in ${base}, a folder of Windows' own: ${PRODUCT} could not be uninstalled from it."
+    ${EndIf}
+!macroend
+
 ; $R0: the folder picked. Afterwards $R0 is the product's own folder and $R1
 ; the reason it cannot be used, or "" when it can.
 Function CheckFolder
@@ -107,6 +121,16 @@ Function CheckFolder
     quorvane_setup::CheckFolder
     Pop $R1
     Pop $R0
+    ; The folders the remover refuses to walk below, in both contexts.
+    !insertmacro RefuseInside "$WINDIR"
+    SetShellVarContext current
+    !insertmacro RefuseInside "$STARTMENU"
+    !insertmacro RefuseInside "$APPDATA\Microsoft"
+    !insertmacro RefuseInside "$LOCALAPPDATA\Microsoft"
+    !insertmacro RefuseInside "$PROFILE\AppData\LocalLow\Microsoft"
+    SetShellVarContext all
+    !insertmacro RefuseInside "$STARTMENU"
+    !insertmacro RefuseInside "$APPDATA\Microsoft"
 FunctionEnd
 
 ; The shortcut's argument for the folder in $INSTDIR, in $Argument; $R1 says

@@ -363,6 +363,17 @@ TEST_F(PackagedSetup, AFolderThatCannotBeUsedIsRefused)
     std::wstring longFolder = s + L"\\";
     while (longFolder.size() < 250)
         longFolder += L'a';
+    // Folders of Windows' own, below which the remover never walks: aimed at
+    // only where they are the prefix's own, never a link out of it.
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 3u);
+    const std::wstring startMenu = ShellFolder(CSIDL_COMMON_PROGRAMS);
+    const std::wstring microsoft = ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Microsoft";
+    for (const std::wstring& own : {std::wstring(windows), startMenu, microsoft}) {
+        ASSERT_GT(own.size(), 3u);
+        ASSERT_TRUE(PathExists(own)) << Utf8(own);
+        ASSERT_FALSE(IsLink(own)) << Utf8(own);
+    }
     struct FolderCase {
         std::wstring options, notMade;
     };
@@ -381,6 +392,9 @@ TEST_F(PackagedSetup, AFolderThatCannotBeUsedIsRefused)
         {L"/S /D=" + s + L"\\%USERNAME%", s + L"\\%USERNAME%"},
         {L"/S /D=" + s + L"\\%PATH%", s + L"\\%PATH%"},
         {L"/S /D=" + longFolder, longFolder},
+        {L"/S /D=" + std::wstring(windows), std::wstring(windows) + L"\\Quorvane"},
+        {L"/S /D=" + startMenu, startMenu + L"\\Quorvane"},
+        {L"/S /D=" + microsoft + L"\\Apps", microsoft + L"\\Apps"},
         {L"/S /D=", L""},
     };
     const std::wstring record = s + L"\\planted-record";
