@@ -16,23 +16,31 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
 
 # -malign-data=abi: the texts keep their own alignment instead of 32 bytes
 # each, which would pad the small programs' read-only data by a file block.
+# -Oz and no frame pointer: nothing unwinds or walks the stack (no SEH, no
+# exceptions), and each function saves a few bytes of prologue.
 set(WINDOWS_PROGRAM_COMPILE_OPTIONS
-    -Os -malign-data=abi -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
+    -Oz -fomit-frame-pointer -malign-data=abi -ffreestanding -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
+# The programs themselves are optimised whole at the link: a function called
+# from one place is folded in, one used within the program passes its
+# arguments in registers. Only for the programs, whose link is their own.
+set(WINDOWS_PROGRAM_WHOLE_OPTIONS -flto)
 
 # The text operations again, built the way the programs are (each program's
 # folder adds its own, as it does to text_ops).
 add_library(program_text_ops STATIC ${CMAKE_SOURCE_DIR}/common/text.cpp ${CMAKE_SOURCE_DIR}/common/tail.cpp)
 target_include_directories(program_text_ops PUBLIC ${CMAKE_SOURCE_DIR}/common)
-target_compile_options(program_text_ops PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
+target_compile_options(program_text_ops PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS} ${WINDOWS_PROGRAM_WHOLE_OPTIONS})
 
 add_library(program_start STATIC
     ${CMAKE_SOURCE_DIR}/common/entry.cpp
     ${CMAKE_SOURCE_DIR}/common/freestanding.cpp)
 target_include_directories(program_start PUBLIC ${CMAKE_SOURCE_DIR}/common)
-target_compile_options(program_start PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
+target_compile_options(program_start PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS} ${WINDOWS_PROGRAM_WHOLE_OPTIONS})
+# memset and memcpy outside the whole-program step: the calls to them that
+# the compiler writes come after it, and must still find them.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/common/freestanding.cpp
-    PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+    PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-lto")
 
 # icon_from_pixmaps(OUTPUT out.ico PIXMAPS a.pixmap b.pixmap ...)
 # Every image a PNG stored as it is, its palette cut to the colours it uses:
@@ -68,6 +76,9 @@ set(WINDOWS_PROGRAM_LINK_OPTIONS
     -nostdlib -nostartfiles -Wl,-e,_WinMainCRTStartup@0 -Wl,--subsystem,windows:6.1
     -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware -Wl,--no-seh -Wl,--no-insert-timestamp
     -Wl,--gc-sections -s)
+# The stack probe that large frames call, named before the link: ld 2.40
+# crashes when the whole-program step is the first to ask libgcc for it.
+list(APPEND WINDOWS_PROGRAM_LINK_OPTIONS ${WINDOWS_PROGRAM_WHOLE_OPTIONS} -Wl,-u,___chkstk_ms)
 
 # windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico MANIFEST x.manifest
 #                 DESCRIPTION text)
@@ -94,7 +105,7 @@ function(windows_program name)
         configure_file(${CMAKE_SOURCE_DIR}/common/version.rc.in ${version_rc} @ONLY)
     endif()
     add_executable(${name} WIN32 ${ARG_SOURCES} ${ARG_RESOURCE} ${version_rc})
-    target_compile_options(${name} PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS})
+    target_compile_options(${name} PRIVATE ${WINDOWS_PROGRAM_COMPILE_OPTIONS} ${WINDOWS_PROGRAM_WHOLE_OPTIONS})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
     if(ARG_RESOURCE)
         set_source_files_properties(${ARG_RESOURCE} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")

@@ -3,7 +3,6 @@
 #include "folder.h"
 #include "library.h"
 
-static const ULONG kKindAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
 static const FILE_INFORMATION_CLASS kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
 static const FILE_INFORMATION_CLASS kFileIdExtdDirectoryInformation = static_cast<FILE_INFORMATION_CLASS>(60);
 
@@ -38,14 +37,43 @@ static bool LacksClass(NTSTATUS status)
         || status == STATUS_INVALID_DEVICE_REQUEST || status == STATUS_INVALID_LEVEL;
 }
 
+// The 128-bit id's bytes, low first: the two words as x86 holds them.
 static FileIdentity IdentityOfBytes(const BYTE* bytes)
 {
-    FileIdentity identity = {0, 0};
-    for (int i = 7; i >= 0; --i) {
-        identity.low = (identity.low << 8) | bytes[i];
-        identity.high = (identity.high << 8) | bytes[8 + i];
-    }
+    FileIdentity identity;
+    __builtin_memcpy(&identity, bytes, sizeof identity);
     return identity;
+}
+
+bool ReadVolumeIdentity(HANDLE object, VolumeFileIdentity* identity)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(object, &information))
+        return false;
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return identity->index != 0 && identity->index != ~0ULL;
+}
+
+bool IsSameVolumeFile(const VolumeFileIdentity& a, const VolumeFileIdentity& b)
+{
+    return a.volume == b.volume && a.index == b.index;
+}
+
+bool ReadFinalPath(HANDLE object, WCHAR* field, DWORD capacity)
+{
+    DWORD length = GetFinalPathNameByHandleW(object, field, capacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return length > 0 && length < capacity;
+}
+
+bool ReadPlainFinalPath(HANDLE object, WCHAR* field, DWORD capacity)
+{
+    WCHAR final[kLongestText];
+    if (ReadFinalPath(object, final, kLongestText) && MakePlainPath(final, field, capacity))
+        return true;
+    if (capacity > 0)
+        field[0] = 0;
+    return false;
 }
 
 void StartListingBuffer(ListingBuffer* listing, BYTE* bytes, ULONG capacity)
@@ -140,7 +168,8 @@ bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor)
     }
 }
 
-void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor)
+// Out of line: the walk calls it on every level, whose frame would hold its copy of the listing's record.
+__attribute__((noinline)) void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor)
 {
     if (cursor->position == kBufferUsedUp) {
         cursor->restart = FALSE;
@@ -154,24 +183,32 @@ void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor)
     cursor->position = kBufferUsedUp;
 }
 
+NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameAttributes, ACCESS_MASK access,
+                    ULONG options, HANDLE* object)
+{
+    if (length * sizeof(WCHAR) > 0xFFFE)
+        return STATUS_NAME_TOO_LONG;
+    UNICODE_STRING unicodeName;
+    unicodeName.Buffer = const_cast<PWSTR>(name);
+    unicodeName.Length = unicodeName.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicodeName, nameAttributes, folder, NULL);
+    IO_STATUS_BLOCK io;
+    options |= FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+    access |= FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    NTSTATUS status = NtCreateFile(object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options, NULL, 0);
+    if (status == STATUS_SHARING_VIOLATION && (options & FILE_DIRECTORY_FILE) && (access & DELETE))
+        status = NtCreateFile(object, access & ~DELETE, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
+                              NULL, 0);
+    return status;
+}
+
 NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options, HANDLE* object)
 {
     if (!IsJoinableName(entry->name, entry->length))
         return STATUS_OBJECT_NAME_INVALID;
-    UNICODE_STRING name;
-    name.Buffer = const_cast<PWSTR>(entry->name);
-    name.Length = name.MaximumLength = static_cast<USHORT>(entry->length * sizeof(WCHAR));
     // Case is not ignored: the name is the one the listing gave.
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &name, 0, folder, NULL);
-    IO_STATUS_BLOCK io;
-    options |= FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
-    NTSTATUS status = NtCreateFile(object, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL, 0,
-                                   kShareAll, FILE_OPEN, options, NULL, 0);
-    if (status == STATUS_SHARING_VIOLATION && (options & FILE_DIRECTORY_FILE))
-        status = NtCreateFile(object, (access & ~DELETE) | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, NULL,
-                              0, kShareAll, FILE_OPEN, options, NULL, 0);
-    return status;
+    return OpenByName(folder, entry->name, entry->length, 0, access, options | FILE_OPEN_REPARSE_POINT, object);
 }
 
 // The name of the object behind handle, terminated, inside field; NULL when it cannot be read.

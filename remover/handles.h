@@ -13,6 +13,9 @@ const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The remover's one case fold: with the high word zero, CharUpperW maps the one character it is given.
 WCHAR FoldCase(WCHAR unit);
 
+// The attributes that tell a plain file from a folder or a link.
+const ULONG kKindAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
 // A reparse point is a link (a symlink, a junction, a mount point) when its
 // tag says it stands for another name, or when the platform gives no tag.
 // Other reparse points (cloud files, WCI, ProjFS, dedup) are plain files and
@@ -29,6 +32,26 @@ struct FileIdentity {
     ULONGLONG high;
 };
 bool IsNoIdentity(const FileIdentity& identity);
+
+// A file's identity as kernel32 gives it, with its volume's serial number:
+// what tells two handles on one file from handles on two files.
+struct VolumeFileIdentity {
+    DWORD volume;
+    ULONGLONG index;
+};
+
+// False where the file system gives no identity: an index of 0 or all ones.
+bool ReadVolumeIdentity(HANDLE object, VolumeFileIdentity* identity);
+
+bool IsSameVolumeFile(const VolumeFileIdentity& a, const VolumeFileIdentity& b);
+
+// The final path of what the handle holds, in the form that names its drive
+// or share ("\\?\C:\..."); false when it cannot be read or does not fit.
+bool ReadFinalPath(HANDLE object, WCHAR* field, DWORD capacity);
+
+// The same in its plain form ("C:\..."); false (field left empty) when it
+// cannot be read or does not fit.
+bool ReadPlainFinalPath(HANDLE object, WCHAR* field, DWORD capacity);
 
 // One entry of a listing, as the listing gave it; name is counted, not terminated.
 struct ListedEntry {
@@ -78,6 +101,15 @@ bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor);
 // The entry just given is a subfolder to walk, which uses the buffer: readies
 // the listing to go on after it afterwards.
 void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor);
+
+// Opens the counted name relative to folder (or, with folder NULL, the full
+// NT path name), with access besides FILE_READ_ATTRIBUTES and SYNCHRONIZE,
+// the given create options, and nameAttributes (OBJ_CASE_INSENSITIVE for a
+// name as a user typed it). A folder that another holds without sharing its
+// deletion (a current folder, say) is opened without DELETE, so that it is
+// still emptied: it stays itself. *object is set only when it succeeds.
+NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameAttributes, ACCESS_MASK access,
+                    ULONG options, HANDLE* object);
 
 // Opens name inside folder, never through a final link, with access besides
 // FILE_READ_ATTRIBUTES and SYNCHRONIZE and the given create options. The

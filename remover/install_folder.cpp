@@ -3,30 +3,11 @@
 #include "folder.h"
 #include "handles.h"
 
-static const DWORD kFinalPathForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-
-// Opens name relative to folder (or, with folder NULL, the full NT path
-// name). A folder that another process holds without sharing its deletion (a
-// current folder, say) is still opened, to be emptied: it stays itself.
-static NTSTATUS OpenFolder(HANDLE folder, const WCHAR* name, size_t length, ACCESS_MASK access, ULONG options,
-                           HANDLE* opened)
+// A folder by its name as the user typed it: matched as the file system matches names.
+static NTSTATUS OpenFolder(HANDLE folder, const WCHAR* name, ACCESS_MASK access, ULONG options, HANDLE* opened)
 {
-    if (length * sizeof(WCHAR) > 0xFFFE)
-        return STATUS_NAME_TOO_LONG;
-    UNICODE_STRING unicodeName;
-    unicodeName.Buffer = const_cast<PWSTR>(name);
-    unicodeName.Length = unicodeName.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
-    // The name is the user's: matched as the file system matches names.
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, folder, NULL);
-    IO_STATUS_BLOCK io;
-    options |= FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
-    access |= FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    NTSTATUS status = NtCreateFile(opened, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options, NULL, 0);
-    if (status == STATUS_SHARING_VIOLATION && (access & DELETE))
-        status = NtCreateFile(opened, access & ~DELETE, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
-                              NULL, 0);
-    return status;
+    return OpenByName(folder, name, TextLength(name), OBJ_CASE_INSENSITIVE, access, options | FILE_DIRECTORY_FILE,
+                      opened);
 }
 
 // The answers that say the path names nothing to open as a folder.
@@ -67,9 +48,8 @@ static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallF
         return INSTALL_FOLDER_MISSING;
     WCHAR parentPath[kLongestText];
     WCHAR childPath[kLongestText];
-    DWORD parentLength = GetFinalPathNameByHandleW(parent, parentPath, kLongestText, kFinalPathForm);
-    DWORD childLength = GetFinalPathNameByHandleW(folder->handle, childPath, kLongestText, kFinalPathForm);
-    bool atItsPath = parentLength > 0 && parentLength < kLongestText && childLength > 0 && childLength < kLongestText
+    bool atItsPath = ReadFinalPath(parent, parentPath, kLongestText)
+        && ReadFinalPath(folder->handle, childPath, kLongestText)
         && IsPathOfNamedEntry(childPath, parentPath, name, TextLength(name), NameFold());
     if (!atItsPath)
         return INSTALL_FOLDER_LINK;
@@ -96,13 +76,13 @@ void OpenInstallFolder(const WCHAR* extendedPath, InstallFolder* folder)
         return;
     parentPath[1] = L'?';
     HANDLE parent;
-    NTSTATUS status = OpenFolder(NULL, parentPath, TextLength(parentPath), FILE_TRAVERSE, 0, &parent);
+    NTSTATUS status = OpenFolder(NULL, parentPath, FILE_TRAVERSE, 0, &parent);
     if (!NT_SUCCESS(status)) {
         folder->kind = UnopenedKind(status);
         return;
     }
     HANDLE child;
-    status = OpenFolder(parent, name, TextLength(name), DELETE | FILE_LIST_DIRECTORY, FILE_OPEN_REPARSE_POINT, &child);
+    status = OpenFolder(parent, name, DELETE | FILE_LIST_DIRECTORY, FILE_OPEN_REPARSE_POINT, &child);
     if (NT_SUCCESS(status)) {
         folder->handle = child;
         folder->kind = KindOfOpened(parent, name, folder);
@@ -127,46 +107,23 @@ bool DeleteInstallLink(InstallFolder* folder)
     return DeleteThroughHandle(folder->handle, &classicOnly);
 }
 
-// A file's identity with its volume, to tell the running program's file.
-struct VolumeFileIdentity {
-    DWORD volume;
-    DWORD indexHigh;
-    DWORD indexLow;
-};
-
-// False where the file system gives no identity: an index of 0 or all ones.
-static bool ReadVolumeIdentity(HANDLE file, VolumeFileIdentity* identity)
-{
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(file, &information))
-        return false;
-    identity->volume = information.dwVolumeSerialNumber;
-    identity->indexHigh = information.nFileIndexHigh;
-    identity->indexLow = information.nFileIndexLow;
-    bool none = (identity->indexHigh == 0 && identity->indexLow == 0)
-        || (identity->indexHigh == 0xFFFFFFFF && identity->indexLow == 0xFFFFFFFF);
-    return !none;
-}
-
 // Two handles on one file: the same identity, or where the file system gives
 // none, the same final path.
 static bool IsSameFile(HANDLE first, HANDLE second)
 {
     VolumeFileIdentity one, other;
     if (ReadVolumeIdentity(first, &one) && ReadVolumeIdentity(second, &other))
-        return one.volume == other.volume && one.indexHigh == other.indexHigh && one.indexLow == other.indexLow;
+        return IsSameVolumeFile(one, other);
     WCHAR firstPath[kLongestText];
     WCHAR secondPath[kLongestText];
-    DWORD firstLength = GetFinalPathNameByHandleW(first, firstPath, kLongestText, kFinalPathForm);
-    DWORD secondLength = GetFinalPathNameByHandleW(second, secondPath, kLongestText, kFinalPathForm);
-    return firstLength > 0 && firstLength < kLongestText && secondLength == firstLength
+    return ReadFinalPath(first, firstPath, kLongestText) && ReadFinalPath(second, secondPath, kLongestText)
         && lstrcmpW(firstPath, secondPath) == 0;
 }
 
 // The listed file, opened by its listed name inside folder, is the running program's.
 static bool IsTheRunningProgram(HANDLE folder, const ListedEntry* entry, HANDLE program)
 {
-    if (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    if (entry->attributes & kKindAttributes)
         return false;
     HANDLE file;
     if (!NT_SUCCESS(OpenRelative(folder, entry, 0, FILE_NON_DIRECTORY_FILE, &file)))

@@ -131,7 +131,7 @@ static SilentExitCode ExitCodeOf(FolderCheck check, bool treeGone)
 // goes only with the tree, so that the uninstall can be run again.
 static int RunRemoval(const WCHAR* folder, bool silent)
 {
-    if (lstrlenW(folder) == 0) {
+    if (folder[0] == 0) {
         if (!silent)
             MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
         return silent ? SILENT_NO_FOLDER : 0;

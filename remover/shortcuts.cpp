@@ -1,18 +1,11 @@
 #include "shortcuts.h"
 
-#include <shlobj.h>
-
 #include "folder.h"
 #include "handles.h"
-#include "library.h"
+#include "shell_calls.h"
 #include "system_folders.h"
 #include "text.h"
 #include "windows_names.h"
-
-typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
-typedef HRESULT(WINAPI* InitializeFunction)(LPVOID);
-typedef HRESULT(WINAPI* CreateInstanceFunction)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
-typedef void(WINAPI* UninitializeFunction)(void);
 
 // The shell's link object and the two faces of it that are used; spelled out
 // here so that no GUID library is linked.
@@ -54,7 +47,7 @@ struct ShortcutScan {
 static bool IsShortcut(const ListedEntry* entry)
 {
     size_t length = entry->length;
-    if (length < 4 || (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    if (length < 4 || (entry->attributes & kKindAttributes))
         return false;
     for (size_t i = 0; i < 4; ++i) {
         if (FoldCase(entry->name[length - 4 + i]) != kShortcutExtension[i])
@@ -69,8 +62,7 @@ static bool IsShortcut(const ListedEntry* entry)
 // each file, so that nothing of a file read before remains.
 static bool ReadShortcutTarget(ShortcutScan* scan, HANDLE file)
 {
-    DWORD length = GetFinalPathNameByHandleW(file, scan->target, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= kLongestText || !MakePlainPath(scan->target, scan->linkPath, kLongestText))
+    if (!ReadPlainFinalPath(file, scan->linkPath, kLongestText))
         return false;
     IShellLinkW* link = NULL;
     if (scan->createInstance(kShellLinkClass, NULL, CLSCTX_INPROC_SERVER, kShellLinkInterface,
@@ -87,7 +79,7 @@ static bool ReadShortcutTarget(ShortcutScan* scan, HANDLE file)
     if (!read)
         return false;
     // Full, so that a ".." in the target cannot make a path outside look like one inside.
-    length = GetFullPathNameW(scan->target, kLongestText, scan->fullTarget, NULL);
+    DWORD length = GetFullPathNameW(scan->target, kLongestText, scan->fullTarget, NULL);
     return length > 0 && length < kLongestText;
 }
 
@@ -196,23 +188,18 @@ static void RemoveShortcutsIn(ShortcutScan* scan, int id, bool removeEmptied)
 
 void RemoveProductShortcuts(const WCHAR* installFolder)
 {
-    HMODULE shell = LoadLibraryW(L"shell32.dll");
-    HMODULE com = LoadLibraryW(L"ole32.dll");
-    if (shell == NULL || com == NULL)
+    ShellCalls shell;
+    if (!LoadShellCalls(&shell) || shell.initialize == NULL || shell.uninitialize == NULL
+        || shell.createInstance == NULL || FAILED(shell.initialize(NULL)))
         return;
-    InitializeFunction initialize = reinterpret_cast<InitializeFunction>(FindFunction(com, "CoInitialize"));
-    UninitializeFunction uninitialize = reinterpret_cast<UninitializeFunction>(FindFunction(com, "CoUninitialize"));
     ShortcutScan scan;
     StartListingBuffer(&scan.shellFolderListing, scan.shellFolderBuffer, kListingCapacity);
     StartListingBuffer(&scan.subfolderListing, scan.subfolderBuffer, kListingCapacity);
     scan.checkFileNames = OpensFollowLinks();
     scan.installFolder = installFolder;
-    scan.getFolderPath = reinterpret_cast<GetFolderPathFunction>(FindFunction(shell, "SHGetFolderPathW"));
-    scan.createInstance = reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance"));
-    if (initialize == NULL || uninitialize == NULL || scan.getFolderPath == NULL || scan.createInstance == NULL
-        || FAILED(initialize(NULL)))
-        return;
+    scan.getFolderPath = shell.getFolderPath;
+    scan.createInstance = shell.createInstance;
     for (int i = 0; i < 4; ++i)
         RemoveShortcutsIn(&scan, kShortcutFolders[i], i < 2);
-    uninitialize();
+    shell.uninitialize();
 }

@@ -1,20 +1,15 @@
 #include "system_folders.h"
 
+#include "handles.h"
+
 #include <initguid.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include "folder.h"
-#include "library.h"
+#include "shell_calls.h"
 #include "text.h"
 #include "windows_names.h"
-
-typedef HRESULT(WINAPI* GetFolderPathFunction)(HWND, int, HANDLE, DWORD, LPWSTR);
-typedef HRESULT(WINAPI* GetKnownFolderPathFunction)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
-typedef void(WINAPI* FreeTaskMemoryFunction)(LPVOID);
-typedef HRESULT(WINAPI* InitializeFunction)(LPVOID);
-typedef HRESULT(WINAPI* CreateInstanceFunction)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
-typedef void(WINAPI* UninitializeFunction)(void);
 
 // Windows' own folders, refused with everything below them: the Windows
 // folder and both Start Menus (whose Programs folders the shortcut scan
@@ -64,68 +59,16 @@ static const WCHAR kUserShellFoldersKey[] = L"\\Software\\Microsoft\\Windows\\Cu
 // The longest name a registry key or value can have, and its terminator.
 const DWORD kLongestRegistryName = 16384;
 
-static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-static WCHAR FoldCase(WCHAR unit)
-{
-    // With the high word zero, CharUpperW maps the one character it is given.
-    return static_cast<WCHAR>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(unit))));
-}
-
-struct FileIdentity {
-    DWORD volume;
-    ULONGLONG index;
-};
-
 // The folder being checked, in each form it is compared in.
 struct CheckedFolder {
     const WCHAR* fullPath;
     WCHAR finalPath[kLongestText];  // where the handle really is; empty without one
-    FileIdentity identity;
+    VolumeFileIdentity identity;
     bool hasIdentity;
     // The identities of Windows' own folders, met on the way, for the folders above this one.
-    FileIdentity windowsOwn[kMostWindowsOwnFolders];
+    VolumeFileIdentity windowsOwn[kMostWindowsOwnFolders];
     int windowsOwnCount;
 };
-
-// The shell's calls, loaded at run time; any of them may be missing.
-struct ShellCalls {
-    GetFolderPathFunction getFolderPath;
-    GetKnownFolderPathFunction getKnownFolderPath;
-    FreeTaskMemoryFunction freeTaskMemory;
-    InitializeFunction initialize;
-    CreateInstanceFunction createInstance;
-    UninitializeFunction uninitialize;
-};
-
-// The plain final path of what handle holds; false when it cannot be told.
-static bool ReadFinalPath(HANDLE handle, WCHAR* field, DWORD capacity)
-{
-    WCHAR final[kLongestText];
-    field[0] = 0;
-    DWORD length = GetFinalPathNameByHandleW(handle, final, kLongestText, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= kLongestText || !MakePlainPath(final, field, capacity)) {
-        field[0] = 0;
-        return false;
-    }
-    return true;
-}
-
-// A file id of 0 or of all ones is the file system's "no id": it names no object.
-static bool ReadIdentity(HANDLE handle, FileIdentity* identity)
-{
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handle, &information))
-        return false;
-    identity->volume = information.dwVolumeSerialNumber;
-    identity->index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    return identity->index != 0 && identity->index != ~0ULL;
-}
-
-static bool IsSameIdentity(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.volume == b.volume && a.index == b.index;
-}
 
 // Opened only to be compared, links followed: nothing is ever done through it.
 static HANDLE OpenToCompare(const WCHAR* extendedPath)
@@ -146,27 +89,49 @@ static bool LiesBelowOrIs(const CheckedFolder& folder, const WCHAR* ownFolder)
         || (folder.finalPath[0] != 0 && IsSameOrAncestorFolder(ownFolder, folder.finalPath, FoldCase));
 }
 
-// A folder that Windows or a program uses protects the folder at or above
-// it, as its source names it and as it resolves; one that cannot be opened
-// is compared as named.
-static bool Protects(const CheckedFolder& folder, const WCHAR* usedFolder)
+// The two rules, each as a folder is named and as it resolves: a folder that
+// Windows or a program uses protects the folder at or above it; one of
+// Windows' own protects the folder at or below it (whole).
+static bool LiesByRule(const CheckedFolder& folder, const WCHAR* other, bool whole)
 {
-    if (usedFolder[0] == 0)
+    return whole ? LiesBelowOrIs(folder, other) : LiesAboveOrIs(folder, other);
+}
+
+// other protects the folder by the rule; one that cannot be opened is
+// compared as named. Where it does not, the identity of a used folder is
+// compared with the folder's; that of one of Windows' own is given back in
+// *ownIdentity (*identified), where wanted, for the folders above the checked one.
+static bool ProtectsByRule(const CheckedFolder& folder, const WCHAR* other, bool whole, bool wantIdentity,
+                           VolumeFileIdentity* ownIdentity, bool* identified)
+{
+    *identified = false;
+    if (other[0] == 0)
         return false;
-    if (LiesAboveOrIs(folder, usedFolder))
+    if (LiesByRule(folder, other, whole))
         return true;
     WCHAR extended[kLongestText];
-    if (!MakeExtendedLengthPath(usedFolder, extended, kLongestText))
+    if (!MakeExtendedLengthPath(other, extended, kLongestText))
         return false;
-    HANDLE used = OpenToCompare(extended);
-    if (used == INVALID_HANDLE_VALUE)
+    HANDLE opened = OpenToCompare(extended);
+    if (opened == INVALID_HANDLE_VALUE)
         return false;
     WCHAR resolved[kLongestText];
-    FileIdentity identity;
-    bool protects = (ReadFinalPath(used, resolved, kLongestText) && LiesAboveOrIs(folder, resolved))
-        || (folder.hasIdentity && ReadIdentity(used, &identity) && IsSameIdentity(folder.identity, identity));
-    CloseHandle(used);
+    bool protects = ReadPlainFinalPath(opened, resolved, kLongestText) && LiesByRule(folder, resolved, whole);
+    if (!protects && wantIdentity && ReadVolumeIdentity(opened, ownIdentity)) {
+        if (whole)
+            *identified = true;
+        else
+            protects = IsSameVolumeFile(folder.identity, *ownIdentity);
+    }
+    CloseHandle(opened);
     return protects;
+}
+
+static bool Protects(const CheckedFolder& folder, const WCHAR* usedFolder)
+{
+    VolumeFileIdentity identity;
+    bool identified;
+    return ProtectsByRule(folder, usedFolder, false, folder.hasIdentity, &identity, &identified);
 }
 
 // A system call's folder, of the length the call returned: none when that is
@@ -176,27 +141,15 @@ static bool ProtectsReturned(const CheckedFolder& folder, const WCHAR* usedFolde
     return length > 0 && length < kLongestText && Protects(folder, usedFolder);
 }
 
-// One of Windows' own folders protects the folder at or below it, as it is
-// named and as it resolves. Its identity is kept for the folders above the
-// checked one (HasWindowsOwnFolderAbove).
+// Its identity is kept for the folders above the checked one (HasWindowsOwnFolderAbove).
 static bool ProtectsWhole(CheckedFolder* folder, const WCHAR* ownFolder)
 {
-    if (ownFolder[0] == 0)
-        return false;
-    if (LiesBelowOrIs(*folder, ownFolder))
-        return true;
-    WCHAR extended[kLongestText];
-    if (!MakeExtendedLengthPath(ownFolder, extended, kLongestText))
-        return false;
-    HANDLE own = OpenToCompare(extended);
-    if (own == INVALID_HANDLE_VALUE)
-        return false;
-    WCHAR resolved[kLongestText];
-    bool protects = ReadFinalPath(own, resolved, kLongestText) && LiesBelowOrIs(*folder, resolved);
-    FileIdentity identity;
-    if (!protects && folder->windowsOwnCount < kMostWindowsOwnFolders && ReadIdentity(own, &identity))
+    VolumeFileIdentity identity;
+    bool identified;
+    bool protects = ProtectsByRule(*folder, ownFolder, true, folder->windowsOwnCount < kMostWindowsOwnFolders,
+                                   &identity, &identified);
+    if (identified)
         folder->windowsOwn[folder->windowsOwnCount++] = identity;
-    CloseHandle(own);
     return protects;
 }
 
@@ -205,10 +158,10 @@ static bool ProtectsWholeReturned(CheckedFolder* folder, const WCHAR* ownFolder,
     return length > 0 && length < kLongestText && ProtectsWhole(folder, ownFolder);
 }
 
-static bool IsWindowsOwnIdentity(const CheckedFolder& folder, const FileIdentity& identity)
+static bool IsWindowsOwnIdentity(const CheckedFolder& folder, const VolumeFileIdentity& identity)
 {
     for (int i = 0; i < folder.windowsOwnCount; ++i) {
-        if (IsSameIdentity(folder.windowsOwn[i], identity))
+        if (IsSameVolumeFile(folder.windowsOwn[i], identity))
             return true;
     }
     return false;
@@ -244,8 +197,8 @@ static bool HasWindowsOwnFolderAbove(const CheckedFolder& folder)
         HANDLE handle = OpenToCompare(extended);
         if (handle == INVALID_HANDLE_VALUE)
             continue;
-        FileIdentity identity;
-        bool own = ReadIdentity(handle, &identity) && IsWindowsOwnIdentity(folder, identity);
+        VolumeFileIdentity identity;
+        bool own = ReadVolumeIdentity(handle, &identity) && IsWindowsOwnIdentity(folder, identity);
         CloseHandle(handle);
         if (own)
             return true;
@@ -516,44 +469,30 @@ static bool DescribeFolder(CheckedFolder* folder, const WCHAR* fullPath, HANDLE 
     folder->windowsOwnCount = 0;
     if (handle == INVALID_HANDLE_VALUE)
         return true;
-    folder->hasIdentity = ReadIdentity(handle, &folder->identity);
-    return ReadFinalPath(handle, folder->finalPath, kLongestText);
+    folder->hasIdentity = ReadVolumeIdentity(handle, &folder->identity);
+    return ReadPlainFinalPath(handle, folder->finalPath, kLongestText);
 }
 
-// Without the shell's folder call the folders cannot be told, and nothing is walked.
-static bool LoadShellCalls(ShellCalls* shell)
+// Without the shell's folder call the folders cannot be told, and nothing is
+// walked. Windows before Vista has no SHGetKnownFolderPath, and then needs no
+// ole32 for it.
+static bool StartCheck(CheckedFolder* checked, ShellCalls* shell, const WCHAR* fullPath, HANDLE folder)
 {
-    HMODULE shellLibrary = LoadLibraryW(L"shell32.dll");
-    if (shellLibrary == NULL)
-        return false;
-    shell->getFolderPath = reinterpret_cast<GetFolderPathFunction>(FindFunction(shellLibrary, "SHGetFolderPathW"));
-    shell->getKnownFolderPath =
-        reinterpret_cast<GetKnownFolderPathFunction>(FindFunction(shellLibrary, "SHGetKnownFolderPath"));
-    if (shell->getFolderPath == NULL)
-        return false;
-    // Windows before Vista has no SHGetKnownFolderPath, and then needs no ole32 for it.
-    HMODULE com = LoadLibraryW(L"ole32.dll");
-    shell->freeTaskMemory = com ? reinterpret_cast<FreeTaskMemoryFunction>(FindFunction(com, "CoTaskMemFree")) : NULL;
-    shell->initialize = com ? reinterpret_cast<InitializeFunction>(FindFunction(com, "CoInitialize")) : NULL;
-    shell->createInstance = com ? reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance")) : NULL;
-    shell->uninitialize = com ? reinterpret_cast<UninitializeFunction>(FindFunction(com, "CoUninitialize")) : NULL;
-    return shell->getKnownFolderPath == NULL || shell->freeTaskMemory != NULL;
+    return DescribeFolder(checked, fullPath, folder) && LoadShellCalls(shell)
+        && (shell->getKnownFolderPath == NULL || shell->freeTaskMemory != NULL);
 }
 
 bool IsProtectedFolder(const WCHAR* fullPath, HANDLE folder)
 {
     CheckedFolder checked;
     ShellCalls shell;
-    if (!DescribeFolder(&checked, fullPath, folder) || !LoadShellCalls(&shell))
-        return true;
-    return LiesInWindowsOwnFolder(&checked, shell) || HoldsUsedFolder(checked, shell);
+    return !StartCheck(&checked, &shell, fullPath, folder) || LiesInWindowsOwnFolder(&checked, shell)
+        || HoldsUsedFolder(checked, shell);
 }
 
 bool HoldsFolderInUse(const WCHAR* fullPath, HANDLE folder)
 {
     CheckedFolder checked;
     ShellCalls shell;
-    if (!DescribeFolder(&checked, fullPath, folder) || !LoadShellCalls(&shell))
-        return true;
-    return HoldsUsedFolder(checked, shell);
+    return !StartCheck(&checked, &shell, fullPath, folder) || HoldsUsedFolder(checked, shell);
 }

@@ -1,7 +1,5 @@
 #include "tree.h"
 
-static const ULONG kKindAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-
 void StartFolderWalk(FolderWalk* walk, HANDLE folder)
 {
     StartListingBuffer(&walk->listing, walk->buffer, kListingCapacity);
