@@ -1,8 +1,7 @@
 // What a packager does with the shipped entry file, done the way the README
 // says: the folder put in, the file kept as UTF-16LE, and `reg import FILE
 // /reg:32` run by the reg.exe an administrator's console starts (the native
-// one: 64-bit on a 64-bit Windows). And a watch for any window a program or
-// anything it starts shows.
+// one: 64-bit on a 64-bit Windows).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -91,93 +90,4 @@ inline DWORD RunToEnd(const std::wstring& application, const std::wstring& comma
 inline bool ImportEntryFile(const std::wstring& path)
 {
     return RunToEnd(NativeRegPath(), L"reg import " + path + L" /reg:32") == 0;
-}
-
-struct WindowSearch {
-    std::vector<DWORD> processIds;
-    std::vector<std::wstring>* seen;
-};
-
-inline BOOL CALLBACK NoteVisibleWindow(HWND window, LPARAM param)
-{
-    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    for (DWORD id : search->processIds) {
-        if (id == owner && IsWindowVisible(window)) {
-            wchar_t className[64] = {}, title[256] = {};
-            GetClassNameW(window, className, 64);
-            GetWindowTextW(window, title, 256);
-            search->seen->push_back(std::wstring(className) + L" \"" + title + L"\"");
-        }
-    }
-    return TRUE;
-}
-
-// Every visible top-level window that the program, or a process it started,
-// shows while watched for watchMs (looked at every 10 ms), even after the
-// program ended; "class "title"" for each sighting.
-inline std::vector<std::wstring> WatchForWindows(const StartedProgram& program, DWORD watchMs)
-{
-    std::vector<std::wstring> seen;
-    for (DWORD waited = 0; waited < watchMs && seen.empty(); waited += 10) {
-        struct {
-            JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-            ULONG_PTR more[63];
-        } ids = {};
-        ids.list.NumberOfAssignedProcesses = 64;
-        WindowSearch search = {std::vector<DWORD>(1, program.process.dwProcessId), &seen};
-        if (QueryInformationJobObject(program.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) {
-            for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
-                search.processIds.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
-        }
-        EnumWindows(NoteVisibleWindow, reinterpret_cast<LPARAM>(&search));
-        Sleep(10);
-    }
-    return seen;
-}
-
-inline std::string Joined(const std::vector<std::wstring>& lines)
-{
-    std::string text;
-    for (const std::wstring& line : lines)
-        text += Utf8(line) + "\n";
-    return text;
-}
-
-// What one run of a program showed: each message box as it was before it was
-// answered, any other window, and the exit code.
-struct ProgramRun {
-    std::vector<MessageBoxView> boxes;
-    std::vector<std::wstring> otherWindows;
-    DWORD exitCode = STILL_ACTIVE;
-};
-
-// Starts the program with an exact command line and watches it. Each box
-// captioned caption is answered in turn from answers (then OK, or No); with
-// no answers at all, the run is only watched for watchMs, and whatever it
-// shows is noted and left for CloseProgram to end.
-inline ProgramRun RunWatched(const std::wstring& application, const std::wstring& line,
-                             const std::vector<int>& answers, const wchar_t* caption, DWORD watchMs = 0,
-                             const wchar_t* currentDirectory = NULL)
-{
-    ProgramRun run;
-    StartedProgram program = StartProgram(application, line, NULL, currentDirectory);
-    EXPECT_TRUE(program.started) << "error " << program.error;
-    if (!program.started)
-        return run;
-    if (answers.empty()) {
-        run.otherWindows = WatchForWindows(program, watchMs);
-    } else {
-        MessageBoxView box;
-        while (run.boxes.size() < 5 && WaitForMessageBox(program, caption, &box, 60000)) {
-            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's icon could not be read";
-            run.boxes.push_back(box);
-            size_t index = run.boxes.size() - 1;
-            AnswerBox(box, index < answers.size() ? answers[index] : (box.hasOk ? IDOK : IDNO));
-        }
-    }
-    run.exitCode = WaitForExit(program, 20000);
-    CloseProgram(&program);
-    return run;
 }
