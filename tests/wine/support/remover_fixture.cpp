@@ -115,11 +115,6 @@ void ExpectConfirmationBox(const MessageBoxView& box)
     EXPECT_TRUE(BoxIs(box, {kConfirm, kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
 }
 
-void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder)
-{
-    EXPECT_TRUE(BoxIs(box, {kClosingPrefix + folder, kCaption, {IDOK}, BOX_ICON_NONE}));
-}
-
 void ExpectLastBox(const BoxedRun& run, const std::wstring& text, BoxIcon icon)
 {
     EXPECT_EQ(run.exitCode, 0u);

@@ -57,7 +57,6 @@ std::string Joined(const std::vector<std::wstring>& lines);
 // The remover's boxes, compared whole.
 void ExpectUseControlPanelBox(const MessageBoxView& box);
 void ExpectConfirmationBox(const MessageBoxView& box);
-void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder);
 // A confirmed run: exit code 0, the confirmation, then one last box with
 // this text and OK alone: no icon for the closing box, the warning for a
 // folder that was kept.
