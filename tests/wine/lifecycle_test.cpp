@@ -33,14 +33,15 @@ std::string ProgramsListed()
     return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
 }
 
-class ProductLife : public testing::Test {
+class ProductLife : public RemoverTest {
 protected:
+    ProductLife() : RemoverTest(L"life") {}
+
     void SetUp() override
     {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        scratch_ = FreshScratchFolder(L"life" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\"
-                                      + std::wstring(name.begin(), name.end()));
+        RemoverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         setup_ = ProgramPath(L"quorvane-setup.exe");
         ASSERT_TRUE(PathExists(setup_)) << "the setup is built next to the programs";
         ForgetTheProduct();
@@ -79,7 +80,7 @@ protected:
         return path;
     }
 
-    std::wstring scratch_, setup_;
+    std::wstring setup_;
     std::vector<std::wstring> made_;
 };
 
@@ -159,11 +160,7 @@ TEST_F(ProductLife, InstallStartUninstall)
     }
 
     // Uninstall through Add/Remove Programs, answering both boxes.
-    std::vector<MessageBoxView> boxes =
-        RunAnsweringYes(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane");
-    ASSERT_EQ(boxes.size(), 2u);
-    ExpectConfirmationBox(boxes[0]);
-    ExpectClosingBox(boxes[1], folder);
+    ExpectClosing(RunConfirmed(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane"), folder);
 
     // What is left: the folder with the remover that ran from it, and what was never the product's.
     EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
@@ -371,9 +368,7 @@ TEST_F(ProductLife, TheDefaultFolderIsTheProductsOwnIn32BitProgramFiles)
 
     // Removed by the remover from outside the folder: nothing of it stays.
     std::wstring remover = ProgramPath(L"remover.exe");
-    std::vector<MessageBoxView> boxes = RunAnsweringYes(remover, L"\"" + remover + L"\" " + folder);
-    ASSERT_EQ(boxes.size(), 2u);
-    ExpectClosingBox(boxes[1], folder);
+    ExpectClosing(RunConfirmed(remover, L"\"" + remover + L"\" " + folder), folder);
     EXPECT_FALSE(PathExists(folder));
     EXPECT_FALSE(PathExists(ProductShortcutPath()));
     EXPECT_TRUE(PathExists(programFiles));

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "box_check.h"
 #include "harness.h"
 #include "product_life.h"
-#include "remover_texts.h"
+#include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
@@ -161,21 +160,9 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
-struct Outcome {
-    std::vector<MessageBoxView> boxes;
-    DWORD exitCode = STILL_ACTIVE;
-};
-
-class Protection : public testing::Test {
+class Protection : public RemoverTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        scratch_ = FreshScratchFolder(L"protection" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\"
-                                      + std::wstring(name.begin(), name.end()));
-        remover_ = ProgramPath(L"remover.exe");
-    }
+    Protection() : RemoverTest(L"protection") {}
 
     void TearDown() override
     {
@@ -185,40 +172,16 @@ protected:
 
     // Yes, then OK: the whole run of the remover on this tail, with a fresh
     // entry that must be gone afterwards.
-    Outcome Remove(const std::wstring& tail, const std::wstring* environment = NULL)
+    BoxedRun Remove(const std::wstring& tail, const std::wstring* environment = NULL)
     {
-        Outcome outcome;
         CreateUninstallEntry(kProduct, L"Quorvane", L"x");
         EXPECT_TRUE(UninstallEntryExists(kProduct)) << "the entry was not made";
-        StartedProgram remover = StartProgram(remover_, L"\"" + remover_ + L"\" " + tail, environment);
-        EXPECT_TRUE(remover.started) << "error " << remover.error;
-        MessageBoxView box;
-        while (remover.started && outcome.boxes.size() < 3 && WaitForMessageBox(remover, kProduct, &box, 60000)) {
-            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's icon could not be read";
-            outcome.boxes.push_back(box);
-            AnswerBox(box, outcome.boxes.size() == 1 ? IDYES : IDOK);
-        }
-        outcome.exitCode = WaitForExit(remover, 20000);
-        CloseProgram(&remover);
+        BoxScript script;
+        script.answers = {IDYES, IDOK};
+        script.environment = environment;
+        BoxedRun run = RunAnswering(remover_, RemoverLine(tail), script);
         EXPECT_FALSE(UninstallEntryExists(kProduct)) << "the entry goes in every confirmed run";
-        return outcome;
-    }
-
-    // The confirmation, then the last box: its text, OK alone, no owner, and
-    // the warning icon exactly when the folder was refused.
-    void ExpectLastBox(const Outcome& outcome, const std::wstring& prefix, const std::wstring& folder)
-    {
-        EXPECT_EQ(outcome.exitCode, 0u);
-        ASSERT_EQ(outcome.boxes.size(), 2u);
-        EXPECT_TRUE(BoxIs(outcome.boxes[0], {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-        BoxIcon icon = prefix == kKeptPrefix ? BOX_ICON_WARNING : BOX_ICON_NONE;
-        EXPECT_TRUE(BoxIs(outcome.boxes[1], {prefix + folder, kProduct, {IDOK}, icon}));
-    }
-
-    void ExpectRefused(const Outcome& outcome, const std::wstring& folder) { ExpectLastBox(outcome, kKeptPrefix, folder); }
-    void ExpectClosing(const Outcome& outcome, const std::wstring& folder)
-    {
-        ExpectLastBox(outcome, kClosingPrefix, folder);
+        return run;
     }
 
     // A canary in a folder of the prefix's own (never a link out of it).
@@ -267,14 +230,13 @@ protected:
             ASSERT_FALSE(folder.empty()) << "the system names no such folder";
             ASSERT_TRUE(ReadyFolder(folder));
             std::wstring canary = PlaceCanary(folder);
-            ExpectRefused(Remove(folder), folder);
+            ExpectFolderKept(Remove(folder), folder);
             EXPECT_TRUE(PathExists(canary));
             DeleteFileW(LongPath(canary).c_str());
         }
         TakeAwayMadeFolders();
     }
 
-    std::wstring scratch_, remover_;
     std::vector<std::wstring> made_;
 };
 
@@ -301,7 +263,7 @@ TEST_F(Protection, OtherDriveLettersForTheSystemsFoldersAreRefused)
         SCOPED_TRACE(Utf8(c.argument));
         ASSERT_TRUE(PathExists(c.argument)) << "the drive letters are mapped by the prefix (cmake/wine-prefix)";
         std::wstring canary = PlaceCanary(c.folder);
-        ExpectRefused(Remove(c.argument), c.argument);
+        ExpectFolderKept(Remove(c.argument), c.argument);
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
     }
@@ -319,7 +281,7 @@ TEST_F(Protection, ShellFolderThatIsALinkIsRefusedWhereItLeads)
 
     for (const std::wstring& argument : {target, target + L"\\", std::wstring(L"T:\\links")}) {
         SCOPED_TRACE(Utf8(argument));
-        ExpectRefused(Remove(argument), argument);
+        ExpectFolderKept(Remove(argument), argument);
         EXPECT_TRUE(PathExists(target + L"\\keep.txt"));
     }
 }
@@ -380,7 +342,7 @@ TEST_F(Protection, EmptiedEnvironmentStillKnowsProgramFilesAndTemp)
          {std::wstring(L"C:\\Program Files"), std::wstring(L"C:\\Program Files\\Common Files"), std::wstring(temp)}) {
         SCOPED_TRACE(Utf8(folder));
         std::wstring canary = PlaceCanary(folder);
-        ExpectRefused(Remove(folder, &environment), folder);
+        ExpectFolderKept(Remove(folder, &environment), folder);
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
     }
@@ -443,7 +405,7 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
         {
             StoredValue value(c.root, c.key, c.view, c.value, c.type, c.data);
             ASSERT_TRUE(value.set()) << Utf8(c.key + L"\\" + c.value);
-            ExpectRefused(Remove(c.argument, &environment), c.argument);
+            ExpectFolderKept(Remove(c.argument, &environment), c.argument);
         }
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
@@ -475,7 +437,7 @@ TEST_F(Protection, EveryUsersProfileIsRefused)
     for (const std::wstring& folder : {alice, listed, scratch_ + L"\\profiles"}) {
         SCOPED_TRACE(Utf8(folder));
         std::wstring canary = PlaceCanary(folder + (folder == scratch_ + L"\\profiles" ? L"\\bob" : L"\\Documents"));
-        ExpectRefused(Remove(folder), folder);
+        ExpectFolderKept(Remove(folder), folder);
         EXPECT_TRUE(PathExists(canary));
     }
     std::wstring below = listed + L"\\Documents\\Quorvane";
@@ -500,12 +462,12 @@ TEST_F(Protection, DeviceAndQuotedFormsOfTheSystemsFoldersGetTheWarning)
     for (const std::wstring& argument : {L"\\\\?\\" + documents, L"\\\\.\\" + documents, L"\\\\?\\" + documents + L"\\",
                                          std::wstring(L"\\\\?\\C:\\"), std::wstring(L"\\\\?\\C:\\users\\..")}) {
         SCOPED_TRACE(Utf8(argument));
-        ExpectRefused(Remove(argument), argument);
+        ExpectFolderKept(Remove(argument), argument);
         EXPECT_TRUE(PathExists(canary));
     }
     // One pair of quotes names the folder inside them, refused as that folder.
-    ExpectRefused(Remove(L"\"" + documents + L"\""), documents);
-    ExpectRefused(Remove(L"\"\\\\?\\" + documents + L"\""), L"\\\\?\\" + documents);
+    ExpectFolderKept(Remove(L"\"" + documents + L"\""), documents);
+    ExpectFolderKept(Remove(L"\"\\\\?\\" + documents + L"\""), L"\\\\?\\" + documents);
     EXPECT_TRUE(PathExists(canary));
     std::wstring app = scratch_ + L"\\app";
     MakeFolder(app + L"\\lib");
@@ -648,7 +610,7 @@ TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
     for (const std::wstring& folder : {documents, scratch_ + L"\\redirected", pictures}) {
         SCOPED_TRACE(Utf8(folder));
         std::wstring canary = PlaceCanary(folder);
-        ExpectRefused(Remove(folder), folder);
+        ExpectFolderKept(Remove(folder), folder);
         EXPECT_TRUE(PathExists(canary));
     }
     // Below them, folders go as usual.

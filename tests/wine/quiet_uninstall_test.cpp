@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "box_check.h"
 #include "exit_codes.h"
 #include "harness.h"
-#include "remover_texts.h"
+#include "remover_fixture.h"
 #include "packager_support.h"
 #include "uninstall_entry.h"
 
@@ -25,17 +24,16 @@ const wchar_t* const kOthers[] = {L"Quorvane Tools", L"Other"};
 const DWORD kWatchMs = 3000;
 const DWORD kCaseWatchMs = 1000;
 
-class QuietUninstall : public testing::Test {
+class QuietUninstall : public RemoverTest {
 protected:
+    QuietUninstall() : RemoverTest(L"quiet") {}
+
     void SetUp() override
     {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
+        RemoverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(HasTwoRegistryViews(), QUORVANE_WINDOWS_BITS == 64) << "not the kind of Windows this build is for";
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        scratch_ = FreshScratchFolder(L"quiet" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\" +
-                                      std::wstring(name.begin(), name.end()));
-        ASSERT_TRUE(PathExists(scratch_));
-        remover_ = ProgramPath(L"remover.exe");
         for (REGSAM view : {kView32, kView64}) {
             ASSERT_TRUE(DeleteUninstallEntry(kProduct, view));
             for (const wchar_t* other : kOthers)
@@ -63,20 +61,10 @@ protected:
         }
     }
 
-    std::wstring MakeInstallFolder(const std::wstring& path)
-    {
-        MakeFolder(path + L"\\lib\\ext");
-        WriteTextFile(path + L"\\app.jar", "jar");
-        WriteTextFile(path + L"\\lib\\ext\\more.jar", "jar");
-        EXPECT_TRUE(PathExists(path + L"\\lib\\ext\\more.jar"));
-        return path;
-    }
-
     // A silent run: nothing may be shown, and it ends with the code given.
     void ExpectSilent(const std::wstring& tail, DWORD code = SILENT_TREE_GONE, const wchar_t* currentDirectory = NULL)
     {
-        ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {}, kProduct, kCaseWatchMs,
-                                    currentDirectory);
+        BoxedRun run = RunWatched(remover_, RemoverLine(tail), kCaseWatchMs, currentDirectory);
         EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
         EXPECT_EQ(run.exitCode, code);
     }
@@ -102,7 +90,6 @@ protected:
         EXPECT_TRUE(UninstallEntryExists(kProduct, kView64));
     }
 
-    std::wstring scratch_, remover_;
 };
 
 TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
@@ -119,7 +106,7 @@ TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
     ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
 
     // As a deployment tool runs it: the value is the whole command line.
-    ProgramRun run = RunWatched(folder + L"\\remover.exe", quiet, {}, kProduct, kWatchMs);
+    BoxedRun run = RunWatched(folder + L"\\remover.exe", quiet, kWatchMs);
     EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_FALSE(PathExists(folder + L"\\lib"));
@@ -158,11 +145,7 @@ TEST_F(QuietUninstall, EntryIsRemovedFromEitherViewAndOthersStay)
             if (silent) {
                 ExpectSilent(L"/S " + folder);
             } else {
-                ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + folder, {IDYES, IDOK}, kProduct);
-                ASSERT_EQ(run.boxes.size(), 2u);
-                EXPECT_TRUE(BoxIs(run.boxes[0], {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-                EXPECT_TRUE(BoxIs(run.boxes[1], {kClosingPrefix + folder, kProduct, {IDOK}, BOX_ICON_NONE}));
-                EXPECT_EQ(run.exitCode, 0u);
+                ExpectClosing(RunAnswering(remover_, RemoverLine(folder), {IDYES, IDOK}), folder);
             }
             EXPECT_FALSE(PathExists(folder));
             ExpectProductGone();
@@ -300,7 +283,7 @@ TEST_F(QuietUninstall, RunningFromInsideTheFolderEndsWith0OnlyWhenItAloneStays)
                                NULL);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
         }
-        ProgramRun run = RunWatched(inside, L"\"" + inside + L"\" /S " + folder, {}, kProduct, kCaseWatchMs);
+        BoxedRun run = RunWatched(inside, L"\"" + inside + L"\" /S " + folder, kCaseWatchMs);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
         EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
@@ -326,9 +309,9 @@ TEST_F(QuietUninstall, OtherSpellingsOfTheSwitchAskAsBefore)
     for (const std::wstring& tail : {L"/S\t" + folder, L"/S" + folder, L"/s" + folder, L"-S " + folder}) {
         SCOPED_TRACE(Utf8(tail));
         RegisterIn({kView32});
-        ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {IDNO}, kProduct);
+        BoxedRun run = RunAnswering(remover_, RemoverLine(tail), {IDNO});
         ASSERT_EQ(run.boxes.size(), 1u);
-        EXPECT_TRUE(BoxIs(run.boxes[0], {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+        ExpectConfirmationBox(run.boxes[0]);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
         EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));

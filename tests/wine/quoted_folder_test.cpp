@@ -7,35 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "box_check.h"
 #include "harness.h"
-#include "remover_texts.h"
-#include "packager_support.h"
+#include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
 const wchar_t kProduct[] = L"Quorvane";
 
-// The confirmation (Yes/No, question), the warning (OK, warning icon), or
-// another last box (OK, no icon).
-void ExpectBox(const MessageBoxView& box, const std::wstring& text, bool yesNo, bool icon)
-{
-    BoxIcon expected = yesNo ? BOX_ICON_QUESTION : icon ? BOX_ICON_WARNING : BOX_ICON_NONE;
-    std::vector<int> buttons = yesNo ? std::vector<int>{IDYES, IDNO} : std::vector<int>{IDOK};
-    EXPECT_TRUE(BoxIs(box, {text, kProduct, buttons, expected}));
-}
-
-class QuotedFolder : public testing::Test {
+class QuotedFolder : public RemoverTest {
 protected:
+    QuotedFolder() : RemoverTest(L"quoted") {}
+
     void SetUp() override
     {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        scratch_ = FreshScratchFolder(L"quoted" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\" +
-                                      std::wstring(name.begin(), name.end()));
-        ASSERT_TRUE(PathExists(scratch_));
-        remover_ = ProgramPath(L"remover.exe");
+        RemoverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(CreateUninstallEntry(L"Other", L"Other Product", L"other.exe"));
     }
 
@@ -45,35 +33,19 @@ protected:
         DeleteUninstallEntry(L"Other");
     }
 
-    std::wstring MakeInstallFolder(const std::wstring& path)
-    {
-        MakeFolder(path + L"\\lib\\ext");
-        WriteTextFile(path + L"\\app.jar", "jar");
-        WriteTextFile(path + L"\\lib\\ext\\more.jar", "jar");
-        EXPECT_TRUE(PathExists(path + L"\\lib\\ext\\more.jar"));
-        return path;
-    }
-
     // Yes, then OK on the last box, with a fresh entry that the run removes.
-    ProgramRun Confirm(const std::wstring& tail)
+    BoxedRun Confirm(const std::wstring& tail)
     {
         EXPECT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
         EXPECT_TRUE(UninstallEntryExists(kProduct));
-        ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" " + tail, {IDYES, IDOK}, kProduct);
+        BoxScript script;
+        script.answers = {IDYES, IDOK};
+        BoxedRun run = RunAnswering(remover_, RemoverLine(tail), script);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_FALSE(UninstallEntryExists(kProduct));
         EXPECT_TRUE(UninstallEntryExists(L"Other"));
         return run;
     }
-
-    void ExpectLastBox(const ProgramRun& run, const std::wstring& text, bool icon)
-    {
-        ASSERT_EQ(run.boxes.size(), 2u);
-        ExpectBox(run.boxes[0], kConfirm, true, true);
-        ExpectBox(run.boxes[1], text, false, icon);
-    }
-
-    std::wstring scratch_, remover_;
 };
 
 TEST_F(QuotedFolder, OnePairOfQuotesIsTheFolderInsideThem)
@@ -83,13 +55,12 @@ TEST_F(QuotedFolder, OnePairOfQuotesIsTheFolderInsideThem)
           std::wstring(L"\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x043c\x044b\\\x30af\x30aa\x6570\x636e")}) {
         SCOPED_TRACE(Utf8(name));
         std::wstring folder = MakeInstallFolder(scratch_ + L"\\" + name);
-        ProgramRun run = Confirm(L"\"" + folder + L"\"");
-        ExpectLastBox(run, kClosingPrefix + folder, false);
+        ExpectClosing(Confirm(L"\"" + folder + L"\""), folder);
         EXPECT_FALSE(PathExists(folder));
     }
     // With a trailing separator inside the quotes, named as written inside them.
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\trailing");
-    ExpectLastBox(Confirm(L"\"" + folder + L"\\\""), kClosingPrefix + folder + L"\\", false);
+    ExpectClosing(Confirm(L"\"" + folder + L"\\\""), folder + L"\\");
     EXPECT_FALSE(PathExists(folder));
     EXPECT_TRUE(PathExists(scratch_));
 }
@@ -110,7 +81,7 @@ TEST_F(QuotedFolder, QuotedFolderThatIsRefusedIsRefusedAsTheFolderInside)
 
     for (const std::wstring& folder : {install + L"\\..", install + L".", std::wstring(programFiles)}) {
         SCOPED_TRACE(Utf8(folder));
-        ExpectLastBox(Confirm(L"\"" + folder + L"\""), kKeptPrefix + folder, true);
+        ExpectFolderKept(Confirm(L"\"" + folder + L"\""), folder);
         EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
         EXPECT_TRUE(PathExists(canary));
         EXPECT_TRUE(PathExists(systemCanary));
@@ -126,7 +97,7 @@ TEST_F(QuotedFolder, AnyOtherQuotingIsUsedAsItStands)
           L"\"" + folder + L"\" \"" + folder + L"\"", L"\"" + scratch_ + L"\"\\app",
           L"\xff02" + folder + L"\xff02"}) {
         SCOPED_TRACE(Utf8(argument));
-        ExpectLastBox(Confirm(argument), kClosingPrefix + argument, false);
+        ExpectClosing(Confirm(argument), argument);
         EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
     }
 }
@@ -134,9 +105,11 @@ TEST_F(QuotedFolder, AnyOtherQuotingIsUsedAsItStands)
 TEST_F(QuotedFolder, EmptyPairIsNoFolderAtAll)
 {
     ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-    ProgramRun run = RunWatched(remover_, L"\"" + remover_ + L"\" \"\"", {IDOK}, kProduct);
+    BoxScript script;
+    script.answers = {IDOK};
+    BoxedRun run = RunAnswering(remover_, RemoverLine(L"\"\""), script);
     ASSERT_EQ(run.boxes.size(), 1u);
-    ExpectBox(run.boxes[0], kUseControlPanel, false, false);
+    ExpectUseControlPanelBox(run.boxes[0]);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(UninstallEntryExists(kProduct));
 }

@@ -132,18 +132,6 @@ protected:
         EXPECT_TRUE(UninstallEntryExists(L"Quorvane Tools"));
     }
 
-    // A tree a removal can take whole; its files, each checked to be there.
-    std::vector<std::wstring> MakeInstallFolder(const std::wstring& path)
-    {
-        std::vector<std::wstring> files = {path + L"\\app.jar", path + L"\\lib\\util.jar", path + L"\\lib\\ext\\more.jar"};
-        EXPECT_TRUE(MakeFolder(path + L"\\lib\\ext"));
-        for (const std::wstring& file : files) {
-            EXPECT_TRUE(WriteTextFile(file, "jar")) << Utf8(file);
-            EXPECT_TRUE(PathExists(file)) << Utf8(file);
-        }
-        return files;
-    }
-
     std::wstring scratch_;
 };
 
@@ -155,7 +143,7 @@ bool AllExist(const std::vector<std::wstring>& paths)
 TEST_F(RemovalSequence, TreeGoesFirstThenTheEntryThenTheClosingBox)
 {
     std::wstring folder = scratch_ + L"\\app";
-    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     ASSERT_TRUE(AllExist(files));
     bool sawRemoval = false;
     Script().beforeCall = [&](const std::wstring& call) {
@@ -188,7 +176,7 @@ TEST_F(RemovalSequence, TreeGoesFirstThenTheEntryThenTheClosingBox)
 TEST_F(RemovalSequence, NoChangesNothing)
 {
     std::wstring folder = scratch_ + L"\\app";
-    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     Run(folder, {IDNO});
     ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}});
     EXPECT_TRUE(Positions(RecordedCalls(), IsEntryRemoval).empty()) << Listing(RecordedCalls());
@@ -199,7 +187,7 @@ TEST_F(RemovalSequence, NoChangesNothing)
 TEST_F(RemovalSequence, WithoutAFolderOnlyTheControlPanelBox)
 {
     std::wstring folder = scratch_ + L"\\app";
-    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     Run(L"", {IDOK});
     ExpectBoxes({{kUseControlPanel, MB_OK}});
     EXPECT_TRUE(Positions(RecordedCalls(), IsFileCall).empty()) << Listing(RecordedCalls());
@@ -225,11 +213,11 @@ void ExpectRefusedInOrder(const std::wstring& argument, const std::vector<std::w
 TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
 {
     std::wstring folder = scratch_ + L"\\app";
-    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     // The temp folder, pointed into the scratch folder for this test: a check
     // that failed open would delete only that.
     std::wstring temp = scratch_ + L"\\temp";
-    std::vector<std::wstring> tempFiles = MakeInstallFolder(temp);
+    std::vector<std::wstring> tempFiles = InstallTreeFiles(MakeInstallFolder(temp));
     wchar_t previousTmp[MAX_PATH] = {}, previousTemp[MAX_PATH] = {};
     DWORD tmpLength = GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH);
     DWORD tempLength = GetEnvironmentVariableW(L"TEMP", previousTemp, MAX_PATH);
@@ -295,7 +283,7 @@ TEST_F(RemovalSequence, ProgramsSubfolderThatIsALinkIsNeverEntered)
     // own subfolder, a subfolder that is a link to a folder two levels down,
     // whose product shortcut only the link leads to directly.
     std::wstring folder = scratch_ + L"\\app";
-    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     ASSERT_TRUE(AllExist(files));
     std::wstring programs = scratch_ + L"\\Programs";
     std::vector<std::wstring> shortcuts = {programs + L"\\Quorvane.lnk", programs + L"\\Quorvane\\Quorvane.lnk",
@@ -343,7 +331,7 @@ TEST_F(RemovalSequence, ProgramsSubfolderThatIsALinkIsNeverEntered)
 TEST_F(RemovalSequence, WithoutTheShellsFolderCallsNothingIsWalked)
 {
     std::wstring folder = scratch_ + L"\\app";
-    std::vector<std::wstring> files = MakeInstallFolder(folder);
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     struct {
         const char* what;
         std::vector<std::wstring> failingLibraries;
@@ -383,7 +371,8 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
     // refusing every folder nor none. The user's Music is pointed into the
     // scratch folder for this test, so a check that failed open deletes only that.
     std::wstring app = scratch_ + L"\\app", music = scratch_ + L"\\music";
-    std::vector<std::wstring> appFiles = MakeInstallFolder(app), musicFiles = MakeInstallFolder(music);
+    std::vector<std::wstring> appFiles = InstallTreeFiles(MakeInstallFolder(app));
+    std::vector<std::wstring> musicFiles = InstallTreeFiles(MakeInstallFolder(music));
     MovedShellFolder moved(L"My Music", music);
     ASSERT_TRUE(moved.moved());
     struct {

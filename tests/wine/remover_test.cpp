@@ -3,40 +3,29 @@
 // tests run in (QUORVANE_CODE_PAGE).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "box_check.h"
 #include "exit_codes.h"
 #include "harness.h"
-#include "remover_texts.h"
+#include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
 const wchar_t kProduct[] = L"Quorvane";
-const DWORD kTimeout = 20000;
 
-struct RemoverRun {
-    std::vector<MessageBoxView> boxes;
-    DWORD exitCode = STILL_ACTIVE;
-};
-
-// Called with each box before it is answered.
-typedef std::function<void(const MessageBoxView&)> BoxCheck;
-
-class Remover : public testing::Test {
+class Remover : public RemoverTest {
 protected:
+    Remover() : RemoverTest(L"remover") {}
+
     void SetUp() override
     {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        area_ = L"remover" + std::to_wstring(QUORVANE_CODE_PAGE);
-        scratch_ = FreshScratchFolder(area_ + L"\\" + std::wstring(name.begin(), name.end()));
-        remover_ = ProgramPath(L"remover.exe");
+        RemoverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         DeleteUninstallEntry(kProduct);
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + remover_ + L"\" " + scratch_));
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", RemoverLine(scratch_)));
         ASSERT_TRUE(CreateUninstallEntry(L"Quorvane Tools", L"Quorvane Tools", L"tools.exe"));
         ASSERT_TRUE(CreateUninstallEntry(L"Other", L"Other Product", L"other.exe"));
     }
@@ -47,85 +36,29 @@ protected:
             DeleteUninstallEntry(entry);
     }
 
-    RemoverRun RunLine(const std::wstring& line, const std::vector<int>& answers,
-                       const wchar_t* currentDirectory = NULL, const BoxCheck& check = BoxCheck())
+    BoxedRun RunLine(const std::wstring& line, const std::vector<int>& answers,
+                     const wchar_t* currentDirectory = NULL, const BoxCheck& check = BoxCheck())
     {
-        RemoverRun run;
-        StartedProgram remover = StartProgram(remover_, line, NULL, currentDirectory);
-        EXPECT_TRUE(remover.started) << "error " << remover.error;
-        MessageBoxView box;
-        while (remover.started && run.boxes.size() < 5 && WaitForMessageBox(remover, kProduct, &box, 60000)) {
-            EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's process told no icon";
-            run.boxes.push_back(box);
-            if (check)
-                check(box);
-            size_t index = run.boxes.size() - 1;
-            AnswerBox(box, index < answers.size() ? answers[index] : (box.hasOk ? IDOK : IDNO));
-        }
-        run.exitCode = WaitForExit(remover, kTimeout);
-        CloseProgram(&remover);
-        return run;
+        BoxScript script;
+        script.answers = answers;
+        script.currentDirectory = currentDirectory;
+        script.check = check;
+        return RunAnswering(remover_, line, script);
     }
 
-    RemoverRun Run(const std::wstring& tail, const std::vector<int>& answers, const BoxCheck& check = BoxCheck())
+    BoxedRun Run(const std::wstring& tail, const std::vector<int>& answers, const BoxCheck& check = BoxCheck())
     {
-        return RunLine(L"\"" + remover_ + L"\" " + tail, answers, NULL, check);
+        return RunLine(RemoverLine(tail), answers, NULL, check);
     }
 
     // Yes, then the last box; a fresh entry first, so that its removal shows.
-    RemoverRun Confirm(const std::wstring& tail)
+    BoxedRun Confirm(const std::wstring& tail)
     {
         EXPECT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
         EXPECT_TRUE(UninstallEntryExists(kProduct)) << "no entry to remove";
         return Run(tail, {IDYES, IDOK});
     }
-
-    // A tree that a removal can take whole; see HoldsInstallTree.
-    std::wstring MakeInstallFolder(const std::wstring& path)
-    {
-        EXPECT_TRUE(MakeFolder(path + L"\\lib\\ext")) << Utf8(path);
-        for (const wchar_t* file : {L"\\app.jar", L"\\lib\\util.jar", L"\\lib\\ext\\more.jar"})
-            EXPECT_TRUE(WriteTextFile(path + file, "jar")) << Utf8(path + file);
-        return path;
-    }
-
-    std::wstring area_, scratch_, remover_;
 };
-
-// The three files MakeInstallFolder writes are all there.
-bool HoldsInstallTree(const std::wstring& folder)
-{
-    return PathExists(folder + L"\\app.jar") && PathExists(folder + L"\\lib\\util.jar")
-        && PathExists(folder + L"\\lib\\ext\\more.jar");
-}
-
-void ExpectUseControlPanel(const MessageBoxView& box)
-{
-    EXPECT_TRUE(BoxIs(box, {kUseControlPanel, kProduct, {IDOK}, BOX_ICON_NONE}));
-}
-
-void ExpectConfirmation(const MessageBoxView& box)
-{
-    EXPECT_TRUE(BoxIs(box, {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-}
-
-void ExpectLastBox(const RemoverRun& run, const std::wstring& prefix, BoxIcon icon, const std::wstring& folder)
-{
-    EXPECT_EQ(run.exitCode, 0u);
-    ASSERT_EQ(run.boxes.size(), 2u);
-    ExpectConfirmation(run.boxes[0]);
-    EXPECT_TRUE(BoxIs(run.boxes[1], {prefix + folder, kProduct, {IDOK}, icon}));
-}
-
-void ExpectClosing(const RemoverRun& run, const std::wstring& folder)
-{
-    ExpectLastBox(run, kClosingPrefix, BOX_ICON_NONE, folder);
-}
-
-void ExpectFolderKept(const RemoverRun& run, const std::wstring& folder)
-{
-    ExpectLastBox(run, kKeptPrefix, BOX_ICON_WARNING, folder);
-}
 
 TEST_F(Remover, WithoutAFolderItOnlyPointsToTheControlPanel)
 {
@@ -134,9 +67,9 @@ TEST_F(Remover, WithoutAFolderItOnlyPointsToTheControlPanel)
     for (const std::wstring& line : {L"\"" + remover_ + L"\"", L"\"" + remover_ + L"\" ", L"\"" + remover_ + L"\" \t  ",
                                      std::wstring(L"remover.exe"), std::wstring(L"remover.exe \t")}) {
         SCOPED_TRACE(Utf8(line));
-        RemoverRun run = RunLine(line, {IDOK});
+        BoxedRun run = RunLine(line, {IDOK});
         ASSERT_EQ(run.boxes.size(), 1u);
-        ExpectUseControlPanel(run.boxes[0]);
+        ExpectUseControlPanelBox(run.boxes[0]);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_TRUE(UninstallEntryExists(kProduct));
         EXPECT_TRUE(HoldsInstallTree(folder));
@@ -147,9 +80,9 @@ TEST_F(Remover, NoChangesNothing)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
     ASSERT_TRUE(HoldsInstallTree(folder));
-    RemoverRun run = Run(folder, {IDNO});
+    BoxedRun run = Run(folder, {IDNO});
     ASSERT_EQ(run.boxes.size(), 1u);
-    ExpectConfirmation(run.boxes[0]);
+    ExpectConfirmationBox(run.boxes[0]);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(HoldsInstallTree(folder));
     EXPECT_TRUE(UninstallEntryExists(kProduct));
@@ -160,7 +93,7 @@ TEST_F(Remover, YesRemovesTheTreeAndTheEntryBeforeSayingSo)
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
     ASSERT_TRUE(HoldsInstallTree(folder));
     bool checkedAtClosing = false;
-    RemoverRun run = Run(folder, {IDYES, IDOK}, [&](const MessageBoxView& box) {
+    BoxedRun run = Run(folder, {IDYES, IDOK}, [&](const MessageBoxView& box) {
         if (box.text == kConfirm) {
             EXPECT_TRUE(PathExists(folder));
             EXPECT_TRUE(UninstallEntryExists(kProduct));
@@ -222,7 +155,7 @@ TEST_F(Remover, MissingQuotedOrRelativeFolderStillRemovesTheEntry)
         SCOPED_TRACE(Utf8(argument));
         ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
         ASSERT_TRUE(UninstallEntryExists(kProduct));
-        RemoverRun run = RunLine(L"\"" + remover_ + L"\" " + argument, {IDYES, IDOK}, cwd.c_str());
+        BoxedRun run = RunLine(L"\"" + remover_ + L"\" " + argument, {IDYES, IDOK}, cwd.c_str());
         ExpectClosing(run, argument);
         EXPECT_FALSE(UninstallEntryExists(kProduct));
         EXPECT_TRUE(HoldsInstallTree(folder));
@@ -308,7 +241,7 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
             ASSERT_TRUE(PathExists(file)) << Utf8(file);
         ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
         if (silent) {
-            RemoverRun run = Run(L"/S " + install, {});
+            BoxedRun run = Run(L"/S " + install, {});
             EXPECT_TRUE(run.boxes.empty());
             EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_REFUSED));
             EXPECT_TRUE(UninstallEntryExists(kProduct));
@@ -403,7 +336,7 @@ TEST_F(Remover, RootsAndChangedPathsAreRefusedWithAWarning)
           install + L".", install + L" ", scratch_ + L"\\Quorvane.", std::wstring(L"\\\\server\\share"),
           std::wstring(L"\\\\server\\share\\"), std::wstring(L"\\\\server\\share\\q\\..\\..")}) {
         SCOPED_TRACE(Utf8(argument));
-        RemoverRun run = Confirm(argument);
+        BoxedRun run = Confirm(argument);
         ExpectFolderKept(run, argument);
         EXPECT_FALSE(UninstallEntryExists(kProduct));
         EXPECT_TRUE(HoldsInstallTree(install));
@@ -492,7 +425,7 @@ TEST_F(Remover, FoldersThatWindowsAndOtherProgramsUseAreRefused)
         std::wstring shown = folder;
         for (wchar_t& unit : shown)
             unit = static_cast<wchar_t>(towupper(unit));
-        RemoverRun run = Confirm(shown + L"\\");
+        BoxedRun run = Confirm(shown + L"\\");
         ExpectFolderKept(run, shown + L"\\");
         EXPECT_FALSE(UninstallEntryExists(kProduct));
         EXPECT_TRUE(PathExists(canary));

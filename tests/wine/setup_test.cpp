@@ -1,4 +1,4 @@
-// The setup as a packager ships it (tests/wine/make-test-setups.sh builds one
+// The setup as a packager ships it (tests/wine/support/make-test-setups.sh builds one
 // per case): the product's identity in the entry, upgrades in place and
 // downgrades, class paths of any length, a bundled Java, install folders
 // that cannot be used, and failures that leave nothing saying the product is

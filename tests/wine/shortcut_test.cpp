@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "box_check.h"
 #include "harness.h"
-#include "remover_texts.h"
 #include "product_life.h"
 
 namespace {
@@ -46,21 +44,22 @@ std::string Ansi(const std::wstring& text)
     return bytes;
 }
 
-class Shortcuts : public testing::Test {
+class Shortcuts : public RemoverTest {
 protected:
+    Shortcuts() : RemoverTest(L"shortcuts") {}
+
     void SetUp() override
     {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(QUORVANE_CODE_PAGE));
+        RemoverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::wstring wideName(name.begin(), name.end());
-        tag_ = L"QV" + std::to_wstring(QUORVANE_CODE_PAGE) + L" " + wideName;
-        scratch_ = FreshScratchFolder(L"shortcuts" + std::to_wstring(QUORVANE_CODE_PAGE) + L"\\" + wideName);
+        tag_ = L"QV" + std::to_wstring(QUORVANE_CODE_PAGE) + L" " + std::wstring(name.begin(), name.end());
         install_ = scratch_ + L"\\" + kParentName + L"\\Quorvane";
         MakeFolder(install_ + L"\\lib");
         WriteTextFile(install_ + L"\\starter.exe", "exe");
         WriteTextFile(install_ + L"\\lib\\app.jar", "jar");
         ASSERT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
-        remover_ = ProgramPath(L"remover.exe");
         for (const ShortcutPlace& place : kPlaces) {
             std::wstring folder = ShellFolder(place.id);
             ASSERT_FALSE(folder.empty()) << place.label;
@@ -101,24 +100,12 @@ protected:
         return path;
     }
 
-    std::vector<MessageBoxView> Remove(const std::wstring& argument, const wchar_t* currentDirectory = NULL)
-    {
-        std::vector<MessageBoxView> boxes =
-            RunAnsweringYes(remover_, L"\"" + remover_ + L"\" " + argument, currentDirectory);
-        EXPECT_EQ(boxes.size(), 2u);
-        if (boxes.size() == 2)
-            ExpectConfirmationBox(boxes[0]);
-        return boxes;
-    }
-
     void RemoveAndExpectClosing(const std::wstring& argument, const wchar_t* currentDirectory = NULL)
     {
-        std::vector<MessageBoxView> boxes = Remove(argument, currentDirectory);
-        if (boxes.size() == 2)
-            ExpectClosingBox(boxes[1], argument);
+        ExpectClosing(RunConfirmed(remover_, RemoverLine(argument), currentDirectory), argument);
     }
 
-    std::wstring tag_, scratch_, install_, remover_;
+    std::wstring tag_, install_;
     std::vector<std::wstring> made_;
 };
 
@@ -245,9 +232,7 @@ TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
     // Refused: the warning replaces the closing box.
     for (const std::wstring& argument : {install_ + L"\\..\\Quorvane", std::wstring(L"T:\\"), windows}) {
         SCOPED_TRACE(Utf8(argument));
-        std::vector<MessageBoxView> boxes = Remove(argument);
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_TRUE(BoxIs(boxes[1], {kKeptPrefix + argument, L"Quorvane", {IDOK}, BOX_ICON_WARNING}));
+        ExpectFolderKept(RunConfirmed(remover_, RemoverLine(argument)), argument);
         for (const std::wstring& path : shortcuts)
             EXPECT_TRUE(PathExists(path)) << Utf8(path);
         EXPECT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));

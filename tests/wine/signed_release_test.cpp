@@ -48,11 +48,7 @@ TEST(SignedRelease, TheSetupInstallsAndTheRemoverUninstalls)
     ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
     ASSERT_TRUE(PathExists(ProductShortcutPath()));
 
-    std::vector<MessageBoxView> boxes =
-        RunAnsweringYes(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane");
-    ASSERT_EQ(boxes.size(), 2u);
-    ExpectConfirmationBox(boxes[0]);
-    ExpectClosingBox(boxes[1], folder);
+    ExpectClosing(RunConfirmed(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane"), folder);
     EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
     EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
     EXPECT_FALSE(PathExists(ProductShortcutPath()));

@@ -7,10 +7,9 @@
 
 #include <string>
 
-#include "box_check.h"
 #include "harness.h"
 #include "packager_support.h"
-#include "remover_texts.h"
+#include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
@@ -94,21 +93,7 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
     std::string before = CaptureOutput(uninstaller, L"uninstaller --list");
     ASSERT_TRUE(Lists(before, "Quorvane|||Quorvane")) << before;
 
-    StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove Quorvane");
-    ASSERT_TRUE(removal.started) << "error " << removal.error;
-    MessageBoxView box;
-    ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
-    EXPECT_TRUE(ReadBoxIcon(&box));
-    EXPECT_TRUE(BoxIs(box, {kConfirm, kProduct, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-    AnswerBox(box, IDYES);
-    ASSERT_TRUE(WaitForMessageBox(removal, kProduct, &box));
-    EXPECT_TRUE(ReadBoxIcon(&box));
-    EXPECT_TRUE(BoxIs(box, {kClosingPrefix + folder,
-                            kProduct, {IDOK}, BOX_ICON_NONE}));
-    PressButton(box, IDOK);
-    EXPECT_EQ(WaitForExit(removal, 20000), 0u);
-    EXPECT_TRUE(WaitForJobToEmpty(removal, 20000));
-    CloseProgram(&removal);
+    ExpectClosing(RunConfirmed(uninstaller, L"uninstaller --remove Quorvane"), folder);
 
     // The remover ran from inside the folder: its own file stays, with the folder.
     EXPECT_FALSE(PathExists(folder + L"\\lib"));

@@ -219,34 +219,6 @@ bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryVa
     return !values->empty();
 }
 
-void ExpectConfirmationBox(const MessageBoxView& box)
-{
-    EXPECT_TRUE(BoxIs(box, {kConfirm, L"Quorvane", {IDYES, IDNO}, BOX_ICON_QUESTION}));
-}
-
-void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder)
-{
-    EXPECT_TRUE(BoxIs(box, {kClosingPrefix + folder, L"Quorvane", {IDOK}, BOX_ICON_NONE}));
-}
-
-std::vector<MessageBoxView> RunAnsweringYes(const std::wstring& application, const std::wstring& line,
-                                            const wchar_t* currentDirectory)
-{
-    std::vector<MessageBoxView> boxes;
-    StartedProgram program = StartProgram(application, line, NULL, currentDirectory);
-    EXPECT_TRUE(program.started) << "error " << program.error;
-    MessageBoxView box;
-    while (program.started && boxes.size() < 2 && WaitForMessageBox(program, L"Quorvane", &box, 60000)) {
-        EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's icon could not be read";
-        boxes.push_back(box);
-        AnswerBox(box, boxes.size() == 1 ? IDYES : IDOK);
-    }
-    EXPECT_EQ(WaitForExit(program, 60000), 0u);
-    EXPECT_TRUE(WaitForJobToEmpty(program, 60000));
-    CloseProgram(&program);
-    return boxes;
-}
-
 std::vector<std::wstring> FilesBelow(const std::wstring& folder)
 {
     std::vector<std::wstring> names;

@@ -1,7 +1,7 @@
 // What the tests of the product's whole life share: shortcuts made and read
 // through the shell's own link object, the shell folders they live in, the
-// Uninstall entry as the registry holds it and as the .reg file gives it, and
-// a remover run with both boxes answered.
+// Uninstall entry as the registry holds it and as the .reg file gives it (the
+// remover's runs and boxes: remover_fixture.h).
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "remover_texts.h"
+#include "remover_fixture.h"
 
 const wchar_t kUninstallEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
 
@@ -48,15 +48,6 @@ void DeleteProductEntry(REGSAM view);
 // every "C:\Program Files\Quorvane" in a string replaced by folder. count:
 // how many replacements were made.
 bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryValues* values, int* count);
-
-// The remover's boxes, read whole.
-void ExpectConfirmationBox(const MessageBoxView& box);
-void ExpectClosingBox(const MessageBoxView& box, const std::wstring& folder);
-
-// Runs the program with this exact line, answers Yes to the first box and OK
-// to the next, and returns the boxes it saw (at most two).
-std::vector<MessageBoxView> RunAnsweringYes(const std::wstring& application, const std::wstring& line,
-                                            const wchar_t* currentDirectory = NULL);
 
 // Everything below a folder, sorted: "lib\" for a folder, "lib\app.jar" for a file in it.
 std::vector<std::wstring> FilesBelow(const std::wstring& folder);

@@ -1,0 +1,156 @@
+// The remover's runs, boxes and install folders, as remover_fixture.h says.
+#include "remover_fixture.h"
+
+namespace {
+
+const wchar_t kCaption[] = L"Quorvane";
+const size_t kMostBoxes = 5;
+const DWORD kBoxTimeoutMs = 60000;
+const DWORD kEndTimeoutMs = 20000;
+
+struct WindowSearch {
+    std::vector<DWORD> processIds;
+    std::vector<std::wstring>* seen;
+};
+
+BOOL CALLBACK NoteVisibleWindow(HWND window, LPARAM param)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    for (DWORD id : search->processIds) {
+        if (id == owner && IsWindowVisible(window)) {
+            wchar_t className[64] = {}, title[256] = {};
+            GetClassNameW(window, className, 64);
+            GetWindowTextW(window, title, 256);
+            search->seen->push_back(std::wstring(className) + L" \"" + title + L"\"");
+        }
+    }
+    return TRUE;
+}
+
+// Looked at every 10 ms, even after the program ended (a process it started
+// may still show one), until the first sighting.
+std::vector<std::wstring> WatchForWindows(const StartedProgram& program, DWORD watchMs)
+{
+    std::vector<std::wstring> seen;
+    for (DWORD waited = 0; waited < watchMs && seen.empty(); waited += 10) {
+        WindowSearch search = {JobProcessIds(program), &seen};
+        EnumWindows(NoteVisibleWindow, reinterpret_cast<LPARAM>(&search));
+        Sleep(10);
+    }
+    return seen;
+}
+
+}  // namespace
+
+BoxedRun RunAnswering(const std::wstring& application, const std::wstring& line, const BoxScript& script)
+{
+    BoxedRun run;
+    StartedProgram program = StartProgram(application, line, script.environment, script.currentDirectory);
+    EXPECT_TRUE(program.started) << "error " << program.error;
+    if (!program.started)
+        return run;
+    MessageBoxView box;
+    while (run.boxes.size() < kMostBoxes && WaitForMessageBox(program, kCaption, &box, kBoxTimeoutMs)) {
+        EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's process told no icon";
+        run.boxes.push_back(box);
+        if (script.check)
+            script.check(box);
+        size_t index = run.boxes.size() - 1;
+        AnswerBox(box, index < script.answers.size() ? script.answers[index] : (box.hasOk ? IDOK : IDNO));
+    }
+    run.exitCode = WaitForExit(program, script.waitForEverything ? kBoxTimeoutMs : kEndTimeoutMs);
+    if (script.waitForEverything)
+        EXPECT_TRUE(WaitForJobToEmpty(program, kBoxTimeoutMs));
+    CloseProgram(&program);
+    return run;
+}
+
+BoxedRun RunAnswering(const std::wstring& application, const std::wstring& line, const std::vector<int>& answers)
+{
+    BoxScript script;
+    script.answers = answers;
+    return RunAnswering(application, line, script);
+}
+
+BoxedRun RunConfirmed(const std::wstring& application, const std::wstring& line, const wchar_t* currentDirectory)
+{
+    BoxScript script;
+    script.answers = {IDYES, IDOK};
+    script.currentDirectory = currentDirectory;
+    script.waitForEverything = true;
+    return RunAnswering(application, line, script);
+}
+
+BoxedRun RunWatched(const std::wstring& application, const std::wstring& line, DWORD watchMs,
+                    const wchar_t* currentDirectory)
+{
+    BoxedRun run;
+    StartedProgram program = StartProgram(application, line, NULL, currentDirectory);
+    EXPECT_TRUE(program.started) << "error " << program.error;
+    if (!program.started)
+        return run;
+    run.otherWindows = WatchForWindows(program, watchMs);
+    run.exitCode = WaitForExit(program, kEndTimeoutMs);
+    CloseProgram(&program);
+    return run;
+}
+
+std::string Joined(const std::vector<std::wstring>& lines)
+{
+    std::string text;
+    for (const std::wstring& line : lines)
+        text += Utf8(line) + "\n";
+    return text;
+}
+
+void ExpectUseControlPanelBox(const MessageBoxView& box)
+{
+    EXPECT_TRUE(BoxIs(box, {kUseControlPanel, kCaption, {IDOK}, BOX_ICON_NONE}));
+}
+
+void ExpectConfirmationBox(const MessageBoxView& box)
+{
+    EXPECT_TRUE(BoxIs(box, {kConfirm, kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+}
+
+void ExpectLastBox(const BoxedRun& run, const std::wstring& text, BoxIcon icon)
+{
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    ExpectConfirmationBox(run.boxes[0]);
+    EXPECT_TRUE(BoxIs(run.boxes[1], {text, kCaption, {IDOK}, icon}));
+}
+
+void ExpectClosing(const BoxedRun& run, const std::wstring& folder)
+{
+    ExpectLastBox(run, kClosingPrefix + folder, BOX_ICON_NONE);
+}
+
+void ExpectFolderKept(const BoxedRun& run, const std::wstring& folder)
+{
+    ExpectLastBox(run, kKeptPrefix + folder, BOX_ICON_WARNING);
+}
+
+std::vector<std::wstring> InstallTreeFiles(const std::wstring& path)
+{
+    return {path + L"\\app.jar", path + L"\\lib\\util.jar", path + L"\\lib\\ext\\more.jar"};
+}
+
+std::wstring MakeInstallFolder(const std::wstring& path)
+{
+    EXPECT_TRUE(MakeFolder(path + L"\\lib\\ext")) << Utf8(path);
+    for (const std::wstring& file : InstallTreeFiles(path))
+        EXPECT_TRUE(WriteTextFile(file, "jar")) << Utf8(file);
+    return path;
+}
+
+bool HoldsInstallTree(const std::wstring& folder)
+{
+    for (const std::wstring& file : InstallTreeFiles(folder)) {
+        if (!PathExists(file))
+            return false;
+    }
+    return true;
+}
