@@ -48,11 +48,14 @@ bool ExchangeOnTheHost(int n)
     if (PathExists(CasePath(n) + L"\\exchanged") || !WriteTextFile(request + L".partial", std::to_string(n))
         || !MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING))
         return false;
-    for (int waited = 0; waited < 20000; waited += 2) {
+    // Measured on the clock, not counted in sleeps: a loaded machine stretches
+    // every sleep and every look at the folder, and the host may answer late.
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    do {
         if (PathExists(CasePath(n) + L"\\exchanged"))
             return true;
         Sleep(2);
-    }
+    } while (GetTickCount64() < deadline);
     return false;
 }
 
