@@ -4,13 +4,15 @@
 bench.py WINDOWS_BUILD_DIR OUT_DIR
 
 Tree deletion under Wine on generated trees: the remover's walk through
-handles (DeleteFolderTree, in-process), the path walk it replaced, the floor
+handles (DeleteFolderTree, in-process) as Windows runs it and, on 10,000
+files and the chains, as Wine runs it (every plain file's name checked), the
+path walk it replaced, the floor
 (the least any walk can do with the walk's own calls, over a list made
 beforehand) and the host's rm -rf on the same tree, every method in every
 round in an order that turns each round. Each goal is decided by the median of
 its per-round ratios and a distribution-free interval: rounds are added until
 the interval lies wholly on one side of the goal, the round cap or the time
-budget. The calls the walk and the floor make per file and per folder,
+budget. The calls both walks and the floor make per file and per folder,
 counted. The remover from the click on Yes to the closing box against the walk
 alone. Then the starter's start against a bare launcher, also as per-round
 ratios with rounds added until decided, and the programs' sizes with their caps.
@@ -67,10 +69,12 @@ CONFIDENCE = 0.95
 class Method:
     """A way to delete a tree. where: the trees it runs on; alone: a process of
     its own (else a row of tree_methods.cpp, run in-process back to back with
-    the others of its round); counted: its calls are counted (tree_count.exe)."""
+    the others of its round); counted: its calls are counted (tree_count.exe);
+    whole: it must take every tree whole in every round, or the bench fails."""
 
-    def __init__(self, key, label, where, alone=False, counted=False):
-        self.key, self.label, self.where, self.alone, self.counted = key, label, where, alone, counted
+    def __init__(self, key, label, where, alone=False, counted=False, whole=False):
+        self.key, self.label, self.where, self.alone, self.counted, self.whole = (
+            key, label, where, alone, counted, whole)
 
 
 def smallest_flat(tree):
@@ -80,18 +84,23 @@ def smallest_flat(tree):
 # One row a method. A walk with a setting of its record (the check only Wine
 # needs, say) is one row here and one in tree_methods.cpp; its goals are rows of GOALS.
 METHOD_ROWS = [
-    Method("walk", "the walk (as Windows runs it)", lambda t: True, counted=True),
+    Method("walk", "the walk (as Windows runs it)", lambda t: True, counted=True, whole=True),
+    # With the check of every plain file's name that only Wine needs; its goal
+    # is on 10,000 files and the chains.
+    Method("walk-wine", "the walk (as Wine runs it)", lambda t: (t.kind == "wide" and t.files == 10000)
+           or t.kind == "deep", counted=True, whole=True),
     Method("paths", "path walk (replaced)", lambda t: True),
-    Method("floor", "floor (same calls, listed)", lambda t: t.flat or full, counted=True),
+    Method("floor", "floor (same calls, listed)", lambda t: t.flat or full, counted=True, whole=True),
     Method("rm", "rm -rf (host)", lambda t: True, alone=True),
     # The remover from Yes to its closing box, in every round of the smallest flat tree.
-    Method("remover", "remover (Yes to closing box)", lambda t: smallest_flat(t), alone=True),
+    Method("remover", "remover (Yes to closing box)", lambda t: smallest_flat(t), alone=True, whole=True),
     # In the first BENCH_EXTRA_ROUNDS rounds (one on 100,000 files and more).
     Method("cmd", "cmd rmdir /s /q", lambda t: full, alone=True),
 ]
 METHODS = {m.key: m.label for m in METHOD_ROWS}
 COUNTED = [m.key for m in METHOD_ROWS if m.counted]
 IN_PROCESS = {m.key for m in METHOD_ROWS if not m.alone}
+WHOLE = {m.key for m in METHOD_ROWS if m.whole}
 
 
 class Tree:
@@ -122,9 +131,11 @@ GOALS = [
     Goal("the walk / path walk, flat trees", "walk", "paths", lambda t: t.flat, 1.10),
     Goal("the walk / path walk, chain of 500", "walk", "paths", lambda t: t.kind == "deep" and t.files == 500, 0.75),
     Goal("the walk / floor, flat trees", "walk", "floor", lambda t: t.flat, 1.15),
+    Goal("as Wine / as Windows runs it", "walk-wine", "walk",
+         lambda t: (t.kind == "wide" and t.files == 10000) or t.kind == "deep", 2.2),
 ]
 # Ratios shown beside the goals: against the host's limit, against cmd.
-SHOWN = [("walk", "rm"), ("floor", "rm"), ("walk", "cmd")]
+SHOWN = [("walk-wine", "paths"), ("walk", "rm"), ("floor", "rm"), ("walk", "cmd")]
 
 
 
@@ -154,7 +165,7 @@ def prior_seconds(method, tree):
     if tree.kind == "deep":
         per = {"paths": 2.8e-5, "floor": 4e-5, "cmd": 2.8e-5, "rm": 0}.get(method, 2e-5)
         return 0.5 + per * n * n
-    per = {"paths": 2.4e-4, "floor": 2.3e-4, "cmd": 6e-4, "rm": 2e-5}.get(method, 2.5e-4)
+    per = {"paths": 2.4e-4, "floor": 2.3e-4, "cmd": 6e-4, "rm": 2e-5, "walk-wine": 5e-4}.get(method, 2.5e-4)
     return 0.2 + (1.0 if method == "remover" else 0) + (per + 6e-5) * n
 
 
@@ -236,11 +247,13 @@ def windows_tree(method):
 
 def judge(method, tree, micros):
     """The time, or nan where the method left its tree (which goes then)."""
+    # The walks, the floor and the remover must take every tree whole, in every
+    # round, and say so.
+    if method in WHOLE and (micros != micros or os.path.exists(host_tree(method))):
+        sys.exit(f"bench: {METHODS[method]} left the tree of {tree.label} in place"
+                 + ("" if os.path.exists(host_tree(method)) else " (or said so)"))
     if not os.path.exists(host_tree(method)):
         return micros
-    # The walk and the floor must take every tree whole, in every round.
-    if method in ("walk", "floor", "remover"):
-        sys.exit(f"bench: {METHODS[method]} left the tree of {tree.label} in place")
     # cmd stops at paths of MAX_PATH; the old walk was seen to leave a chain.
     left_in_place[(method, tree.label)] = left_in_place.get((method, tree.label), 0) + 1
     remove_host_tree(host_tree(method))
@@ -510,9 +523,16 @@ def summarize(starts):
             files if obj == "files" else folders)
 
     for obj in ("files", "folders"):
-        shown = [f"{t.label}: {per(t, 'walk', obj):.3f} / {per(t, 'floor', obj):.3f}" for t in trees
-                 if "walk" in t.counts and "floor" in t.counts]
-        print(f"  calls per {obj[:-1]}, the walk / the floor: " + "; ".join(shown))
+        shown = [f"{t.label}: " + " / ".join(f"{per(t, m, obj):.3f}" for m in COUNTED) for t in trees
+                 if all(m in t.counts for m in COUNTED)]
+        print(f"  calls per {obj[:-1]}, {' / '.join(COUNTED)}: " + "; ".join(shown))
+    # The walk as Windows runs it makes the floor's calls on files.
+    on_files = [(t, per(t, "walk", "files"), per(t, "floor", "files")) for t in trees
+                if "walk" in t.counts and "floor" in t.counts]
+    word = "met" if all(walk <= floor for _, walk, floor in on_files) else "not met on " + ", ".join(
+        t.label for t, walk, floor in on_files if walk > floor)
+    print(f"  calls per file, the walk as Windows runs it at the floor's count: {word}")
+    rows.append(["goal", "calls per file, the walk <= the floor", "", len(on_files), "", "", "", word])
 
     print("\nStarting a program that does nothing, until it runs (medians; the order turns each round)")
     direct = statistics.median(r["direct"] for r in starts)

@@ -18,6 +18,9 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO
 #undef NtSetInformationFile
 #undef NtClose
 #undef GetFinalPathNameByHandleW
+#undef NtQueryObject
+#undef GetModuleHandleW
+#undef GetProcAddress
 
 namespace {
 
@@ -137,6 +140,29 @@ DWORD WINAPI CountedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD 
 {
     Count(handle, kQueries);
     return GetFinalPathNameByHandleW(handle, path, capacity, flags);
+}
+
+// A handle's name: where the walk reads a folder's final path, and the
+// name check reads a file's.
+NTSTATUS NTAPI CountedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS informationClass, PVOID buffer,
+                                    ULONG length, PULONG returned)
+{
+    Count(handle, kQueries);
+    return NtQueryObject(handle, informationClass, buffer, length, returned);
+}
+
+// The loader, asked once a walk whether ntdll is Wine's: a call of the walk
+// on no file, counted on the root as the volume's query is.
+HMODULE WINAPI CountedGetModuleHandleW(LPCWSTR name)
+{
+    ++CallCounts()[kOnFolders][kOtherCalls];
+    return GetModuleHandleW(name);
+}
+
+FARPROC WINAPI CountedGetProcAddress(HMODULE module, LPCSTR name)
+{
+    ++CallCounts()[kOnFolders][kOtherCalls];
+    return GetProcAddress(module, name);
 }
 
 }

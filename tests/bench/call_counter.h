@@ -1,9 +1,11 @@
 // Forced into tree_count's build of the walk and the tree methods: every file
 // call they make goes through a counting wrapper first, which tells the
 // object it acts on (a file or a folder) and the kind of call. Unlike a time,
-// a count does not move with the machine's load. A file call that the walk
-// comes to make and that is not here needs a line here and a wrapper in
-// call_counter.cpp.
+// a count does not move with the machine's load. The loader's calls with
+// which a walk asks once whether it runs under Wine count as other calls on
+// folders, beside the volume's query: what a walk pays once, its root pays.
+// A call that the walk comes to make and that is not here needs a line here
+// and a wrapper in call_counter.cpp.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +29,10 @@ NTSTATUS NTAPI CountedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, P
                                            FILE_INFORMATION_CLASS informationClass);
 NTSTATUS NTAPI CountedNtClose(HANDLE handle);
 DWORD WINAPI CountedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity, DWORD flags);
+NTSTATUS NTAPI CountedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS informationClass, PVOID buffer,
+                                    ULONG length, PULONG returned);
+HMODULE WINAPI CountedGetModuleHandleW(LPCWSTR name);
+FARPROC WINAPI CountedGetProcAddress(HMODULE module, LPCSTR name);
 }
 
 #define NtCreateFile CountedNtCreateFile
@@ -37,3 +43,6 @@ DWORD WINAPI CountedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD 
 #define NtSetInformationFile CountedNtSetInformationFile
 #define NtClose CountedNtClose
 #define GetFinalPathNameByHandleW CountedGetFinalPathNameByHandleW
+#define NtQueryObject CountedNtQueryObject
+#define GetModuleHandleW CountedGetModuleHandleW
+#define GetProcAddress CountedGetProcAddress

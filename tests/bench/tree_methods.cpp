@@ -106,8 +106,11 @@ bool RunFloor(const TreeMethod&, const std::wstring& root, const TreeList& list)
 // One row a method. The walk with a setting of its record (a check only one
 // platform needs, say) is one more row: {L"walk-name", RunWalk, SetUpThatWalk, false}.
 const TreeMethod kMethods[] = {
-    // The walk as Windows runs it.
-    {L"walk", RunWalk, NULL, false},
+    // The walk as Windows runs it: no file name checked, whatever the
+    // platform the bench runs on.
+    {L"walk", RunWalk, [](FolderWalk* walk) { walk->checkFileNames = false; }, false},
+    // The walk as Wine runs it: every plain file's name checked before it goes.
+    {L"walk-wine", RunWalk, [](FolderWalk* walk) { walk->checkFileNames = true; }, false},
     {L"paths", RunPathWalk, NULL, false},
     {L"floor", RunFloor, NULL, true},
 };
