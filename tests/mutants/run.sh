@@ -22,6 +22,8 @@ mutants=$root/tests/mutants
 work=${MUTANTS_WORK:-$root/out/mutants}
 copy=$work/source
 logs=$work/logs
+# As ./build: as many compilations at a time as the machine has cores.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 if [ $# -gt 0 ]; then
     patches=()
