@@ -94,23 +94,35 @@ run_tests() {
 
 started=$(date +%s)
 copy_source
-# Each distinct set of tests once (CTest's expressions take ten groups at most, so they are not joined).
-regexes=()
+# Each distinct set of tests once, joined into as few runs (each a fresh prefix)
+# as CTest's expressions allow: nine groups at most in one.
+batches=()
+seen=()
+groups=0
 for patch in "${patches[@]}"; do
     regex=$(tests_of "$patch")
     [ -n "$regex" ] || { echo "mutants: $(basename "$patch") has no '# tests:' line" >&2; exit 2; }
-    [[ " ${regexes[*]} " == *" $regex "* ]] || regexes+=("$regex")
+    for known in "${seen[@]}"; do [ "$known" = "$regex" ] && continue 2; done
+    seen+=("$regex")
+    count=$(tr -cd '(' <<<"$regex" | wc -c)
+    if [ ${#batches[@]} -eq 0 ] || [ $((groups + count)) -gt 9 ]; then
+        batches+=("$regex")
+        groups=$count
+    else
+        batches[-1]+="|$regex"
+        groups=$((groups + count))
+    fi
 done
 
 if ! build "$logs/unchanged-build.log"; then
     echo "mutants: the unchanged copy does not build (see $logs/unchanged-build.log)" >&2
     exit 2
 fi
-for index in "${!regexes[@]}"; do
+for index in "${!batches[@]}"; do
     log=$logs/unchanged-tests-$index.log
     : >"$log"
-    if ! run_tests "${regexes[$index]}" "$log"; then
-        echo "mutants: without any fault, ${regexes[$index]} does not pass (see $log)" >&2
+    if ! run_tests "${batches[$index]}" "$log"; then
+        echo "mutants: without any fault, ${batches[$index]} does not pass (see $log)" >&2
         exit 2
     fi
 done
