@@ -43,8 +43,12 @@ done
 tests_of() { sed -n 's/^# tests: //p' "$1" | head -1; }
 
 # The copy's own prefix tool; nothing of the working tree's prefix is touched.
+# Both prefixes: listing the tests starts the 32-bit one's server too.
 stop_prefix() {
-    if [ -x "$copy/out/windows/wine-prefix" ]; then "$copy/out/windows/wine-prefix" stop; fi
+    local tool
+    for tool in wine-prefix wine-prefix-32; do
+        if [ -x "$copy/out/windows/$tool" ]; then "$copy/out/windows/$tool" stop; fi
+    done
 }
 
 copy_source() {
