@@ -22,6 +22,8 @@ mutants=$root/tests/mutants
 work=${MUTANTS_WORK:-$root/out/mutants}
 copy=$work/source
 logs=$work/logs
+# As ./build: as many compilations at a time as the machine has cores.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 if [ $# -gt 0 ]; then
     patches=()
@@ -41,8 +43,12 @@ done
 tests_of() { sed -n 's/^# tests: //p' "$1" | head -1; }
 
 # The copy's own prefix tool; nothing of the working tree's prefix is touched.
+# Both prefixes: listing the tests starts the 32-bit one's server too.
 stop_prefix() {
-    if [ -x "$copy/out/windows/wine-prefix" ]; then "$copy/out/windows/wine-prefix" stop; fi
+    local tool
+    for tool in wine-prefix wine-prefix-32; do
+        if [ -x "$copy/out/windows/$tool" ]; then "$copy/out/windows/$tool" stop; fi
+    done
 }
 
 copy_source() {
@@ -92,23 +98,35 @@ run_tests() {
 
 started=$(date +%s)
 copy_source
-# Each distinct set of tests once (CTest's expressions take ten groups at most, so they are not joined).
-regexes=()
+# Each distinct set of tests once, joined into as few runs (each a fresh prefix)
+# as CTest's expressions allow: nine groups at most in one.
+batches=()
+seen=()
+groups=0
 for patch in "${patches[@]}"; do
     regex=$(tests_of "$patch")
     [ -n "$regex" ] || { echo "mutants: $(basename "$patch") has no '# tests:' line" >&2; exit 2; }
-    [[ " ${regexes[*]} " == *" $regex "* ]] || regexes+=("$regex")
+    for known in "${seen[@]}"; do [ "$known" = "$regex" ] && continue 2; done
+    seen+=("$regex")
+    count=$(tr -cd '(' <<<"$regex" | wc -c)
+    if [ ${#batches[@]} -eq 0 ] || [ $((groups + count)) -gt 9 ]; then
+        batches+=("$regex")
+        groups=$count
+    else
+        batches[-1]+="|$regex"
+        groups=$((groups + count))
+    fi
 done
 
 if ! build "$logs/unchanged-build.log"; then
     echo "mutants: the unchanged copy does not build (see $logs/unchanged-build.log)" >&2
     exit 2
 fi
-for index in "${!regexes[@]}"; do
+for index in "${!batches[@]}"; do
     log=$logs/unchanged-tests-$index.log
     : >"$log"
-    if ! run_tests "${regexes[$index]}" "$log"; then
-        echo "mutants: without any fault, ${regexes[$index]} does not pass (see $log)" >&2
+    if ! run_tests "${batches[$index]}" "$log"; then
+        echo "mutants: without any fault, ${batches[$index]} does not pass (see $log)" >&2
         exit 2
     fi
 done
