@@ -22,10 +22,10 @@ static bool IsOption(const Utf16Unit* text, const Utf16Unit* lowerCase)
     return *text == 0 || *text == ' ';
 }
 
-SetupLine ReadSetupLine(const Utf16Unit* line)
+// Past one word of the line, as NSIS reads it: up to the next blank, or in
+// double quotes up to and past the closing one.
+static const Utf16Unit* SkipWord(const Utf16Unit* at)
 {
-    SetupLine read;
-    const Utf16Unit* at = line;
     Utf16Unit end = ' ';
     if (*at == '"') {
         end = '"';
@@ -35,6 +35,14 @@ SetupLine ReadSetupLine(const Utf16Unit* line)
         ++at;
     if (*at == '"')
         ++at;
+    return at;
+}
+
+SetupLine ReadSetupLine(const Utf16Unit* line)
+{
+    SetupLine read;
+    // The program's own name first.
+    const Utf16Unit* at = SkipWord(line);
     while (*at != 0) {
         while (*at == ' ')
             ++at;
@@ -50,15 +58,7 @@ SetupLine ReadSetupLine(const Utf16Unit* line)
         }
         if (IsOption(at, kAllowDowngrade))
             read.allowDowngrade = true;
-        end = ' ';
-        if (*at == '"') {
-            end = '"';
-            ++at;
-        }
-        while (*at != 0 && *at != end)
-            ++at;
-        if (*at == '"')
-            ++at;
+        at = SkipWord(at);
     }
     return read;
 }
