@@ -172,11 +172,6 @@ static JOBOBJECT_BASIC_ACCOUNTING_INFORMATION JobAccounting(const StartedProgram
     return info;
 }
 
-DWORD JobProcessesTotal(const StartedProgram& program)
-{
-    return JobAccounting(program).TotalProcesses;
-}
-
 DWORD JobProcessesActive(const StartedProgram& program)
 {
     return JobAccounting(program).ActiveProcesses;
@@ -231,6 +226,35 @@ static BOOL CALLBACK MatchBox(HWND window, LPARAM param)
         return FALSE;
     }
     return TRUE;
+}
+
+struct WindowSearch {
+    std::vector<DWORD> processIds;
+    std::vector<std::wstring>* seen;
+};
+
+static BOOL CALLBACK NoteVisibleWindow(HWND window, LPARAM param)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    for (DWORD id : search->processIds) {
+        if (id == owner && IsWindowVisible(window)) {
+            wchar_t className[64] = {}, title[256] = {};
+            GetClassNameW(window, className, 64);
+            GetWindowTextW(window, title, 256);
+            search->seen->push_back(std::wstring(className) + L" \"" + title + L"\"");
+        }
+    }
+    return TRUE;
+}
+
+std::vector<std::wstring> VisibleWindowsOf(const StartedProgram& program)
+{
+    std::vector<std::wstring> seen;
+    WindowSearch search = {JobProcessIds(program), &seen};
+    EnumWindows(NoteVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return seen;
 }
 
 std::vector<DWORD> JobProcessIds(const StartedProgram& program)

@@ -73,8 +73,10 @@ StartedProgram StartProgram(const std::wstring& application, const std::wstring&
 DWORD WaitForExit(const StartedProgram& program, DWORD timeoutMs);
 // The program and everything it started, by process id.
 std::vector<DWORD> JobProcessIds(const StartedProgram& program);
-// How many processes ever ran in the job, and how many still run.
-DWORD JobProcessesTotal(const StartedProgram& program);
+// The visible windows of the program and everything it started, now, each as
+// its class and "title".
+std::vector<std::wstring> VisibleWindowsOf(const StartedProgram& program);
+// How many processes of the job still run.
 DWORD JobProcessesActive(const StartedProgram& program);
 // Waits until no process of the job runs any more; false on timeout.
 bool WaitForJobToEmpty(const StartedProgram& program, DWORD timeoutMs);

@@ -260,29 +260,6 @@ DWORD KilobytesBelow(const std::wstring& folder)
     return kilobytes;
 }
 
-namespace {
-
-struct WindowSearch {
-    std::vector<DWORD> processIds;
-    bool found;
-};
-
-BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM param)
-{
-    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    for (DWORD id : search->processIds) {
-        if (id == owner && IsWindowVisible(window)) {
-            search->found = true;
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
-}  // namespace
-
 DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& line, bool* showedWindow)
 {
     *showedWindow = false;
@@ -292,9 +269,7 @@ DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& li
         return STILL_ACTIVE;
     for (DWORD waited = 0; WaitForSingleObject(program.process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000;
          waited += 10) {
-        WindowSearch search = {JobProcessIds(program), false};
-        EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
-        *showedWindow = *showedWindow || search.found;
+        *showedWindow = *showedWindow || !VisibleWindowsOf(program).empty();
     }
     DWORD code = WaitForExit(program, 0);
     EXPECT_TRUE(WaitForJobToEmpty(program, 20000));

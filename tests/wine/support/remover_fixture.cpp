@@ -8,35 +8,13 @@ const size_t kMostBoxes = 5;
 const DWORD kBoxTimeoutMs = 60000;
 const DWORD kEndTimeoutMs = 20000;
 
-struct WindowSearch {
-    std::vector<DWORD> processIds;
-    std::vector<std::wstring>* seen;
-};
-
-BOOL CALLBACK NoteVisibleWindow(HWND window, LPARAM param)
-{
-    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    for (DWORD id : search->processIds) {
-        if (id == owner && IsWindowVisible(window)) {
-            wchar_t className[64] = {}, title[256] = {};
-            GetClassNameW(window, className, 64);
-            GetWindowTextW(window, title, 256);
-            search->seen->push_back(std::wstring(className) + L" \"" + title + L"\"");
-        }
-    }
-    return TRUE;
-}
-
 // Looked at every 10 ms, even after the program ended (a process it started
 // may still show one), until the first sighting.
 std::vector<std::wstring> WatchForWindows(const StartedProgram& program, DWORD watchMs)
 {
     std::vector<std::wstring> seen;
     for (DWORD waited = 0; waited < watchMs && seen.empty(); waited += 10) {
-        WindowSearch search = {JobProcessIds(program), &seen};
-        EnumWindows(NoteVisibleWindow, reinterpret_cast<LPARAM>(&search));
+        seen = VisibleWindowsOf(program);
         Sleep(10);
     }
     return seen;
