@@ -45,9 +45,27 @@ bool ExchangeOnTheHost(int n)
 {
     std::wstring request = Area() + L"\\request";
     DeleteFileW((CasePath(n) + L"\\exchanged").c_str());
-    if (PathExists(CasePath(n) + L"\\exchanged") || !WriteTextFile(request + L".partial", std::to_string(n))
-        || !MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (PathExists(CasePath(n) + L"\\exchanged")) {
+        ADD_FAILURE() << "the last exchange's mark could not be taken away";
         return false;
+    }
+    // The host reads and removes the last request while this one is written:
+    // a write or rename that meets it then is tried again, and a lasting
+    // failure is told with its error.
+    bool asked = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 100 && !asked; ++attempt) {
+        asked = WriteTextFile(request + L".partial", std::to_string(n))
+            && MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!asked) {
+            error = GetLastError();
+            Sleep(20);
+        }
+    }
+    if (!asked) {
+        ADD_FAILURE() << "the request could not be written: error " << error;
+        return false;
+    }
     // Measured on the clock, not counted in sleeps: a loaded machine stretches
     // every sleep and every look at the folder, and the host may answer late.
     const ULONGLONG deadline = GetTickCount64() + 60000;
