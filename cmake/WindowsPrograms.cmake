@@ -18,12 +18,24 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
 # each, which would pad the small programs' read-only data by a file block.
 # -Oz and no frame pointer: nothing unwinds or walks the stack (no SEH, no
 # exceptions), and each function saves a few bytes of prologue.
+# The stack probe: a frame over a page (every path field is 64 KB) must touch
+# each page in turn, or it steps past the guard page Windows grows the stack
+# by. -fstack-clash-protection writes that loop into the function itself.
+# ___chkstk_ms would do the same, but with it GCC stores every outgoing
+# argument with a mov instead of a push, a seventh of the code.
+# The stack kept at the 4 bytes that Windows' own x86 convention keeps, not
+# GCC's 16: no adjustment around every call (a field that wants 8 bytes
+# aligns its own frame).
+# A function called once stays a function of its own: folded into a caller
+# whose frame holds 64 KB fields, its every access to a local takes a 32-bit
+# offset. A switch stays a switch, not a table in the read-only data.
 set(WINDOWS_PROGRAM_COMPILE_OPTIONS
-    -Oz -fomit-frame-pointer -malign-data=abi -ffreestanding -fno-exceptions -fno-rtti
+    -Oz -fomit-frame-pointer -malign-data=abi -mpreferred-stack-boundary=2 -mno-stack-arg-probe -fstack-clash-protection
+    -fno-inline-functions-called-once -fno-tree-switch-conversion -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
-# The programs themselves are optimised whole at the link: a function called
-# from one place is folded in, one used within the program passes its
-# arguments in registers. Only for the programs, whose link is their own.
+# The programs themselves are optimised whole at the link: a function used
+# within the program passes its arguments in registers, and what nothing
+# calls goes. Only for the programs, whose link is their own.
 set(WINDOWS_PROGRAM_WHOLE_OPTIONS -flto)
 
 # The text operations again, built the way the programs are (each program's
@@ -76,9 +88,7 @@ set(WINDOWS_PROGRAM_LINK_OPTIONS
     -nostdlib -nostartfiles -Wl,-e,_WinMainCRTStartup@0 -Wl,--subsystem,windows:6.1
     -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware -Wl,--no-seh -Wl,--no-insert-timestamp
     -Wl,--gc-sections -s)
-# The stack probe that large frames call, named before the link: ld 2.40
-# crashes when the whole-program step is the first to ask libgcc for it.
-list(APPEND WINDOWS_PROGRAM_LINK_OPTIONS ${WINDOWS_PROGRAM_WHOLE_OPTIONS} -Wl,-u,___chkstk_ms)
+list(APPEND WINDOWS_PROGRAM_LINK_OPTIONS ${WINDOWS_PROGRAM_WHOLE_OPTIONS})
 
 # windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico MANIFEST x.manifest
 #                 DESCRIPTION text)

@@ -14,9 +14,9 @@
 // Windows' own folders, refused with everything below them: the Windows
 // folder and both Start Menus (whose Programs folders the shortcut scan
 // looks into, never the walk).
-static const int kWindowsOwnShellFolders[] = {CSIDL_WINDOWS, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU};
+static const BYTE kWindowsOwnShellFolders[] = {CSIDL_WINDOWS, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU};
 // Folders whose "Microsoft" subfolder is Windows' own, refused the same way.
-static const int kMicrosoftFolderParents[] = {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA};
+static const BYTE kMicrosoftFolderParents[] = {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA};
 static const WCHAR kMicrosoftFolder[] = L"\\Microsoft";
 // All of them: the two Windows folder calls, the shell's three, the four "Microsoft" folders.
 const int kMostWindowsOwnFolders = 2 + sizeof kWindowsOwnShellFolders / sizeof kWindowsOwnShellFolders[0]
@@ -26,7 +26,8 @@ const int kMostWindowsOwnFolders = 2 + sizeof kWindowsOwnShellFolders / sizeof k
 // with every folder above them. The x86 and the native Program Files: a
 // 32-bit program is told the x86 ones here. The known-folder manager names
 // these too, where it is there; this list stands alone where it is not.
-static const int kShellFolders[] = {
+// Each number fits a byte, and a table of bytes is a quarter of one of ints.
+static const BYTE kShellFolders[] = {
     CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86,
     CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86,
     CSIDL_COMMON_APPDATA, CSIDL_PROFILE, CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_MYMUSIC,

@@ -3,11 +3,11 @@
 #                     [MANIFEST-TEXT ...]
 # What a shipped program must be: at most MAX-BYTES, a PE32 GUI program for
 # Windows 6.1 and later with no time stamp, ASLR, DEP, no SEH and
-# terminal-server aware, that imports exactly these system DLLs, carries icon
-# group 110 (language 1033) that lists exactly these images, each a palette
-# PNG of that size and depth, and no other icon group, a version resource
-# with these strings, and a manifest asking for this execution level on
-# Windows 7 to 11.
+# terminal-server aware, whose stack goes down a page at a time, that
+# imports exactly these system DLLs, carries icon group 110 (language 1033)
+# that lists exactly these images, each a palette PNG of that size and
+# depth, and no other icon group, a version resource with these strings, and
+# a manifest asking for this execution level on Windows 7 to 11.
 set -euo pipefail
 exe=$1 version=$2 description=$3 dlls=$4 level=$5 images=$6 max_bytes=$7
 shift 7
@@ -30,6 +30,9 @@ grep -Eq '^MinorSubsystemVersion[[:space:]]+1$' <<<"$headers" || fail "subsystem
 for flag in DYNAMIC_BASE NX_COMPAT NO_SEH TERMINAL_SERVICE_AWARE; do
     grep -Eq "^[[:space:]]+$flag\$" <<<"$headers" || fail "lacks $flag"
 done
+
+i686-w64-mingw32-objdump -d "$exe" >"$work/code.txt" || fail "cannot be disassembled"
+python3 "$here/stack-probes.py" <"$work/code.txt" || fail "moves its stack past the guard page"
 
 wrestool -x --raw --type=16 "$exe" >"$work/version.bin" || fail "no version resource"
 [ -s "$work/version.bin" ] || fail "no version resource"

@@ -550,7 +550,7 @@ def summarize(starts):
                      round(high, 4), word])
 
     print("\nSizes")
-    caps = {"starter.exe": 7680, "remover.exe": 23552}
+    caps = {"starter.exe": 7680, "remover.exe": 22016}
     for name in ("starter.exe", "remover.exe", "empty_gui.exe"):
         size = os.path.getsize(os.path.join(bin_dir, name))
         cap = caps.get(name)
