@@ -303,8 +303,11 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
     start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     start.lpFile = link.c_str();
     start.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&start))
+    if (!ShellExecuteExW(&start)) {
+        ADD_FAILURE() << "the shell did not start the shortcut: error " << GetLastError() << ", result "
+                      << reinterpret_cast<INT_PTR>(start.hInstApp);
         return false;
+    }
     bool written = false;
     for (DWORD waited = 0; waited < 20000 && !written; waited += 20) {
         Sleep(20);
@@ -312,6 +315,10 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
     }
     std::string bytes;
     if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
+        if (written)
+            ADD_FAILURE() << "the started program's record does not read: \"" << bytes << "\"";
+        else
+            ADD_FAILURE() << "no record from the started program in 20 s";
         // A starter that could not start its command waits on its box: closed
         // here, so that nothing of the failed start outlives the test. Only the
         // boxes of the shortcut's own starter: other tests' starters run meanwhile.
