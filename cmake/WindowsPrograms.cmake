@@ -22,7 +22,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
 # each page in turn, or it steps past the guard page Windows grows the stack
 # by. -fstack-clash-protection writes that loop into the function itself.
 # ___chkstk_ms would do the same, but with it GCC stores every outgoing
-# argument with a mov instead of a push, a seventh of the code.
+# argument with a mov instead of a push: 1 KB more of the remover's code.
 # The stack kept at the 4 bytes that Windows' own x86 convention keeps, not
 # GCC's 16: no adjustment around every call (a field that wants 8 bytes
 # aligns its own frame).

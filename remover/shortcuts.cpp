@@ -16,7 +16,7 @@ static const GUID kPersistFileInterface = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 
 // Where installers put shortcuts; the first two, the Programs folders, have
 // their emptied subfolders removed.
 static const BYTE kShortcutFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
-                                       CSIDL_COMMON_DESKTOPDIRECTORY};
+                                        CSIDL_COMMON_DESKTOPDIRECTORY};
 
 static const WCHAR kShortcutExtension[] = L".LNK";
 
