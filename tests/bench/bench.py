@@ -551,10 +551,17 @@ def summarize(starts):
 
     print("\nSizes")
     caps = {"starter.exe": 7680, "remover.exe": 22016}
+    # The smaller size the remover is meant to come down to; the cap holds it where it is.
+    goals = {"remover.exe": 20480}
     for name in ("starter.exe", "remover.exe", "empty_gui.exe"):
         size = os.path.getsize(os.path.join(bin_dir, name))
         cap = caps.get(name)
         note = f"  cap {cap}: {'within' if size <= cap else 'OVER'}" if cap else ""
+        goal = goals.get(name)
+        if goal:
+            word = "met" if size <= goal else "not met"
+            note += f"; goal {goal}: {word}"
+            rows.append(["goal", f"{name} <= {goal}", "", "", size, "", "", word])
         print(f"  {name:28} {size:>8} bytes{note}")
         rows.append(["size", name, "", "", size, "", cap or "", ""])
     for name in ("starter.exe", "remover.exe"):
