@@ -33,25 +33,6 @@ std::wstring ProfileName()
     return profile.substr(profile.find_last_of(L'\\') + 1);
 }
 
-// This process's environment with the named variables taken out and entries added.
-std::wstring EnvironmentWithout(const std::vector<std::wstring>& names, const std::vector<std::wstring>& added)
-{
-    std::wstring block;
-    wchar_t* strings = GetEnvironmentStringsW();
-    for (const wchar_t* entry = strings; *entry != 0; entry += wcslen(entry) + 1) {
-        bool dropped = false;
-        for (const std::wstring& name : names)
-            dropped = dropped || (_wcsnicmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == L'=');
-        if (!dropped)
-            block.append(entry).push_back(0);
-    }
-    FreeEnvironmentStringsW(strings);
-    for (const std::wstring& entry : added)
-        block.append(entry).push_back(0);
-    block.push_back(0);
-    return block;
-}
-
 // A known folder's path, not made where it is missing; empty when the system names none.
 std::wstring KnownFolder(REFKNOWNFOLDERID id)
 {

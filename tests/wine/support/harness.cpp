@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include "probe_record.h"
-
 #include <cwchar>
 
 std::wstring ProgramPath(const wchar_t* fileName)
@@ -118,19 +116,27 @@ bool IsLink(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries)
+std::wstring EnvironmentWithout(const std::vector<std::wstring>& names, const std::vector<std::wstring>& added)
 {
     std::wstring block;
     wchar_t* strings = GetEnvironmentStringsW();
     for (const wchar_t* entry = strings; *entry != 0; entry += wcslen(entry) + 1) {
-        if (!IsClasspathEntry(entry))
+        bool dropped = false;
+        for (const std::wstring& name : names)
+            dropped = dropped || (_wcsnicmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == L'=');
+        if (!dropped)
             block.append(entry).push_back(0);
     }
     FreeEnvironmentStringsW(strings);
-    for (const std::wstring& entry : entries)
+    for (const std::wstring& entry : added)
         block.append(entry).push_back(0);
     block.push_back(0);
     return block;
+}
+
+std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries)
+{
+    return EnvironmentWithout({L"classpath"}, entries);
 }
 
 StartedProgram StartProgram(const std::wstring& application, const std::wstring& commandLine,

@@ -48,8 +48,11 @@ std::wstring MakeDeepChain(const std::wstring& folder, size_t units);
 // folders; tests that aim the remover at a system folder check this first.
 bool IsLink(const std::wstring& path);
 
-// The current environment with every "classpath" (in any spelling) taken
+// The current environment with the named variables (in any spelling) taken
 // out and the given "NAME=value" entries added, as a block for CreateProcessW.
+std::wstring EnvironmentWithout(const std::vector<std::wstring>& names, const std::vector<std::wstring>& added);
+
+// The same without every "classpath", so that none of the host's reaches a start.
 std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries);
 
 // A process started with an exact command line inside a job of its own, so
