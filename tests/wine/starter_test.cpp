@@ -194,10 +194,14 @@ TEST_F(Starter, CommandStartsInTheStartersFolderWithoutStartupFlags)
 
 TEST_F(Starter, DoesNotWaitForTheCommand)
 {
-    HANDLE hold = CreateEventW(NULL, TRUE, FALSE, L"QuorvaneProbeHold");
+    // A name of this test's own: the same test in the other code page runs in the same
+    // prefix at the same time, and its event, once set, would let this probe go too.
+    std::wstring holdName = L"QuorvaneProbeHold" + std::to_wstring(GetCurrentProcessId());
+    HANDLE hold = CreateEventW(NULL, TRUE, FALSE, holdName.c_str());
     ASSERT_NE(hold, HANDLE(NULL));
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the event is not this test's own";
     StartedProgram starter =
-        StartWith(starter_, L"\"" + starter_ + L"\" a~" + probe_, {L"QUORVANE_PROBE_HOLD=QuorvaneProbeHold"});
+        StartWith(starter_, L"\"" + starter_ + L"\" a~" + probe_, {L"QUORVANE_PROBE_HOLD=" + holdName});
     ASSERT_TRUE(starter.started);
     // The probe cannot end before the event is set: a starter that waited for it would not end either.
     EXPECT_EQ(WaitForExit(starter, kTimeout), 0u);
