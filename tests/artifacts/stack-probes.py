@@ -20,6 +20,10 @@ instruction = re.compile(r"^\s*([0-9a-f]+):\s+(?:[0-9a-f]{2} )+\s*(\S+)\s*(.*)$"
 
 def faults(lines):
     decoded = [m.groups() for m in map(instruction.match, lines) if m]
+    if not decoded:
+        # Output it cannot read would otherwise pass as a program that never moves its stack.
+        yield "no instruction read: not objdump -d output"
+        return
     for i, (address, mnemonic, operands) in enumerate(decoded):
         operands = operands.split("#")[0].strip()
         if not operands.endswith(",%esp") or mnemonic not in ("sub", "add", "lea"):
