@@ -81,14 +81,18 @@ def smallest_flat(tree):
     return tree.flat and tree.files == min(t.files for t in trees if t.flat)
 
 
+def name_checked_trees(tree):
+    """Where the walk as Wine runs it runs, and so where its goal is judged."""
+    return (tree.kind == "wide" and tree.files == 10000) or tree.kind == "deep"
+
+
 # One row a method. A walk with a setting of its record (the check only Wine
 # needs, say) is one row here and one in tree_methods.cpp; its goals are rows of GOALS.
 METHOD_ROWS = [
     Method("walk", "the walk (as Windows runs it)", lambda t: True, counted=True, whole=True),
     # With the check of every plain file's name that only Wine needs; its goal
     # is on 10,000 files and the chains.
-    Method("walk-wine", "the walk (as Wine runs it)", lambda t: (t.kind == "wide" and t.files == 10000)
-           or t.kind == "deep", counted=True, whole=True),
+    Method("walk-wine", "the walk (as Wine runs it)", name_checked_trees, counted=True, whole=True),
     Method("paths", "path walk (replaced)", lambda t: True),
     Method("floor", "floor (same calls, listed)", lambda t: t.flat or full, counted=True, whole=True),
     Method("rm", "rm -rf (host)", lambda t: True, alone=True),
@@ -131,8 +135,7 @@ GOALS = [
     Goal("the walk / path walk, flat trees", "walk", "paths", lambda t: t.flat, 1.10),
     Goal("the walk / path walk, chain of 500", "walk", "paths", lambda t: t.kind == "deep" and t.files == 500, 0.75),
     Goal("the walk / floor, flat trees", "walk", "floor", lambda t: t.flat, 1.15),
-    Goal("as Wine / as Windows runs it", "walk-wine", "walk",
-         lambda t: (t.kind == "wide" and t.files == 10000) or t.kind == "deep", 2.2),
+    Goal("as Wine / as Windows runs it", "walk-wine", "walk", name_checked_trees, 2.2),
 ]
 # Ratios shown beside the goals: against the host's limit, against cmd.
 SHOWN = [("walk-wine", "paths"), ("walk", "rm"), ("floor", "rm"), ("walk", "cmd")]
