@@ -4,8 +4,11 @@
 Makes CASES fixtures below FOLDER and runs COMMAND, doing meanwhile on the
 host the exchange that only the host can make. Case N: FOLDER/N/parent/Quorvane
 is a link to FOLDER/N/outside (files that must stay, some of the plain
-folder's names among them), FOLDER/N/parent/plain a plain folder. When FOLDER/request names a case N, the two trade places in one
-atomic rename (renameat2 with RENAME_EXCHANGE), and FOLDER/N/exchanged says so.
+folder's names among them), FOLDER/N/parent/plain a plain folder. When FOLDER/request reads
+"N K", asking for case N's K-th exchange, the two trade places in one atomic rename (renameat2
+with RENAME_EXCHANGE), and FOLDER/N/exchanged then reads K. A request for an exchange already
+made (the same request written again) changes nothing, so that no folder is traded back by a
+repeated request; one that skips a number is refused.
 """
 import ctypes
 import os
@@ -37,18 +40,27 @@ def make_case(root):
 def exchange_on_request(folder, stop):
     libc = ctypes.CDLL("libc.so.6", use_errno=True)
     request = os.path.join(folder, "request")
+    made = {}
     while not stop.is_set():
         if os.path.exists(request):
             with open(request) as file:
-                case = file.read().strip()
+                case, number = file.read().split()
             os.remove(request)
-            parent = os.path.join(folder, case, "parent")
-            first = os.path.join(parent, "Quorvane").encode()
-            second = os.path.join(parent, "plain").encode()
-            if libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
-                open(os.path.join(folder, case, "exchanged"), "w").close()
-            else:
-                print("renameat2: errno %d" % ctypes.get_errno(), file=sys.stderr)
+            number = int(number)
+            if number == made.get(case, 0) + 1:
+                parent = os.path.join(folder, case, "parent")
+                first = os.path.join(parent, "Quorvane").encode()
+                second = os.path.join(parent, "plain").encode()
+                if libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
+                    made[case] = number
+                else:
+                    print("renameat2: errno %d" % ctypes.get_errno(), file=sys.stderr)
+            elif number > made.get(case, 0):
+                print(f"case {case}: exchange {number} asked after {made.get(case, 0)}", file=sys.stderr)
+            mark = os.path.join(folder, case, "exchanged")
+            with open(mark + ".partial", "w") as file:
+                file.write(str(made.get(case, 0)))
+            os.replace(mark + ".partial", mark)
         time.sleep(0.002)
 
 
