@@ -1,7 +1,8 @@
 // Whether a path is a folder's path, one "\" and a counted name compared
 // through a fold: agrees with a model on whole strings, reads the name only as
 // far as it is counted (a buffer without a terminator), and with the identity
-// fold is the plain comparison. The input builds the path from the folder and
+// fold is the plain comparison; and the listing's dot names and the device
+// namespace's path prefixes. The input builds the path from the folder and
 // the name as often as not, so that the answer is not always no.
 #include <memory>
 #include <string>
@@ -74,5 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(matches == Model(entry, folder, name, fold));
     FUZZ_CHECK(IsPathOfEntry(entry.c_str(), folder.c_str(), counted.get(), name.size())
                == Model(entry, folder, name, SameUnit));
+
+    // The listing's own names, counted; the device namespace's two prefixes.
+    FUZZ_CHECK(IsDotName(counted.get(), name.size()) == (name == u"." || name == u".."));
+    bool device = entry.size() >= 4 && (entry[2] == u'?' || entry[2] == u'.');
+    for (size_t i : {0, 1, 3})
+        device = device && (entry[i] == u'\\' || entry[i] == u'/');
+    FUZZ_CHECK(IsDevicePath(entry.c_str()) == device);
     return 0;
 }

@@ -3,7 +3,8 @@
 // text into escapes, inserts and plain units; what is left holds no insert at
 // all (no literal %1 is ever shown). The program name a reason's %1 is filled
 // with agrees with a model of the process start's rule, in a field of a size
-// the input picks.
+// the input picks, and so are a command's test for a program and an error's
+// number in decimal.
 #include <string>
 #include <vector>
 
@@ -106,5 +107,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(fits == (name.size() < capacity));
     if (capacity > 0)
         FUZZ_CHECK(std::u16string(field.get()) == (fits ? name : u""));
+
+    // A command names a program when it holds more than blanks and controls.
+    std::u16string c = command.Text();
+    bool names = false;
+    for (char16_t unit : c)
+        names = names || unit > 0x20;
+    FUZZ_CHECK(NamesAProgram(command.units.get()) == names);
+
+    // An error's number in decimal after what the field holds, as "Error N"
+    // is written: the number from the command's first two units.
+    if (!fits)
+        return 0;
+    unsigned long number = 0;
+    for (size_t i = 0; i < 2 && i < c.size(); ++i)
+        number = number << 16 | c[i];
+    std::string digits = std::to_string(number);
+    std::u16string withNumber = name + std::u16string(digits.begin(), digits.end());
+    bool appended = AppendNumber(field.get(), capacity, number);
+    FUZZ_CHECK(field[capacity] == 0x7B7B);
+    FUZZ_CHECK(appended == (withNumber.size() < capacity));
+    FUZZ_CHECK(std::u16string(field.get()) == (appended ? withNumber : name));
     return 0;
 }
