@@ -29,30 +29,29 @@ static bool IsAllowDowngrade(const std::u16string& word)
     return true;
 }
 
-// The words of the line as NSIS cuts them: up to a blank, or from a quote to
-// past the next one; blanks between them skipped.
+// Past the word at "at", as NSIS cuts words: up to a blank, or from a quote
+// to past the next one.
+static size_t PastWord(const std::u16string& line, size_t at)
+{
+    bool quoted = at < line.size() && line[at] == u'"';
+    size_t end = line.find(quoted ? u'"' : u' ', quoted ? at + 1 : at);
+    return end == std::u16string::npos ? line.size() : quoted ? end + 1 : end;
+}
+
+// The program's name, then the options, blanks between them skipped.
 static ModelLine ReadModel(const std::u16string& line)
 {
     ModelLine read;
-    size_t at = 0;
-    for (bool program = true; at < line.size() || program; program = false) {
-        while (!program && at < line.size() && line[at] == u' ')
-            ++at;
-        if (!program && line.compare(at, 3, u"/D=") == 0) {
+    for (size_t at = PastWord(line, 0); at < line.size(); at = PastWord(line, at)) {
+        at = line.find_first_not_of(u' ', at);
+        if (at == std::u16string::npos)
+            break;
+        if (line.compare(at, 3, u"/D=") == 0 || line.compare(at, 4, u"\"/D=") == 0) {
             read.folderGiven = true;
-            read.folderAt = at + 3;
+            read.folderAt = line[at] == u'"' ? at : at + 3;
             return read;
         }
-        if (!program && line.compare(at, 4, u"\"/D=") == 0) {
-            read.folderGiven = true;
-            read.folderAt = at;
-            return read;
-        }
-        if (!program && IsAllowDowngrade(line.substr(at, 16)))
-            read.allowDowngrade = true;
-        bool quoted = at < line.size() && line[at] == u'"';
-        size_t end = line.find(quoted ? u'"' : u' ', at + (quoted ? 1 : 0));
-        at = end == std::u16string::npos ? line.size() : end + (quoted ? 1 : 0);
+        read.allowDowngrade = read.allowDowngrade || IsAllowDowngrade(line.substr(at, 16));
     }
     return read;
 }
