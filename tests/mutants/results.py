@@ -22,13 +22,14 @@ PREFIX_START = re.compile(r'^wine(32)?\.prefix\.start$')
 
 
 def endings(log):
-    """How CTest says each test ended: 'Passed', 'Failed', 'Timeout', 'Exception: ...', 'Not Run'."""
+    """How CTest says each test ended: 'Passed', 'Failed', 'Timeout', 'Exception' or 'Not Run'
+    (what may follow, such as the kind of exception or a required expression not found, aside)."""
     ended = {}
-    line = re.compile(r'^\s*\d+/\d+ Test +#\d+: (\S+) \.*\s*(?:\*\*\*)?(Passed|Failed|Timeout|Exception[^\d]*?|Not Run)\s+[\d.]+ sec')
+    line = re.compile(r'^\s*\d+/\d+ Test +#\d+: (\S+) \.*\s*(?:\*\*\*)?(Passed|Failed|Timeout|Exception|Not Run)\b')
     for text in log.splitlines():
         match = line.match(text)
         if match:
-            ended[match.group(1)] = match.group(2).strip()
+            ended[match.group(1)] = match.group(2)
     return ended
 
 
