@@ -133,15 +133,20 @@ ReasonInserts FindReasonInserts(const Utf16Unit* reason)
 void RemoveReasonInserts(Utf16Unit* reason)
 {
     size_t to = 0;
+    size_t pastLonePercent = 0;  // where the unit after the last lone "%" kept goes; 0 before any
     for (size_t from = 0; reason[from] != 0;) {
         if (reason[from] == UTF16('%') && reason[from + 1] == UTF16('%')) {
             reason[to++] = reason[from++];
             reason[to++] = reason[from++];
         } else if (IsInsert(reason + from)) {
             from += InsertLength(reason + from);
-            if (to > 0 && reason[to - 1] == UTF16(' '))
+            // A blank after a lone "%" stays: without it the two would make
+            // an insert of what follows ("% %1!s!2" is not "%2").
+            if (to > 0 && reason[to - 1] == UTF16(' ') && !(pastLonePercent > 0 && to - 1 == pastLonePercent))
                 --to;
         } else {
+            if (reason[from] == UTF16('%'))
+                pastLonePercent = to + 1;
             reason[to++] = reason[from++];
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct FuzzText {
     std::unique_ptr<char16_t[]> units;
@@ -35,6 +36,18 @@ inline FuzzText MakeText(const uint8_t* data, size_t size)
 inline FuzzText MakeTextAfter(const FuzzText& before, const uint8_t* data, size_t size)
 {
     return before.bytesUsed < size ? MakeText(data + before.bytesUsed, size - before.bytesUsed) : MakeText(data, 0);
+}
+
+// count texts one after another in the same input (empty ones once it runs out).
+inline std::vector<FuzzText> MakeTexts(const uint8_t* data, size_t size, size_t count)
+{
+    std::vector<FuzzText> texts;
+    size_t used = 0;
+    for (size_t i = 0; i < count; ++i) {
+        texts.push_back(used < size ? MakeText(data + used, size - used) : MakeText(data, 0));
+        used += texts.back().bytesUsed;
+    }
+    return texts;
 }
 
 // A field of exactly capacity units, filled with a marker.

@@ -7,15 +7,20 @@
 # For each patch, in a copy of the source tree: the patch is applied, the
 # windows preset is built, the named tests run in a Wine prefix made afresh
 # (a fault may have damaged the last one), and the patch is reported "caught"
-# when any of them fails, "survived" when all pass. Before the first patch the
-# same tests run on the unchanged copy and must pass, so that a test failing
-# anyway is never taken for a catch.
+# when one of the named tests itself fails (its own check, as CTest's results
+# give it: not a fixture it needs, not a timeout or a crash, not a build that
+# failed), "survived" when all pass. Before the first patch the same tests run
+# on the unchanged copy and must pass, so that a test failing anyway is never
+# taken for a catch. Between patches the copy is put back as it was committed,
+# untracked files removed, and checked to be so.
 #
 # Exit code 0 when every patch was caught; 1 when one survived or could not be
 # applied or built; 2 when the unchanged copy already fails.
 # The working tree is never changed. The copy (the working tree's files as
 # they are, committed or not) lives in $MUTANTS_WORK, out/mutants by default,
 # with its build tree and prefix; logs are in $MUTANTS_WORK/logs.
+# MUTANTS_CMAKE and MUTANTS_CTEST stand in for cmake and ctest (the runner's
+# own test gives stand-ins that never start Wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mutants=$root/tests/mutants
@@ -24,6 +29,8 @@ copy=$work/source
 logs=$work/logs
 # As ./build: as many compilations at a time as the machine has cores.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake=${MUTANTS_CMAKE:-cmake}
+ctest=${MUTANTS_CTEST:-ctest}
 
 if [ $# -gt 0 ]; then
     patches=()
@@ -66,34 +73,41 @@ copy_source() {
     git -C "$copy" -c user.name=mutants -c user.email=mutants@localhost commit -qm "unchanged"
 }
 
+# Puts the copy back as it was committed: changed files restored, files and
+# folders a patch or its build left removed (the build tree stays: the copy's
+# .gitignore names out/). Stops the run if anything is left.
+reset_copy() {
+    git -C "$copy" reset -q --hard
+    git -C "$copy" clean -q -fd
+    if [ -n "$(git -C "$copy" status --porcelain)" ]; then
+        echo "mutants: the copy could not be put back as it was:" >&2
+        git -C "$copy" status --short >&2
+        exit 2
+    fi
+}
+
 build() {
     (
         cd "$copy"
-        [ -f out/windows/Makefile ] || cmake --preset windows
-        cmake --build --preset windows
+        [ -f out/windows/Makefile ] || "$cmake" --preset windows
+        "$cmake" --build --preset windows
     ) >"$1" 2>&1
 }
 
-# Runs the tests matching $1 in a fresh prefix, and tells from CTest's lines
-# what came of them: 0 all passed, 1 one failed, 98 the prefix did not start,
-# 99 no test ran.
+# Runs the tests matching $1 in a fresh prefix, and tells from CTest's results
+# what came of the tests $1 names (results.py): 0 all passed, 1 one of them
+# failed, 97 none failed but one timed out, crashed or did not run, 98 the
+# prefix did not start, 99 none ran.
 run_tests() {
-    local regex=$1 log=$2
+    local regex=$1 log=$2 junit=$2.junit.xml
     stop_prefix
-    rm -rf "$copy/out/windows/wineprefix"
-    ctest --test-dir "$copy/out/windows" -R "$regex" -j4 --timeout 300 --output-on-failure >>"$log" 2>&1 || true
+    rm -rf "$copy/out/windows/wineprefix" "$junit"
+    "$ctest" --test-dir "$copy/out/windows" -R "$regex" -j4 --timeout 300 --output-on-failure \
+        --output-junit "$junit" >>"$log" 2>&1 || true
     stop_prefix
-    local lines ran failed
-    lines=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" || true)
-    if grep -E 'Test +#[0-9]+: wine(32)?\.prefix\.start ' <<<"$lines" | grep -qv ' Passed '; then
-        return 98
-    fi
-    lines=$(grep -vE 'Test +#[0-9]+: wine(32)?\.prefix\.(start|stop) ' <<<"$lines" || true)
-    ran=$(grep -cE ' Passed |\*\*\*(Failed|Timeout|Exception)' <<<"$lines" || true)
-    failed=$(grep -cE '\*\*\*(Failed|Timeout|Exception)' <<<"$lines" || true)
-    [ "$ran" -gt 0 ] || return 99
-    [ "$failed" -eq 0 ] || return 1
-    return 0
+    local rc=0
+    python3 "$mutants/results.py" "$junit" "$log" "$regex" >>"$log" 2>&1 || rc=$?
+    return "$rc"
 }
 
 started=$(date +%s)
@@ -140,7 +154,7 @@ for patch in "${patches[@]}"; do
     log=$logs/$name.log
     : >"$log"
     patch_started=$(date +%s)
-    git -C "$copy" checkout -q -- .
+    reset_copy
     if ! git -C "$copy" apply "$patch" >>"$log" 2>&1; then
         verdict="error: does not apply"
         failed=1
@@ -152,6 +166,9 @@ for patch in "${patches[@]}"; do
         run_tests "$regex" "$log" || rc=$?
         if [ "$rc" -eq 99 ]; then
             verdict="error: no test ran"
+            failed=1
+        elif [ "$rc" -eq 97 ]; then
+            verdict="error: none failed, one timed out, crashed or did not run"
             failed=1
         elif [ "$rc" -eq 98 ]; then
             verdict="error: the prefix did not start"
@@ -166,6 +183,6 @@ for patch in "${patches[@]}"; do
     fi
     printf '%-52s %-9s %4d s  %s\n' "$name" "$verdict" "$(( $(date +%s) - patch_started ))" "$regex"
 done
-git -C "$copy" checkout -q -- .
+reset_copy
 echo "caught $caught of ${#patches[@]} in $(( $(date +%s) - started )) s; logs in $logs"
 exit "$failed"

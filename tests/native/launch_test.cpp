@@ -261,6 +261,7 @@ TEST(ReasonInserts, OnlyABarePercentOneIsFilledAndNoInsertIsEverShown)
         {u"Needs %1!s! here", REASON_WITH_OTHER_INSERTS, u"Needs here"},
         {u"Item %10 of %12", REASON_WITH_OTHER_INSERTS, u"Item of"},
         {u"Rate 50%% and %0 and %x", REASON_WITHOUT_INSERTS, u"Rate 50%% and %0 and %x"},
+        {u"Up 50% %1!s!2 times", REASON_WITH_OTHER_INSERTS, u"Up 50% 2 times"},
     };
     for (const auto& c : cases) {
         std::string what(c.reason.begin(), c.reason.end());
