@@ -11,11 +11,20 @@
 //   MakeShortcut  pops link, target, arguments, working folder, icon; makes the
 //                 shortcut with every step checked, reads it back and pushes "" when
 //                 it holds exactly what was asked, otherwise the reason.
+//   OneSetup      pushes "1" when another setup runs on this machine, else "0".
+//   Record        pops an action (held, aside, back, undo, tidy), a record, a folder
+//                 and a backup folder; acts on the record's files (setup_files.h) and
+//                 pushes the path it stopped at ("" if none), then done, none or stopped.
+//   UniversalName pops a folder; pushes its UNC form when it lies on a mapped
+//                 network drive, else the folder as it came.
 // Built by build-setup.sh with the MinGW compiler, without the C runtime.
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <winnetwk.h>
+
+#include "setup_files.h"
 #include "setup_folder.h"
 #include "setup_line.h"
 
@@ -202,6 +211,52 @@ extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*,
     if (SUCCEEDED(com))
         CoUninitialize();
     Push(top, stringSize, reason != NULL ? reason : L"");
+}
+
+// The name every setup of the product opens, in the namespace all sessions share.
+static const WCHAR kOneSetupName[] = L"Global\\Quorvane.Setup";
+
+extern "C" __declspec(dllexport) void OneSetup(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
+{
+    // Left open until the setup ends: the name lives while a handle holds it.
+    // A name that cannot be made or opened counts as another setup's (one
+    // made by another account), never as free.
+    HANDLE mutex = CreateMutexW(NULL, FALSE, kOneSetupName);
+    Push(top, stringSize, Flag(mutex == NULL || GetLastError() == ERROR_ALREADY_EXISTS));
+}
+
+extern "C" __declspec(dllexport) void Record(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
+{
+    static const WCHAR* const kActions[] = {L"held", L"aside", L"back", L"undo", L"tidy"};
+    WCHAR action[8], record[kReadCapacity], folder[kReadCapacity], backup[kReadCapacity], failedAt[MAX_PATH];
+    bool whole = Pop(top, action, 8);
+    whole = Pop(top, record, kReadCapacity) && whole;
+    whole = Pop(top, folder, kReadCapacity) && whole;
+    whole = Pop(top, backup, kReadCapacity) && whole;
+    RecordVerdict verdict = RECORD_NOT_READ;
+    failedAt[0] = 0;
+    for (int i = 0; whole && i < 5; ++i) {
+        if (Same(action, kActions[i]))
+            verdict = ActOnRecord(static_cast<RecordAction>(i), record, folder, backup, failedAt, MAX_PATH);
+    }
+    Push(top, stringSize, failedAt);
+    Push(top, stringSize, verdict == RECORD_DONE ? L"done" : verdict == RECORD_NOT_READ ? L"none" : L"stopped");
+}
+
+extern "C" __declspec(dllexport) void UniversalName(HWND, int stringSize, WCHAR*, StackEntry** top,
+                                                    ExtraParameters*)
+{
+    WCHAR folder[kReadCapacity];
+    // UNIVERSAL_NAME_INFOW: a pointer, then the text it points to.
+    union {
+        UNIVERSAL_NAME_INFOW info;
+        BYTE bytes[sizeof(UNIVERSAL_NAME_INFOW) + kReadCapacity * sizeof(WCHAR)];
+    } name;
+    DWORD size = sizeof name;
+    bool whole = Pop(top, folder, kReadCapacity);
+    bool universal = whole && WNetGetUniversalNameW(folder, UNIVERSAL_NAME_INFO_LEVEL, &name, &size) == NO_ERROR
+        && name.info.lpUniversalName != NULL;
+    Push(top, stringSize, universal ? name.info.lpUniversalName : folder);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
