@@ -79,7 +79,7 @@ default_folder='C:\Program Files (x86)\Quorvane'
 argument="$class_path~$java_command $main_class"
 measured=${argument//'$INSTDIR'/$default_folder}
 if [ ${#measured} -gt 1022 ]; then
-    fail "the shortcut's argument would be ${#measured} characters (in $default_folder), more than the 1,022 a setup can write: name the entries relative to the install folder (lib\\app.jar), or fewer of them"
+    fail "the shortcut's argument would be ${#measured} characters (in $default_folder), more than the 1,022 a setup can write: name the entries relative to the install folder (lib\\app.jar), or every jar of a folder at once (lib\\*, which Java expands)"
 fi
 
 # Every $ is NSIS's: a literal one is $$; $INSTDIR alone stays the folder.

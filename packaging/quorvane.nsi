@@ -204,9 +204,12 @@ Function .onInstFailed
         Return
     ${EndIf}
     ${If} $Recorded == 1
-        SetShellVarContext all
-        Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-        CopyFiles /SILENT "$PLUGINSDIR\${PRODUCT}.lnk" "$SMPROGRAMS"
+        ; The installed version's shortcut, if the new one was begun.
+        ${If} ${FileExists} "$PLUGINSDIR\${PRODUCT}.lnk"
+            SetShellVarContext all
+            Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+            CopyFiles /SILENT "$PLUGINSDIR\${PRODUCT}.lnk" "$SMPROGRAMS"
+        ${EndIf}
     ${Else}
         Call ForgetTheProduct
     ${EndIf}
@@ -260,6 +263,7 @@ Function .onInit
 
     ; /D= names the folder; without it an installed product's folder is kept.
     ${If} $R3 != 1
+        Call CheckInstalledFolder
         StrCpy $R0 $INSTDIR
         ${IfThen} $InstalledAt != "" ${|} StrCpy $R0 $InstalledAt ${|}
     ${EndIf}
@@ -355,12 +359,14 @@ FunctionEnd
 ; Everything is in: what was set aside goes, and so do the folders that the
 ; installed version's files no longer shipped leave empty.
 Function DropFilesSetAside
-    RMDir /r "$INSTDIR\${BACKUP}"
+    !insertmacro Record drop "${NOW}" "$INSTDIR"
     ${If} $Recorded == 1
-        RMDir /r "$InstalledAt\${BACKUP}"
+        !insertmacro Record drop "${BEFORE}" "$InstalledAt"
+        RMDir "$InstalledAt\${BACKUP}"
         !insertmacro Record tidy "${BEFORE}" "$InstalledAt"
         RMDir "$InstalledAt"
     ${EndIf}
+    RMDir "$INSTDIR\${BACKUP}"
 FunctionEnd
 
 ; An installed version without a record (from a setup before records): its

@@ -1,7 +1,8 @@
 // The setup's own NSIS plugin: the two things NSIS cannot do itself.
 //   ReadCommandLine  pushes the folder /D= names (from the whole line: NSIS cuts
 //                 " /D=..." from $CMDLINE and drops a folder it cannot use for the
-//                 default, silently), "1" when /D= was given, "1" for /ALLOWDOWNGRADE.
+//                 default, silently), "1" when /D= was given, "1" for /ALLOWDOWNGRADE,
+//                 "1" for /S or /s, "1" when the line holds anything else.
 //   CompareVersions  pops two dotted versions; pushes -1, 0 or 1.
 //   Today         pushes the local date as yyyymmdd.
 //   CheckFolder   pops the folder picked, "1" when the class path entries name the
@@ -12,7 +13,7 @@
 //                 shortcut with every step checked, reads it back and pushes "" when
 //                 it holds exactly what was asked, otherwise the reason.
 //   OneSetup      pushes "1" when another setup runs on this machine, else "0".
-//   Record        pops an action (held, aside, back, undo, tidy), a record, a folder
+//   Record        pops an action (held, aside, back, undo, drop, tidy), a record, a folder
 //                 and a backup folder; acts on the record's files (setup_files.h) and
 //                 pushes the path it stopped at ("" if none), then done, none or stopped.
 //   UniversalName pops a folder; pushes its UNC form when it lies on a mapped
@@ -91,6 +92,8 @@ extern "C" __declspec(dllexport) void ReadCommandLine(HWND, int stringSize, WCHA
     Push(top, stringSize, line.folderGiven ? line.folder : L"");
     Push(top, stringSize, Flag(line.folderGiven));
     Push(top, stringSize, Flag(line.allowDowngrade));
+    Push(top, stringSize, Flag(line.silent));
+    Push(top, stringSize, Flag(line.invalid));
 }
 
 extern "C" __declspec(dllexport) void CompareVersions(HWND, int stringSize, WCHAR*, StackEntry** top,
@@ -227,7 +230,7 @@ extern "C" __declspec(dllexport) void OneSetup(HWND, int stringSize, WCHAR*, Sta
 
 extern "C" __declspec(dllexport) void Record(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {
-    static const WCHAR* const kActions[] = {L"held", L"aside", L"back", L"undo", L"tidy"};
+    static const WCHAR* const kActions[] = {L"held", L"aside", L"back", L"undo", L"drop", L"tidy"};
     WCHAR action[8], record[kReadCapacity], folder[kReadCapacity], backup[kReadCapacity], failedAt[MAX_PATH];
     bool whole = Pop(top, action, 8);
     whole = Pop(top, record, kReadCapacity) && whole;
@@ -235,7 +238,7 @@ extern "C" __declspec(dllexport) void Record(HWND, int stringSize, WCHAR*, Stack
     whole = Pop(top, backup, kReadCapacity) && whole;
     RecordVerdict verdict = RECORD_NOT_READ;
     failedAt[0] = 0;
-    for (int i = 0; whole && i < 5; ++i) {
+    for (int i = 0; whole && i < 6; ++i) {
         if (Same(action, kActions[i]))
             verdict = ActOnRecord(static_cast<RecordAction>(i), record, folder, backup, failedAt, MAX_PATH);
     }

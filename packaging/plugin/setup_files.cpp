@@ -6,6 +6,9 @@
 namespace {
 
 const int kChunk = 4096;
+// The paths below the folder in their \\?\ form: the backup folder's name
+// makes them longer than the 260 units the folder rule keeps file paths to.
+const size_t kPathCapacity = 1024;
 // A record line in UTF-8: 259 units of at most 3 bytes each.
 const int kLineBytes = 800;
 
@@ -17,7 +20,14 @@ struct Action {
 
 bool Below(const WCHAR* base, const WCHAR* relative, WCHAR* path)
 {
-    return CopyText(path, MAX_PATH, base) && AppendText(path, MAX_PATH, L"\\") && AppendText(path, MAX_PATH, relative);
+    return CopyText(path, kPathCapacity, L"\\\\?\\") && AppendText(path, kPathCapacity, base)
+        && AppendText(path, kPathCapacity, L"\\") && AppendText(path, kPathCapacity, relative);
+}
+
+// The length of base in the form Below gives.
+size_t BaseLength(const WCHAR* base)
+{
+    return 4 + TextLength(base);
 }
 
 bool IsFile(const WCHAR* path)
@@ -39,10 +49,10 @@ bool Parent(WCHAR* path, size_t baseLength)
 }
 
 // The folders above path, below the base, made where missing.
-bool MakeParents(WCHAR* path, size_t baseLength)
+bool MakeParents(const WCHAR* path, size_t baseLength)
 {
-    WCHAR parent[MAX_PATH];
-    CopyText(parent, MAX_PATH, path);
+    WCHAR parent[kPathCapacity];
+    CopyText(parent, kPathCapacity, path);
     if (!Parent(parent, baseLength))
         return true;
     if (GetFileAttributesW(parent) != INVALID_FILE_ATTRIBUTES)
@@ -62,12 +72,21 @@ bool Held(const WCHAR* path)
     return false;
 }
 
-// One path of the record; false stops the walk there.
+// The folders above path, below the base, removed where they are empty; a
+// folder that is not empty stays, and so do the ones above it.
+void RemoveEmptyParents(WCHAR* path, size_t baseLength)
+{
+    while (Parent(path, baseLength) && RemoveDirectoryW(path)) {
+    }
+}
+
+// One path of the record; false stops the walk there. The backup folder lies
+// inside the folder: its own folders are made as the files' are.
 bool Act(const Action& action, const WCHAR* relative)
 {
-    WCHAR path[MAX_PATH], saved[MAX_PATH];
+    WCHAR path[kPathCapacity], saved[kPathCapacity];
     if (!Below(action.folder, relative, path) || !Below(action.backup, relative, saved))
-        return action.action == RECORD_TIDY;
+        return false;
     switch (action.action) {
     case RECORD_HELD:
         return !Held(path);
@@ -75,7 +94,7 @@ bool Act(const Action& action, const WCHAR* relative)
         // A folder where the record has a file is not the setup's: it stays.
         if (!IsFile(path))
             return true;
-        return MakeParents(saved, TextLength(action.backup)) && MoveFileExW(path, saved, 0);
+        return MakeParents(saved, BaseLength(action.folder)) && MoveFileExW(path, saved, 0);
     case RECORD_UNDO:
         if (IsFile(path) && !IsFile(saved) && !DeleteFileW(path))
             return false;
@@ -83,10 +102,16 @@ bool Act(const Action& action, const WCHAR* relative)
         [[fallthrough]];
     case RECORD_PUT_BACK:
         return !IsFile(saved) || MoveFileExW(saved, path, MOVEFILE_REPLACE_EXISTING);
-    case RECORD_TIDY:
-        // A folder that is not empty stays, and so do the ones above it.
-        for (size_t base = TextLength(action.folder); Parent(path, base) && RemoveDirectoryW(path);) {
+    case RECORD_DROP:
+        // A file left here is only a leftover: the walk goes on.
+        if (IsFile(saved)) {
+            SetFileAttributesW(saved, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(saved);
         }
+        RemoveEmptyParents(saved, BaseLength(action.backup));
+        return true;
+    case RECORD_TIDY:
+        RemoveEmptyParents(path, BaseLength(action.folder));
         return true;
     }
     return false;

@@ -11,6 +11,7 @@ enum RecordAction {
     RECORD_PUT_BACK,   // each file set aside moved back over whatever stands there
     RECORD_UNDO,       // each file removed, then put back as RECORD_PUT_BACK: for files
                        // this setup wrote, which replaced what was set aside
+    RECORD_DROP,       // each file set aside deleted, its folders in the backup folder too
     RECORD_TIDY        // each file's folders removed where they are left empty
 };
 
@@ -20,7 +21,7 @@ enum RecordVerdict {
     RECORD_STOPPED_AT   // *failedAt names the path where the action stopped
 };
 
-// folder and backup without a trailing backslash; failedAt gets at least
-// MAX_PATH units.
+// folder and backup (a folder inside it) are full paths without a trailing
+// backslash; failedAt gets at least MAX_PATH units.
 RecordVerdict ActOnRecord(RecordAction action, const WCHAR* record, const WCHAR* folder, const WCHAR* backup,
                           WCHAR* failedAt, int failedCapacity);

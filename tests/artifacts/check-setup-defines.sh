@@ -18,6 +18,7 @@ folder_entries=$(for i in $(seq -w 1 30); do printf '$INSTDIR\\lib\\a%s.jar;' "$
 refused=(
     "QUORVANE_CLASS_PATH|${long_entries%;}|characters"
     "QUORVANE_CLASS_PATH|${folder_entries%;}|characters"
+    "QUORVANE_CLASS_PATH|${long_entries%;}|lib\\*"
     "QUORVANE_CLASS_PATH|lib\\a~b.jar|~"
     "QUORVANE_CLASS_PATH|lib\\a.jar;;lib\\b.jar|empty entry"
     "QUORVANE_CLASS_PATH|lib\\a.jar;|empty entry"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <string>
@@ -51,8 +52,8 @@ bool EntryExists()
     return ReadUninstallEntry(KEY_WOW64_32KEY, &values) || ReadUninstallEntry(KEY_WOW64_64KEY, &values);
 }
 
-const DWORD kInstalled = 0, kFailed = 2, kFolderRefused = 3, kArgumentTooLong = 4, kNewerInstalled = 5,
-            kOldFilesStayed = 6;
+const DWORD kInstalled = 0, kFailed = 2, kFolderRefused = 3, kLineRefused = 3, kArgumentTooLong = 4, kNewerInstalled = 5,
+            kOldFilesStayed = 6, kFilesInUse = 6, kNotReplaceable = 7, kAnotherSetupRuns = 1618;
 
 class PackagedSetup : public testing::Test {
 protected:
@@ -61,7 +62,8 @@ protected:
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         scratch_ = FreshScratchFolder(L"setup\\" + std::wstring(name.begin(), name.end()));
         ASSERT_FALSE(scratch_.empty());
-        for (const wchar_t* setup : {L"v1", L"v2", L"v2-stuck", L"jars40", L"bundled", L"folder-entries"})
+        for (const wchar_t* setup : {L"v1", L"v2", L"v2-stuck", L"jars40", L"bundled", L"folder-entries", L"edge",
+                                     L"readonly", L"wildcard", L"corrupted"})
             ASSERT_TRUE(PathExists(TestSetup(setup))) << Utf8(setup) << " is built next to the programs";
         ForgetTheProduct();
         programFilesFolder_ = ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quorvane";
@@ -145,12 +147,13 @@ TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
     // What Wine's Add/Remove Programs lists.
     EXPECT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
 
-    // The payload's read-only file is read-only installed; the others are not.
+    // The payload's read-only file is installed writable, as every other:
+    // the remover could never delete it otherwise.
     DWORD fixed = GetFileAttributesW((folder + L"\\lib\\fixed.dat").c_str());
     DWORD app = GetFileAttributesW((folder + L"\\lib\\app.jar").c_str());
     ASSERT_NE(fixed, INVALID_FILE_ATTRIBUTES);
     ASSERT_NE(app, INVALID_FILE_ATTRIBUTES);
-    EXPECT_TRUE(fixed & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(fixed & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(app & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -162,8 +165,8 @@ TEST_F(PackagedSetup, AnUpgradeLandsInTheInstalledFolderAndLeavesNoOldFiles)
     ASSERT_EQ(EntryValue(L"DisplayVersion"), L"1.0");
 
     ASSERT_EQ(Run(L"v2", L"/S"), kInstalled);
-    std::vector<std::wstring> v2 = {L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\new.jar", L"remover.exe",
-                                    L"starter.exe"};
+    std::vector<std::wstring> v2 = {L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                    L"lib\\new.jar", L"remover.exe", L"starter.exe"};
     EXPECT_EQ(FilesBelow(folder), v2);
     EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
     EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
@@ -177,7 +180,7 @@ TEST_F(PackagedSetup, ADowngradeIsRefusedUnlessTheSwitchAllowsIt)
     const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
     ASSERT_EQ(Run(L"v2", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
     std::vector<std::wstring> v2 = FilesBelow(folder);
-    ASSERT_EQ(v2.size(), 6u);
+    ASSERT_EQ(v2.size(), 7u);
 
     EXPECT_EQ(Run(L"v1", L"/S"), kNewerInstalled);
     EXPECT_EQ(FilesBelow(folder), v2);
@@ -193,11 +196,13 @@ TEST_F(PackagedSetup, ADowngradeIsRefusedUnlessTheSwitchAllowsIt)
 }
 
 // The stand-in remover reports what the real one reports when the product
-// runs: files stayed (code 3). The installed version stays as it was.
+// runs: files stayed (code 3). The installed version, from a setup that
+// left no record, stays as it was.
 TEST_F(PackagedSetup, AnUpgradeStopsWhenTheInstalledFilesCannotBeRemoved)
 {
     const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
     ASSERT_EQ(Run(L"v1", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
+    ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
     std::vector<std::wstring> v1 = FilesBelow(folder);
     ASSERT_EQ(v1.size(), 6u);
     const std::wstring record = scratch_ + L"\\stand-in-record";
@@ -248,7 +253,7 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed
         const std::wstring folder = picked + L"\\Quorvane", heldPath = folder + L"\\" + heldFile;
         ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
         const std::vector<std::wstring> v1 = FilesBelow(folder);
-        ASSERT_EQ(v1.size(), 6u);
+        ASSERT_EQ(v1.size(), 7u);
         const std::string heldText = FileText(heldPath);
         ASSERT_NE(heldText, "<missing>");
         HANDLE held = HoldAsRunning(heldPath);
@@ -266,8 +271,9 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed
         EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe"))) << Listed(left);
 
         ASSERT_EQ(Run(L"v2", L"/S"), kInstalled);
-        EXPECT_EQ(FilesBelow(folder), (std::vector<std::wstring>{L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
-                                                                L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
+        EXPECT_EQ(FilesBelow(folder),
+                  (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                             L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
         EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
         EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
         EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
@@ -285,7 +291,8 @@ TEST_F(PackagedSetup, TheEntrysQuietUninstallSaysFilesStayedAndFinishesOnRetry)
     bool showedWindow = true;
     ASSERT_EQ(RunSetup(ProgramPath(L"quorvane-setup.exe"), L"/S /D=" + picked, &showedWindow), kInstalled);
     const std::vector<std::wstring> installed = FilesBelow(folder);
-    ASSERT_EQ(installed, (std::vector<std::wstring>{L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"}));
+    ASSERT_EQ(installed, (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"remover.exe",
+                                                    L"starter.exe"}));
     const std::wstring quiet = EntryValue(L"QuietUninstallString");
     ASSERT_EQ(quiet, L"\"" + remover + L"\" /S \"" + folder + L"\"");
 
@@ -316,10 +323,11 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
     struct FailureCase {
         const char* what;
         bool (*make)(const std::wstring& picked, HANDLE* held);
+        DWORD code;
     };
     const FailureCase cases[] = {
         {"a file where the folder goes",
-         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\Quorvane", "a file"); }},
+         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\Quorvane", "a file"); }, kFailed},
         {"a file of the product in use",
          [](const std::wstring& picked, HANDLE* held) {
              std::wstring jar = picked + L"\\Quorvane\\lib\\app.jar";
@@ -327,9 +335,10 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
                  return false;
              *held = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
              return *held != INVALID_HANDLE_VALUE;
-         }},
+         },
+         kFilesInUse},
         {"a folder where the shortcut goes",
-         [](const std::wstring&, HANDLE*) { return MakeFolder(ProductShortcutPath()); }},
+         [](const std::wstring&, HANDLE*) { return MakeFolder(ProductShortcutPath()); }, kFailed},
     };
     int index = 0;
     for (const FailureCase& failure : cases) {
@@ -338,7 +347,7 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
         HANDLE held = INVALID_HANDLE_VALUE;
         ASSERT_TRUE(MakeFolder(picked));
         ASSERT_TRUE(failure.make(picked, &held));
-        EXPECT_EQ(Run(L"v1", L"/S /D=" + picked), kFailed);
+        EXPECT_EQ(Run(L"v1", L"/S /D=" + picked), failure.code);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
         EXPECT_FALSE(EntryExists());
@@ -523,6 +532,471 @@ TEST_F(PackagedSetup, ABundledJavaIsStartedByItsFullPath)
     EXPECT_EQ(seen.commandLine, L"\"" + java + L"\" com.quorvane.Main");
     EXPECT_EQ(seen.classpath, L"lib\\app.jar;");
     EXPECT_EQ(seen.currentDirectory, folder);
+}
+
+
+// Everything that says what is installed: each file below the folder with
+// its content, the entry in both views, the shortcut's fields.
+struct InstalledState {
+    std::vector<std::wstring> names;
+    std::vector<std::string> contents;
+    EntryValues entry32, entry64;
+    ShortcutView shortcut;
+};
+
+InstalledState StateOf(const std::wstring& folder)
+{
+    InstalledState state;
+    state.names = FilesBelow(folder);
+    for (const std::wstring& name : state.names)
+        state.contents.push_back(name.back() == L'\\' ? "" : FileText(folder + L"\\" + name));
+    ReadUninstallEntry(KEY_WOW64_32KEY, &state.entry32);
+    ReadUninstallEntry(KEY_WOW64_64KEY, &state.entry64);
+    state.shortcut = ReadShortcut(ProductShortcutPath());
+    return state;
+}
+
+void ExpectSameState(const InstalledState& before, const InstalledState& after)
+{
+    EXPECT_EQ(after.names, before.names) << Listed(after.names);
+    EXPECT_EQ(after.contents, before.contents);
+    EXPECT_TRUE(after.entry32 == before.entry32);
+    EXPECT_TRUE(after.entry64 == before.entry64);
+    EXPECT_EQ(after.shortcut.read, before.shortcut.read);
+    EXPECT_EQ(after.shortcut.target, before.shortcut.target);
+    EXPECT_EQ(after.shortcut.arguments, before.shortcut.arguments);
+    EXPECT_EQ(after.shortcut.workingFolder, before.shortcut.workingFolder);
+}
+
+// Read-only files of the payload, at the top and in a subfolder, are
+// installed writable: the entry's silent uninstall then takes them all.
+TEST_F(PackagedSetup, ReadOnlyPayloadFilesAreInstalledWritableAndUninstalled)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"readonly", L"/S /D=" + picked), kInstalled);
+    for (const wchar_t* name : {L"notice.txt", L"lib\\fixed.dat"}) {
+        DWORD attributes = GetFileAttributesW((folder + L"\\" + name).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << Utf8(name);
+        EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY) << Utf8(name);
+    }
+    const std::wstring quiet = EntryValue(L"QuietUninstallString");
+    ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
+    bool showedWindow = true;
+    EXPECT_EQ(RunWatchingWindows(folder + L"\\remover.exe", quiet, &showedWindow),
+              static_cast<DWORD>(SILENT_TREE_GONE));
+    EXPECT_FALSE(showedWindow);
+    EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
+    ExpectNotInstalled();
+}
+
+// What a user writes into the install folder: a setting at the top, a log in
+// a folder of its own, a plugin among the product's jars.
+const struct {
+    const wchar_t* name;
+    const char* text;
+} kUserFiles[] = {{L"settings.ini", "the user's settings"},
+                  {L"logs\\run.log", "the user's log"},
+                  {L"lib\\plugin.jar", "a third party's plugin"}};
+
+bool WriteUserFiles(const std::wstring& folder)
+{
+    bool written = MakeFolder(folder + L"\\logs");
+    for (const auto& file : kUserFiles)
+        written = WriteTextFile(folder + L"\\" + file.name, file.text) && written;
+    return written;
+}
+
+void ExpectUserFiles(const std::wstring& folder)
+{
+    for (const auto& file : kUserFiles)
+        EXPECT_EQ(FileText(folder + L"\\" + file.name), file.text) << Utf8(file.name);
+}
+
+// A reinstall and an upgrade replace the files the setup installed, remove
+// those the new version no longer ships, and leave the user's own.
+TEST_F(PackagedSetup, AReinstallAndAnUpgradeReplaceOnlyWhatTheSetupInstalled)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(WriteUserFiles(folder));
+    const struct {
+        const wchar_t* setup;
+        const wchar_t* version;
+        const char* app;
+        bool oldJar, newJar;
+    } steps[] = {{L"v1", L"1.0", "app 1.0\n", true, false}, {L"v2", L"2.0", "app 2.0\n", false, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(Utf8(step.setup));
+        // A shipped file the user changed is the setup's: it comes back as shipped.
+        ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\app.jar", "changed by the user"));
+        EXPECT_EQ(Run(step.setup, L"/S"), kInstalled);
+        ExpectUserFiles(folder);
+        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), step.app);
+        EXPECT_EQ(FileText(folder + L"\\lib\\fixed.dat"), "fixed\n");
+        EXPECT_EQ(PathExists(folder + L"\\lib\\old.jar"), step.oldJar);
+        EXPECT_EQ(PathExists(folder + L"\\lib\\new.jar"), step.newJar);
+        EXPECT_TRUE(SameBytes(folder + L"\\starter.exe", ProgramPath(L"starter.exe")));
+        EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe")));
+        EXPECT_FALSE(PathExists(folder + L"\\~setup-backup"));
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), step.version);
+        EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+    }
+    EXPECT_EQ(FileText(folder + L"\\lib\\new.jar"), "new 2.0\n");
+}
+
+// An installed version from a setup that left no record is upgraded as it
+// always was, its folder removed whole first; the new version records its
+// files, so that the next upgrade keeps the user's.
+TEST_F(PackagedSetup, AnInstallWithoutARecordIsUpgradedWholeOnceAndRecordedAfter)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
+    ASSERT_TRUE(WriteUserFiles(folder));
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_FALSE(PathExists(folder + L"\\settings.ini"));
+    EXPECT_FALSE(PathExists(folder + L"\\lib\\old.jar"));
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+    EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+
+    ASSERT_TRUE(WriteUserFiles(folder));
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    ExpectUserFiles(folder);
+}
+
+const wchar_t kOneSetupName[] = L"Global\\Quorvane.Setup";
+
+bool SetupNameHeld()
+{
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kOneSetupName);
+    if (mutex == NULL)
+        return false;
+    CloseHandle(mutex);
+    return true;
+}
+
+// Suspends or resumes every thread of a process; false when none was.
+bool HoldThreads(DWORD processId, bool hold)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int changed = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId)
+            continue;
+        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        if (thread == NULL)
+            continue;
+        if ((hold ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1))
+            ++changed;
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return changed > 0;
+}
+
+// Two setups at once, the overlap made certain: the first is held still
+// once it holds the machine's setup name, and the second, silent, runs
+// meanwhile. It ends at once with 1618 and changes nothing; the first,
+// let go, installs its version, the one the entry names.
+TEST_F(PackagedSetup, OneSetupAtATime)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+    } pairs[] = {{L"v1", L"v1"}, {L"v1", L"v2"}, {L"v2", L"v1"}};
+    for (int trial = 0; trial < 10; ++trial) {
+        const auto& pair = pairs[trial < 5 ? 0 : 1 + trial % 2];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + Utf8(pair.first) + " then " + Utf8(pair.second));
+        ForgetTheProduct();
+        WipeTree(folder);
+        ASSERT_FALSE(SetupNameHeld()) << "a setup of an earlier trial still runs";
+        const std::wstring first = TestSetup(pair.first);
+        StartedProgram running = StartProgram(first, L"\"" + first + L"\" /S /D=" + picked);
+        ASSERT_TRUE(running.started);
+        bool held = false;
+        for (ULONGLONG deadline = GetTickCount64() + 20000; !held && GetTickCount64() < deadline;) {
+            held = SetupNameHeld() && HoldThreads(running.process.dwProcessId, true);
+            if (!held)
+                Sleep(1);
+        }
+        ASSERT_TRUE(held) << "the first setup never held the setup name";
+        ASSERT_EQ(WaitForSingleObject(running.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        ASSERT_TRUE(SetupNameHeld());
+        const InstalledState before = StateOf(folder);
+        EXPECT_EQ(Run(pair.second, L"/S /D=" + picked), kAnotherSetupRuns);
+        ExpectSameState(before, StateOf(folder));
+        ASSERT_TRUE(HoldThreads(running.process.dwProcessId, false));
+        EXPECT_EQ(WaitForExit(running, 60000), kInstalled);
+        CloseProgram(&running);
+        const std::wstring version = std::wstring(pair.first) == L"v1" ? L"1.0" : L"2.0";
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), version);
+        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app " + Utf8(version) + "\n");
+        EXPECT_EQ(PathExists(folder + L"\\lib\\old.jar"), version == L"1.0");
+        EXPECT_EQ(PathExists(folder + L"\\lib\\new.jar"), version == L"2.0");
+    }
+}
+
+// A jar held as a running Java holds it: the upgrade ends with the code for
+// files in use before it touches anything, and succeeds once it is let go.
+TEST_F(PackagedSetup, AnUpgradeWithAJarHeldChangesNothingAndFinishesOnceItIsReleased)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(WriteUserFiles(folder));
+    const InstalledState before = StateOf(folder);
+    ASSERT_TRUE(before.shortcut.read);
+    for (const wchar_t* heldFile : {L"lib\\app.jar", L"lib\\old.jar"}) {
+        SCOPED_TRACE(Utf8(heldFile));
+        HANDLE held = HoldAsRunning(folder + L"\\" + heldFile);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        DWORD code = Run(L"v2", L"/S");
+        CloseHandle(held);
+        EXPECT_EQ(code, kFilesInUse);
+        ExpectSameState(before, StateOf(folder));
+    }
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+    EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+    ExpectUserFiles(folder);
+}
+
+// A folder of the user's where the new version puts a file (lib\new.jar):
+// the copy fails after it began, and what was there comes back as it was,
+// in a fresh folder and over an installed version.
+TEST_F(PackagedSetup, AFailureAfterCopyingBeganLeavesNothingOfTheFailedSetup)
+{
+    const std::wstring fresh = scratch_ + L"\\Fresh", freshFolder = fresh + L"\\Quorvane";
+    ASSERT_TRUE(MakeFolder(freshFolder + L"\\lib\\new.jar"));
+    ASSERT_TRUE(WriteTextFile(freshFolder + L"\\lib\\new.jar\\mine.txt", "the user's"));
+    const InstalledState nothing = StateOf(freshFolder);
+    ASSERT_EQ(nothing.names.size(), 3u);
+    EXPECT_EQ(Run(L"v2", L"/S /D=" + fresh), kFailed);
+    ExpectSameState(nothing, StateOf(freshFolder));
+    ExpectNotInstalled();
+
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(WriteUserFiles(folder));
+    ASSERT_TRUE(MakeFolder(folder + L"\\lib\\new.jar"));
+    ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\new.jar\\mine.txt", "the user's"));
+    const InstalledState installed = StateOf(folder);
+    ASSERT_TRUE(installed.shortcut.read);
+    EXPECT_EQ(Run(L"v2", L"/S"), kFailed);
+    ExpectSameState(installed, StateOf(folder));
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 1.0\n");
+}
+
+// What a deployment tool or a user may type: each ends at once, without a
+// window, with the code for a line the setup does not take; /s is /S.
+TEST_F(PackagedSetup, ALineTheSetupDoesNotTakeEndsAtOnceWithoutAWindow)
+{
+    const std::wstring apps = scratch_ + L"\\Apps";
+    for (const std::wstring& options :
+         {std::wstring(L"/quiet"), std::wstring(L"/silent"), std::wstring(L"/VERYSILENT"), std::wstring(L"-s"),
+          L"/D=" + apps + L" /S", std::wstring(L"/S /NCRC"), std::wstring(L"/?"), L"/S /D=" + apps + L" /ALLOWDOWNGRADE"}) {
+        SCOPED_TRACE(Utf8(options));
+        EXPECT_EQ(Run(L"v1", options), kLineRefused);
+        ExpectNotInstalled();
+        EXPECT_FALSE(PathExists(apps));
+    }
+    EXPECT_EQ(Run(L"v1", L"/s /D=" + apps), kInstalled);
+    EXPECT_EQ(EntryValue(L"InstallLocation"), apps + L"\\Quorvane");
+}
+
+// NSIS checks the whole setup before any of it runs, /NCRC or not.
+TEST_F(PackagedSetup, ACorruptedSetupEndsWithItsOwnCodeWhateverTheLineSays)
+{
+    const std::wstring apps = scratch_ + L"\\Apps";
+    for (const wchar_t* options : {L"/S", L"/S /NCRC"}) {
+        SCOPED_TRACE(Utf8(options));
+        EXPECT_EQ(Run(L"corrupted", std::wstring(options) + L" /D=" + apps), kFailed);
+        ExpectNotInstalled();
+        EXPECT_FALSE(PathExists(apps));
+    }
+}
+
+// Java expands lib\* in the classpath variable to every jar in lib: the
+// entry reaches it whole.
+TEST_F(PackagedSetup, AClassPathWildcardReachesJavaWhole)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"wildcard", L"/S /D=" + picked), kInstalled);
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).arguments, L"lib\\*~javaw.exe com.quorvane.Main");
+    const std::wstring record = scratch_ + L"\\record";
+    ProbeRecord seen;
+    {
+        JavaOnPath java(scratch_ + L"\\java", record);
+        ASSERT_TRUE(java.ready);
+        ASSERT_TRUE(StartFromShortcut(ProductShortcutPath(), record, &seen)) << "nothing started";
+    }
+    EXPECT_EQ(seen.classpath, L"lib\\*;");
+    EXPECT_EQ(seen.currentDirectory, folder);
+    EXPECT_TRUE(PathExists(folder + L"\\lib\\app.jar"));
+    EXPECT_TRUE(PathExists(folder + L"\\lib\\util.jar"));
+}
+
+// An entry naming a folder that is not the product's own, as this setup
+// makes it: nothing in it is replaced, removed or handed to the remover,
+// whether the setup upgrades or reinstalls.
+TEST_F(PackagedSetup, AnEntryNamingAFolderNotTheProductsOwnIsNeverTouched)
+{
+    const std::wstring apps = scratch_ + L"\\Apps", folder = apps + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + apps), kInstalled);
+    ASSERT_TRUE(WriteTextFile(apps + L"\\other.txt", "another program's"));
+    EntryValues entry;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
+    for (const std::wstring& named : {apps, apps + L"\\", folder + L"\\.."}) {
+        SCOPED_TRACE(Utf8(named));
+        entry[L"InstallLocation"].data = named;
+        ASSERT_TRUE(WriteUninstallEntry(KEY_WOW64_32KEY, entry));
+        const InstalledState before = StateOf(apps);
+        for (const wchar_t* setup : {L"v2", L"v1"}) {
+            EXPECT_EQ(Run(setup, L"/S"), kNotReplaceable) << Utf8(setup);
+            ExpectSameState(before, StateOf(apps));
+        }
+        EXPECT_EQ(FileText(apps + L"\\other.txt"), "another program's");
+    }
+}
+
+// The entry names a folder that is gone: the setup installs there afresh.
+TEST_F(PackagedSetup, AnInstalledFolderThatIsGoneIsInstalledAfresh)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    WipeTree(folder);
+    ASSERT_FALSE(PathExists(folder));
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_EQ(FilesBelow(folder),
+              (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                         L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
+    EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+    EXPECT_EQ(EntryValue(L"InstallLocation"), folder);
+}
+
+// An installed version without a record is removed by the remover the setup
+// carries (here a stand-in giving each answer): what it answers decides.
+TEST_F(PackagedSetup, TheRemoversAnswerDuringAnUpgradeDecidesTheSetupsCode)
+{
+    const struct {
+        const wchar_t* remover;
+        DWORD setup;
+    } cases[] = {{L"2", kNotReplaceable}, {L"4", kNotReplaceable}, {L"1", kInstalled}};
+    for (const auto& answer : cases) {
+        SCOPED_TRACE("the remover ends with " + Utf8(answer.remover));
+        const std::wstring picked = scratch_ + L"\\case" + answer.remover, folder = picked + L"\\Quorvane";
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+        ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
+        const InstalledState before = StateOf(folder);
+        const std::wstring record = picked + L"-record";
+        {
+            SavedVariable standIn(L"QUORVANE_STANDIN_RECORD"), code(L"QUORVANE_STANDIN_CODE");
+            SetEnvironmentVariableW(L"QUORVANE_STANDIN_RECORD", record.c_str());
+            SetEnvironmentVariableW(L"QUORVANE_STANDIN_CODE", answer.remover);
+            EXPECT_EQ(Run(L"v2-stuck", L"/S"), answer.setup);
+        }
+        EXPECT_TRUE(PathExists(record)) << "the setup did not run its remover";
+        if (answer.setup == kInstalled) {
+            EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+            EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+        } else {
+            ExpectSameState(before, StateOf(folder));
+        }
+        ForgetTheProduct();
+    }
+}
+
+// Moves the product's entry from the 32-bit view, where the setup writes
+// it, to the 64-bit one, where another setup could have.
+void MoveEntryTo64BitView()
+{
+    EntryValues entry;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
+    ASSERT_TRUE(WriteUninstallEntry(KEY_WOW64_64KEY, entry));
+    DeleteProductEntry(KEY_WOW64_32KEY);
+    EntryValues moved;
+    ASSERT_FALSE(ReadUninstallEntry(KEY_WOW64_32KEY, &moved)) << "a prefix with one view";
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_64KEY, &moved));
+}
+
+// An entry found only in the 64-bit view names the installed folder and
+// version as one in the 32-bit view does.
+TEST_F(PackagedSetup, AnEntryFoundOnlyInThe64BitViewIsUpgradedInItsFolder)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    MoveEntryTo64BitView();
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+    EXPECT_FALSE(PathExists(folder + L"\\lib\\old.jar"));
+    EXPECT_EQ(EntryValue(L"InstallLocation"), folder);
+
+    MoveEntryTo64BitView();
+    EXPECT_EQ(Run(L"v1", L"/S"), kNewerInstalled);
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+}
+
+// The longest argument the setup writes is 1,022 characters: folders of 30,
+// 31 and 32 characters give 1,021, 1,022 and 1,023 with the edge setup.
+TEST_F(PackagedSetup, TheArgumentMayBeExactly1022Characters)
+{
+    const struct {
+        size_t folderLength;
+        DWORD code;
+    } cases[] = {{30, kInstalled}, {31, kInstalled}, {32, kArgumentTooLong}};
+    for (const auto& edge : cases) {
+        const std::wstring picked = L"T:\\" + std::wstring(edge.folderLength - 12, L'e'), folder = picked + L"\\Quorvane";
+        ASSERT_EQ(folder.size(), edge.folderLength);
+        const std::wstring argument = folder + L"\\lib\\app.jar;lib\\" + std::wstring(946, L'f')
+            + L"~javaw.exe com.quorvane.Main";
+        SCOPED_TRACE(std::to_string(argument.size()) + " characters");
+        ASSERT_EQ(argument.size(), 991 + edge.folderLength);
+        WipeTree(picked);
+        EXPECT_EQ(Run(L"edge", L"/S /D=" + picked), edge.code);
+        if (edge.code == kInstalled) {
+            EXPECT_EQ(ReadShortcut(ProductShortcutPath()).arguments, argument);
+        } else {
+            ExpectNotInstalled();
+            EXPECT_FALSE(PathExists(picked));
+        }
+        ForgetTheProduct();
+        WipeTree(picked);
+    }
+}
+
+// v1's files, removed one by one from a folder outside the scratch drive,
+// where no tree is ever wiped.
+void RemoveV1Files(const std::wstring& picked)
+{
+    const std::wstring folder = picked + L"\\Quorvane";
+    for (const wchar_t* file : {L"installed-files.txt", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\old.jar",
+                                L"remover.exe", L"starter.exe"})
+        DeleteFileW((folder + L"\\" + file).c_str());
+    for (const std::wstring& made : {folder + L"\\lib", folder, picked})
+        RemoveDirectoryW(made.c_str());
+}
+
+// A folder beside one of Windows' own whose name begins the same is not
+// inside it: installed, never refused.
+TEST_F(PackagedSetup, AFolderBesideWindowsOwnIsNotInsideThem)
+{
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 3u);
+    const std::wstring local = ShellFolder(CSIDL_LOCAL_APPDATA);
+    ASSERT_GT(local.size(), 3u);
+    for (const std::wstring& beside : {std::wstring(windows) + L"Apps2", local + L"\\Microsoft2"}) {
+        SCOPED_TRACE(Utf8(beside));
+        ASSERT_FALSE(PathExists(beside));
+        EXPECT_EQ(Run(L"v1", L"/S /D=" + beside), kInstalled);
+        EXPECT_EQ(EntryValue(L"InstallLocation"), beside + L"\\Quorvane");
+        ForgetTheProduct();
+        RemoveV1Files(beside);
+        EXPECT_FALSE(PathExists(beside));
+    }
 }
 
 }  // namespace

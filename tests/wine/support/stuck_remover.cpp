@@ -1,6 +1,7 @@
-// A stand-in for the remover whose silent uninstall could not remove every
-// file (the product running): records the command line it was given in
-// QUORVANE_STANDIN_RECORD and ends with the remover's code for that, 3.
+// A stand-in for the remover: records the command line it was given in
+// QUORVANE_STANDIN_RECORD and ends with the silent code QUORVANE_STANDIN_CODE
+// names (1 no such folder, 2 refused, 3 files stayed; 3 when it is not set:
+// the code for a product that runs).
 #include <windows.h>
 
 int main()
@@ -13,5 +14,7 @@ int main()
         WriteFile(file, line, static_cast<DWORD>(lstrlenW(line) * sizeof(wchar_t)), &written, NULL);
         CloseHandle(file);
     }
-    return 3;
+    wchar_t code[8] = {};
+    DWORD length = GetEnvironmentVariableW(L"QUORVANE_STANDIN_CODE", code, 8);
+    return length == 1 && code[0] >= L'0' && code[0] <= L'9' ? code[0] - L'0' : 3;
 }
