@@ -28,6 +28,7 @@
 #include "setup_files.h"
 #include "setup_folder.h"
 #include "setup_line.h"
+#include "setup_shortcut.h"
 
 // NSIS's stack entry and the plugin call's arguments (NSIS's pluginapi.h).
 struct StackEntry {
@@ -38,13 +39,6 @@ struct StackEntry {
 struct ExtraParameters;
 
 static const int kReadCapacity = 1024;
-
-static bool Same(const WCHAR* a, const WCHAR* b)
-{
-    for (; *a != 0 && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
 
 // Copies at most capacity - 1 units; false when text did not fit whole.
 static bool Copy(WCHAR* field, int capacity, const WCHAR* text)
@@ -134,7 +128,7 @@ extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, 
     size_t longestFile = 0;
     for (const WCHAR* digit = longest; *digit >= L'0' && *digit <= L'9'; ++digit)
         longestFile = longestFile * 10 + static_cast<size_t>(*digit - L'0');
-    FolderVerdict verdict = whole ? MakeInstallFolder(picked, Same(holds, L"1"), longestFile, folder,
+    FolderVerdict verdict = whole ? MakeInstallFolder(picked, SameText(holds, L"1"), longestFile, folder,
                                                       kInstallFolderCapacity)
                                   : FOLDER_TOO_LONG;
     Push(top, stringSize, verdict == FOLDER_USABLE ? folder : L"");
@@ -142,7 +136,7 @@ extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, 
 }
 
 // What a shortcut holds, as the shell reads it from the file.
-static const WCHAR* ReadBack(const WCHAR* link, const WCHAR* target, const WCHAR* arguments, const WCHAR* folder)
+static const WCHAR* ReadBack(const WCHAR* link, const ShortcutFields& asked)
 {
     IShellLinkW* shell = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -150,17 +144,17 @@ static const WCHAR* ReadBack(const WCHAR* link, const WCHAR* target, const WCHAR
         return L"the shortcut could not be read back";
     const WCHAR* reason = NULL;
     IPersistFile* file = NULL;
-    WCHAR text[kReadCapacity];
+    WCHAR target[kReadCapacity], arguments[kReadCapacity], folder[kReadCapacity];
     if (FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
         reason = L"the shortcut could not be read back";
     else if (FAILED(file->Load(link, STGM_READ)))
         reason = L"the shortcut just written could not be read";
-    else if (FAILED(shell->GetPath(text, kReadCapacity, NULL, SLGP_RAWPATH)) || !Same(text, target))
-        reason = L"the shortcut was written with another program";
-    else if (FAILED(shell->GetArguments(text, kReadCapacity)) || !Same(text, arguments))
-        reason = L"the shortcut's argument was not written whole";
-    else if (FAILED(shell->GetWorkingDirectory(text, kReadCapacity)) || !Same(text, folder))
-        reason = L"the shortcut was written with another working folder";
+    else if (FAILED(shell->GetPath(target, kReadCapacity, NULL, SLGP_RAWPATH))
+             || FAILED(shell->GetArguments(arguments, kReadCapacity))
+             || FAILED(shell->GetWorkingDirectory(folder, kReadCapacity)))
+        reason = L"the shortcut could not be read back";
+    else
+        reason = ShortcutDifference(asked, ShortcutFields{target, arguments, folder});
     if (file != NULL)
         file->Release();
     shell->Release();
@@ -191,7 +185,7 @@ static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const 
     if (file != NULL)
         file->Release();
     shell->Release();
-    return reason != NULL ? reason : ReadBack(link, target, arguments, folder);
+    return reason != NULL ? reason : ReadBack(link, ShortcutFields{target, arguments, folder});
 }
 
 extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*, StackEntry** top,
@@ -239,7 +233,7 @@ extern "C" __declspec(dllexport) void Record(HWND, int stringSize, WCHAR*, Stack
     RecordVerdict verdict = RECORD_NOT_READ;
     failedAt[0] = 0;
     for (int i = 0; whole && i < 6; ++i) {
-        if (Same(action, kActions[i]))
+        if (SameText(action, kActions[i]))
             verdict = ActOnRecord(static_cast<RecordAction>(i), record, folder, backup, failedAt, MAX_PATH);
     }
     Push(top, stringSize, failedAt);
