@@ -1,7 +1,6 @@
 #include "setup_folder.h"
 #include "setup_line.h"
 #include "setup_record.h"
-#include "setup_shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -209,31 +208,3 @@ TEST(IsRecordedPath, OnlyPathsThatStayInsideTheFolderAreTaken)
     }
 }
 
-// Each field the shell stored is compared whole with the one asked for: a
-// field cut or changed alone is found, with the reason that names it.
-TEST(ShortcutDifference, EachFieldIsComparedWholeOnItsOwn)
-{
-    const Utf16Unit* target = u"C:\\Apps\\Quorvane\\starter.exe";
-    const Utf16Unit* arguments = u"lib\\app.jar~javaw.exe com.quorvane.Main";
-    const Utf16Unit* folder = u"C:\\Apps\\Quorvane";
-    const ShortcutFields asked = {target, arguments, folder};
-    const struct {
-        ShortcutFields stored;
-        const char16_t* reason;
-    } cases[] = {
-        {{target, arguments, folder}, nullptr},
-        {{u"C:\\Apps\\Quorvane\\starter.ex", arguments, folder}, u"the shortcut was written with another program"},
-        {{u"C:\\Apps\\Quorvane\\starter.exe2", arguments, folder}, u"the shortcut was written with another program"},
-        {{target, u"lib\\app.jar~javaw.exe com.quorvane.Mai", folder}, u"the shortcut's argument was not written whole"},
-        {{target, u"", folder}, u"the shortcut's argument was not written whole"},
-        {{target, arguments, u"C:\\Apps"}, u"the shortcut was written with another working folder"},
-        {{target, arguments, u"C:\\Apps\\Quorvane\\"}, u"the shortcut was written with another working folder"},
-        {{target, arguments, u""}, u"the shortcut was written with another working folder"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.reason == nullptr ? "same" : "differs"));
-        const Utf16Unit* reason = ShortcutDifference(asked, c.stored);
-        EXPECT_EQ(std::u16string(reason == nullptr ? u"<none>" : reason),
-                  std::u16string(c.reason == nullptr ? u"<none>" : c.reason));
-    }
-}

@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "probe_record.h"
 #include "product_life.h"
+#include "setup_shortcut.h"
 
 namespace {
 
@@ -996,6 +997,39 @@ TEST_F(PackagedSetup, AFolderBesideWindowsOwnIsNotInsideThem)
         ForgetTheProduct();
         RemoveV1Files(beside);
         EXPECT_FALSE(PathExists(beside));
+    }
+}
+
+// The setup reads its shortcut back through the shell and compares each
+// field whole with the one it asked for: a field changed alone is found,
+// with the reason that names it.
+TEST_F(PackagedSetup, TheShortcutIsReadBackFieldByField)
+{
+    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane", target = folder + L"\\starter.exe";
+    const std::wstring arguments = L"lib\\app.jar~javaw.exe com.quorvane.Main", link = scratch_ + L"\\Quorvane.lnk";
+    ASSERT_TRUE(MakeFolder(folder));
+    ASSERT_TRUE(CopyFileW(ProgramPath(L"starter.exe").c_str(), target.c_str(), FALSE));
+    ASSERT_TRUE(MakeShortcut(link, target, arguments, folder));
+    const ShortcutView stored = ReadShortcut(link);
+    ASSERT_TRUE(stored.read);
+    const ShortcutFields read = {stored.target.c_str(), stored.arguments.c_str(), stored.workingFolder.c_str()};
+    const std::wstring otherTarget = target + L"2", shorter = arguments.substr(0, arguments.size() - 1),
+                       longer = arguments + L" ", slashed = folder + L"\\";
+    const struct {
+        ShortcutFields asked;
+        const wchar_t* reason;
+    } cases[] = {
+        {{target.c_str(), arguments.c_str(), folder.c_str()}, L""},
+        {{otherTarget.c_str(), arguments.c_str(), folder.c_str()}, L"the shortcut was written with another program"},
+        {{target.c_str(), shorter.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
+        {{target.c_str(), longer.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
+        {{target.c_str(), arguments.c_str(), scratch_.c_str()}, L"the shortcut was written with another working folder"},
+        {{target.c_str(), arguments.c_str(), slashed.c_str()}, L"the shortcut was written with another working folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.reason));
+        const wchar_t* reason = ShortcutDifference(c.asked, read);
+        EXPECT_EQ(std::wstring(reason == NULL ? L"" : reason), c.reason);
     }
 }
 
