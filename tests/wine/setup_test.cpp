@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <winnetwk.h>
 
 #include <algorithm>
 #include <string>
@@ -145,6 +146,16 @@ TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
     for (const wchar_t* name : {L"DisplayVersion", L"Publisher", L"URLInfoAbout", L"HelpLink", L"InstallDate"})
         EXPECT_EQ(entry[name].type, static_cast<DWORD>(REG_SZ)) << Utf8(name);
     EXPECT_EQ(entry[L"InstallLocation"].data, folder);
+    // A folder on a local drive has no share name (ERROR_NOT_CONNECTED, as
+    // WNetGetUniversalName documents for a path that is not on a network
+    // drive): the commands name it as installed. Only Windows has mapped
+    // network drives, where they name the share.
+    BYTE universal[1024];
+    DWORD size = sizeof universal;
+    EXPECT_EQ(WNetGetUniversalNameW(folder.c_str(), UNIVERSAL_NAME_INFO_LEVEL, universal, &size),
+              static_cast<DWORD>(ERROR_NOT_CONNECTED));
+    EXPECT_EQ(entry[L"UninstallString"].data, L"\"" + folder + L"\\remover.exe\" \"" + folder + L"\"");
+    EXPECT_EQ(entry[L"DisplayIcon"].data, folder + L"\\remover.exe,0");
     // What Wine's Add/Remove Programs lists.
     EXPECT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
 
