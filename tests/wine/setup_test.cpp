@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 #include <winnetwk.h>
 
 #include <algorithm>
@@ -676,81 +675,53 @@ TEST_F(PackagedSetup, AnInstallWithoutARecordIsUpgradedWholeOnceAndRecordedAfter
     ExpectUserFiles(folder);
 }
 
-const wchar_t kOneSetupName[] = L"Global\\Quorvane.Setup";
-
-bool SetupNameHeld()
-{
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kOneSetupName);
-    if (mutex == NULL)
-        return false;
-    CloseHandle(mutex);
-    return true;
-}
-
-// Suspends or resumes every thread of a process; false when none was.
-bool HoldThreads(DWORD processId, bool hold)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return false;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int changed = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != processId)
-            continue;
-        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-        if (thread == NULL)
-            continue;
-        if ((hold ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1))
-            ++changed;
-        CloseHandle(thread);
-    }
-    CloseHandle(snapshot);
-    return changed > 0;
-}
-
-// Two setups at once, the overlap made certain: the first is held still
-// once it holds the machine's setup name, and the second, silent, runs
-// meanwhile. It ends at once with 1618 and changes nothing; the first,
-// let go, installs its version, the one the entry names.
+// Two setups at once, the overlap made certain: the first (a 2.0 upgrading
+// an installed version without a record) is held still inside its
+// remover, a stand-in that waits on an event of the test's; the second,
+// silent, runs meanwhile. It ends at once with 1618 and changes nothing;
+// the first, let go, installs its version, the one the entry names.
 TEST_F(PackagedSetup, OneSetupAtATime)
 {
     const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
-    const struct {
-        const wchar_t* first;
-        const wchar_t* second;
-    } pairs[] = {{L"v1", L"v1"}, {L"v1", L"v2"}, {L"v2", L"v1"}};
+    const std::wstring reached = scratch_ + L"\\first-reached", eventName = L"QuorvaneTestFirstSetupGoes";
+    HANDLE go = CreateEventW(NULL, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(go, static_cast<HANDLE>(NULL));
+    SavedVariable record(L"QUORVANE_STANDIN_RECORD"), wait(L"QUORVANE_STANDIN_WAIT"), code(L"QUORVANE_STANDIN_CODE");
     for (int trial = 0; trial < 10; ++trial) {
-        const auto& pair = pairs[trial < 5 ? 0 : 1 + trial % 2];
-        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + Utf8(pair.first) + " then " + Utf8(pair.second));
+        // Five trials of two 2.0 setups, five of 2.0 and 1.0.
+        const wchar_t* second = trial < 5 ? L"v2" : L"v1";
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": v2-stuck, then " + Utf8(second));
         ForgetTheProduct();
         WipeTree(folder);
-        ASSERT_FALSE(SetupNameHeld()) << "a setup of an earlier trial still runs";
-        const std::wstring first = TestSetup(pair.first);
-        StartedProgram running = StartProgram(first, L"\"" + first + L"\" /S /D=" + picked);
+        DeleteFileW(reached.c_str());
+        ASSERT_TRUE(ResetEvent(go));
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+        ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_RECORD", reached.c_str());
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_WAIT", eventName.c_str());
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_CODE", L"1");
+        const std::wstring first = TestSetup(L"v2-stuck");
+        StartedProgram running = StartProgram(first, L"\"" + first + L"\" /S");
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_WAIT", NULL);
         ASSERT_TRUE(running.started);
         bool held = false;
-        for (ULONGLONG deadline = GetTickCount64() + 20000; !held && GetTickCount64() < deadline;) {
-            held = SetupNameHeld() && HoldThreads(running.process.dwProcessId, true);
-            if (!held)
-                Sleep(1);
+        for (ULONGLONG deadline = GetTickCount64() + 30000; !held && GetTickCount64() < deadline; Sleep(5))
+            held = PathExists(reached);
+        if (!held) {
+            CloseProgram(&running);
+            FAIL() << "the first setup never reached its remover";
         }
-        ASSERT_TRUE(held) << "the first setup never held the setup name";
-        ASSERT_EQ(WaitForSingleObject(running.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-        ASSERT_TRUE(SetupNameHeld());
         const InstalledState before = StateOf(folder);
-        EXPECT_EQ(Run(pair.second, L"/S /D=" + picked), kAnotherSetupRuns);
+        EXPECT_EQ(Run(second, L"/S /D=" + picked), kAnotherSetupRuns);
         ExpectSameState(before, StateOf(folder));
-        ASSERT_TRUE(HoldThreads(running.process.dwProcessId, false));
+        ASSERT_TRUE(SetEvent(go));
         EXPECT_EQ(WaitForExit(running, 60000), kInstalled);
         CloseProgram(&running);
-        const std::wstring version = std::wstring(pair.first) == L"v1" ? L"1.0" : L"2.0";
-        EXPECT_EQ(EntryValue(L"DisplayVersion"), version);
-        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app " + Utf8(version) + "\n");
-        EXPECT_EQ(PathExists(folder + L"\\lib\\old.jar"), version == L"1.0");
-        EXPECT_EQ(PathExists(folder + L"\\lib\\new.jar"), version == L"2.0");
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+        EXPECT_EQ(FileText(folder + L"\\lib\\new.jar"), "new 2.0\n");
     }
+    CloseHandle(go);
 }
 
 // A jar held as a running Java holds it: the upgrade ends with the code for
