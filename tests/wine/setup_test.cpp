@@ -247,9 +247,9 @@ std::string Listed(const std::vector<std::wstring>& names)
     return text;
 }
 
-// The product running, with the real remover the setup carries: what stays
-// of v1 depends on the order the folder lists in (the walk gives up on a
-// folder whose entries stayed), but it is v1's and holds the held file;
+// The product running: the upgrade stops before it touches anything (with
+// a record) or after the remover it carries gave up on the held file
+// (without one). Either way what stays is v1's and holds the held file;
 // nothing of v2 comes; the entry stays, with the remover its commands start.
 // Closed, the same setup finishes the upgrade.
 TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed)
@@ -361,6 +361,9 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
         EXPECT_EQ(Run(L"v1", L"/S /D=" + picked), failure.code);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
+        // Nothing of the failed setup stays beside what was there.
+        EXPECT_FALSE(PathExists(picked + L"\\Quorvane\\starter.exe"));
+        EXPECT_FALSE(PathExists(picked + L"\\Quorvane\\installed-files.txt"));
         EXPECT_FALSE(EntryExists());
         ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
         EXPECT_FALSE(shortcut.read);
