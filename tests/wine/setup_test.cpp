@@ -573,7 +573,13 @@ InstalledState StateOf(const std::wstring& folder)
 void ExpectSameState(const InstalledState& before, const InstalledState& after)
 {
     EXPECT_EQ(after.names, before.names) << Listed(after.names);
-    EXPECT_EQ(after.contents, before.contents);
+    // Named, not printed: the programs' bytes would fill the log.
+    std::string changed;
+    for (size_t i = 0; i < before.names.size() && i < after.names.size(); ++i) {
+        if (after.names[i] == before.names[i] && after.contents[i] != before.contents[i])
+            changed += Utf8(after.names[i]) + " ";
+    }
+    EXPECT_EQ(changed, "") << "files whose content changed";
     EXPECT_TRUE(after.entry32 == before.entry32);
     EXPECT_TRUE(after.entry64 == before.entry64);
     EXPECT_EQ(after.shortcut.read, before.shortcut.read);
