@@ -664,6 +664,37 @@ TEST_F(PackagedSetup, AReinstallAndAnUpgradeReplaceOnlyWhatTheSetupInstalled)
     EXPECT_EQ(FileText(folder + L"\\lib\\new.jar"), "new 2.0\n");
 }
 
+// An upgrade into another folder takes the installed version's files from
+// the old one and leaves the user's there; an old folder left empty goes.
+TEST_F(PackagedSetup, AnUpgradeIntoAnotherFolderTakesOnlyTheInstalledFiles)
+{
+    const struct {
+        const char* what;
+        bool userFiles;
+    } cases[] = {{"with the user's files", true}, {"with none", false}};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring old = scratch_ + L"\\old" + std::to_wstring(index) + L"\\Quorvane";
+        const std::wstring moved = scratch_ + L"\\new" + std::to_wstring(index++);
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + old), kInstalled);
+        if (c.userFiles) {
+            ASSERT_TRUE(WriteUserFiles(old));
+        }
+        EXPECT_EQ(Run(L"v2", L"/S /D=" + moved), kInstalled);
+        if (c.userFiles) {
+            EXPECT_EQ(FilesBelow(old), (std::vector<std::wstring>{L"lib\\", L"lib\\plugin.jar", L"logs\\",
+                                                                  L"logs\\run.log", L"settings.ini"}));
+            ExpectUserFiles(old);
+        } else {
+            EXPECT_FALSE(PathExists(old));
+        }
+        EXPECT_EQ(FileText(moved + L"\\Quorvane\\lib\\app.jar"), "app 2.0\n");
+        EXPECT_EQ(EntryValue(L"InstallLocation"), moved + L"\\Quorvane");
+        ForgetTheProduct();
+    }
+}
+
 // An installed version from a setup that left no record is upgraded as it
 // always was, its folder removed whole first; the new version records its
 // files, so that the next upgrade keeps the user's.
