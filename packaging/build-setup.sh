@@ -2,7 +2,7 @@
 # build-setup.sh PROGRAMS PAYLOAD VERSION OUTFILE
 # Builds the setup with makensis from the folder holding starter.exe and
 # remover.exe and the folder of the product's own files (copied whole into the
-# install folder, attributes kept). VERSION is the programs' version, the
+# install folder, every file writable). VERSION is the programs' version, the
 # product's unless QUORVANE_PRODUCT_VERSION says otherwise. The packager's
 # settings, all optional:
 #   QUORVANE_PRODUCT_VERSION  DisplayVersion and the setup's version: 1 to 4 dotted numbers (2.0, 1.4.2)
@@ -79,7 +79,7 @@ default_folder='C:\Program Files (x86)\Quorvane'
 argument="$class_path~$java_command $main_class"
 measured=${argument//'$INSTDIR'/$default_folder}
 if [ ${#measured} -gt 1022 ]; then
-    fail "the shortcut's argument would be ${#measured} characters (in $default_folder), more than the 1,022 a setup can write: name the entries relative to the install folder (lib\\app.jar), or fewer of them"
+    fail "the shortcut's argument would be ${#measured} characters (in $default_folder), more than the 1,022 a setup can write: name the entries relative to the install folder (lib\\app.jar), or every jar of a folder at once (lib\\*, which Java expands)"
 fi
 
 # Every $ is NSIS's: a literal one is $$; $INSTDIR alone stays the folder.
@@ -100,24 +100,46 @@ i686-w64-mingw32-g++ -std=c++17 -Os -ffreestanding -fno-builtin -fno-tree-loop-d
     -ffunction-sections -fdata-sections -Wall -Wextra -Werror -I"$here/../common" \
     -shared -nostdlib -Wl,-e,_DllMain@12 -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--no-seh -Wl,--gc-sections -s \
     -o "$work/quorvane_setup.dll" "$here"/plugin/*.cpp "$here/../common/text.cpp" \
-    -lole32 -luuid -lkernel32 -lgcc
+    -lole32 -luuid -lmpr -lkernel32 -lgcc
+
+# The files the setup installs, in the record it leaves for the next setup,
+# which replaces and removes those and no others: the two programs, the
+# record itself and the payload's files, one a line below its header.
+record_name=installed-files.txt backup_name='~setup-backup'
+header=$(sed -n 's/^#define SETUP_RECORD_HEADER "\(.*\)"$/\1/p' "$here/plugin/setup_record.h")
+payload_files=()
+while IFS= read -r -d '' file; do
+    [[ $file != *$'\n'* && $file != *$'\r'* ]] || fail "the payload file '$file' has a line break in its name"
+    case $file in
+        starter.exe | remover.exe | "$record_name" | "$backup_name" | "$backup_name"/*)
+            fail "the payload holds $file, a name the setup keeps for its own" ;;
+    esac
+    payload_files+=("$file")
+done < <(cd "$payload" && find . -type f -printf '%P\0' | LC_ALL=C sort -z)
+{
+    echo "$header"
+    printf '%s\n' starter.exe remover.exe "$record_name"
+    for file in "${payload_files[@]}"; do echo "${file//\//\\}"; done
+} >"$work/$record_name"
 
 # makensis keeps no Windows attributes when it runs on Linux (File /a is off
-# there): a payload file that its owner cannot write is made read-only at install.
+# there), and the setup marks none: a read-only file could never be
+# uninstalled, since the remover changes no attribute. An installed version
+# whose setup still marked payload files read-only has them made writable
+# before its uninstall.
 readonly_files=()
 while IFS= read -r -d '' file; do
     readonly_files+=("${file#./}")
 done < <(cd "$payload" && find . -type f ! -perm -u=w -print0 | LC_ALL=C sort -z)
 {
-    for macro in MarkPayloadReadOnly:READONLY ClearPayloadReadOnly:NORMAL; do
-        echo "!macro ${macro%%:*} folder"
-        for file in "${readonly_files[@]}"; do
-            [[ $file != *'"'* ]] || fail "the payload file '$file' has a double quote in its name"
-            echo "    SetFileAttributes \"\${folder}\\$(nsis_text "${file//\//\\}")\" ${macro#*:}"
-        done
-        echo "!macroend"
+    echo "!macro ClearPayloadReadOnly folder"
+    for file in "${readonly_files[@]}"; do
+        [[ $file != *'"'* ]] || fail "the payload file '$file' has a double quote in its name"
+        echo "    SetFileAttributes \"\${folder}\\$(nsis_text "${file//\//\\}")\" NORMAL"
     done
+    echo "!macroend"
 } >"$work/attributes.nsh"
+echo "build-setup: installs ${#payload_files[@]} payload files, every one writable (${#readonly_files[@]} of them read-only in $payload)"
 
 # The longest path the setup writes below the install folder, "\" first,
 # bounds the folder: every path stays below 260 characters.
@@ -128,7 +150,7 @@ defines=(-DPROGRAMS="$programs" -DPAYLOAD="$payload" -DOUTFILE="$(realpath -m "$
     -DPUBLISHER="$(nsis_text "$publisher")" -DURL="$(nsis_text "$url")"
     -DCLASS_PATH="$(nsis_text "$class_path")" -DJAVA_COMMAND="$(nsis_text "$java_command")"
     -DMAIN_CLASS="$(nsis_text "$main_class")" -DENTRIES_HOLD_FOLDER="$entries_hold_folder"
-    -DLONGEST_FILE="$longest_file")
+    -DLONGEST_FILE="$longest_file" -DRECORD="$record_name" -DBACKUP="$backup_name")
 mkdir -p "$(dirname "$outfile")"
 # -V2: warnings and errors only; -WX: a warning is an error.
 makensis -V${QUORVANE_NSIS_VERBOSITY:-2} -WX -NOCD "${defines[@]}" "$here/quorvane.nsi"

@@ -63,3 +63,5 @@ sha256sum starter.exe remover.exe quorvane-setup.exe >SHA256SUMS
 for file in starter.exe remover.exe quorvane-setup.exe; do
     unsigned_sum "$file"
 done >UNSIGNED-SHA256SUMS
+# winget downloads the signed setup: its manifest names that one's SHA-256.
+"$here/winget-manifest.sh" quorvane-setup.exe "${QUORVANE_PRODUCT_VERSION:-$version}" quorvane.winget.yaml

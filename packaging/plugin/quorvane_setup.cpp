@@ -1,7 +1,8 @@
 // The setup's own NSIS plugin: the two things NSIS cannot do itself.
 //   ReadCommandLine  pushes the folder /D= names (from the whole line: NSIS cuts
 //                 " /D=..." from $CMDLINE and drops a folder it cannot use for the
-//                 default, silently), "1" when /D= was given, "1" for /ALLOWDOWNGRADE.
+//                 default, silently), "1" when /D= was given, "1" for /ALLOWDOWNGRADE,
+//                 "1" for /S or /s, "1" when the line holds anything else.
 //   CompareVersions  pops two dotted versions; pushes -1, 0 or 1.
 //   Today         pushes the local date as yyyymmdd.
 //   CheckFolder   pops the folder picked, "1" when the class path entries name the
@@ -11,13 +12,23 @@
 //   MakeShortcut  pops link, target, arguments, working folder, icon; makes the
 //                 shortcut with every step checked, reads it back and pushes "" when
 //                 it holds exactly what was asked, otherwise the reason.
+//   OneSetup      pushes "1" when another setup runs on this machine, else "0".
+//   Record        pops an action (held, aside, back, undo, drop, tidy), a record, a folder
+//                 and a backup folder; acts on the record's files (setup_files.h) and
+//                 pushes the path it stopped at ("" if none), then done, none or stopped.
+//   UniversalName pops a folder; pushes its UNC form when it lies on a mapped
+//                 network drive, else the folder as it came.
 // Built by build-setup.sh with the MinGW compiler, without the C runtime.
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <winnetwk.h>
+
+#include "setup_files.h"
 #include "setup_folder.h"
 #include "setup_line.h"
+#include "setup_shortcut.h"
 
 // NSIS's stack entry and the plugin call's arguments (NSIS's pluginapi.h).
 struct StackEntry {
@@ -28,13 +39,6 @@ struct StackEntry {
 struct ExtraParameters;
 
 static const int kReadCapacity = 1024;
-
-static bool Same(const WCHAR* a, const WCHAR* b)
-{
-    for (; *a != 0 && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
 
 // Copies at most capacity - 1 units; false when text did not fit whole.
 static bool Copy(WCHAR* field, int capacity, const WCHAR* text)
@@ -82,6 +86,8 @@ extern "C" __declspec(dllexport) void ReadCommandLine(HWND, int stringSize, WCHA
     Push(top, stringSize, line.folderGiven ? line.folder : L"");
     Push(top, stringSize, Flag(line.folderGiven));
     Push(top, stringSize, Flag(line.allowDowngrade));
+    Push(top, stringSize, Flag(line.silent));
+    Push(top, stringSize, Flag(line.invalid));
 }
 
 extern "C" __declspec(dllexport) void CompareVersions(HWND, int stringSize, WCHAR*, StackEntry** top,
@@ -122,7 +128,7 @@ extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, 
     size_t longestFile = 0;
     for (const WCHAR* digit = longest; *digit >= L'0' && *digit <= L'9'; ++digit)
         longestFile = longestFile * 10 + static_cast<size_t>(*digit - L'0');
-    FolderVerdict verdict = whole ? MakeInstallFolder(picked, Same(holds, L"1"), longestFile, folder,
+    FolderVerdict verdict = whole ? MakeInstallFolder(picked, SameText(holds, L"1"), longestFile, folder,
                                                       kInstallFolderCapacity)
                                   : FOLDER_TOO_LONG;
     Push(top, stringSize, verdict == FOLDER_USABLE ? folder : L"");
@@ -130,7 +136,7 @@ extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, 
 }
 
 // What a shortcut holds, as the shell reads it from the file.
-static const WCHAR* ReadBack(const WCHAR* link, const WCHAR* target, const WCHAR* arguments, const WCHAR* folder)
+static const WCHAR* ReadBack(const WCHAR* link, const ShortcutFields& asked)
 {
     IShellLinkW* shell = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -138,17 +144,17 @@ static const WCHAR* ReadBack(const WCHAR* link, const WCHAR* target, const WCHAR
         return L"the shortcut could not be read back";
     const WCHAR* reason = NULL;
     IPersistFile* file = NULL;
-    WCHAR text[kReadCapacity];
+    WCHAR target[kReadCapacity], arguments[kReadCapacity], folder[kReadCapacity];
     if (FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
         reason = L"the shortcut could not be read back";
     else if (FAILED(file->Load(link, STGM_READ)))
         reason = L"the shortcut just written could not be read";
-    else if (FAILED(shell->GetPath(text, kReadCapacity, NULL, SLGP_RAWPATH)) || !Same(text, target))
-        reason = L"the shortcut was written with another program";
-    else if (FAILED(shell->GetArguments(text, kReadCapacity)) || !Same(text, arguments))
-        reason = L"the shortcut's argument was not written whole";
-    else if (FAILED(shell->GetWorkingDirectory(text, kReadCapacity)) || !Same(text, folder))
-        reason = L"the shortcut was written with another working folder";
+    else if (FAILED(shell->GetPath(target, kReadCapacity, NULL, SLGP_RAWPATH))
+             || FAILED(shell->GetArguments(arguments, kReadCapacity))
+             || FAILED(shell->GetWorkingDirectory(folder, kReadCapacity)))
+        reason = L"the shortcut could not be read back";
+    else
+        reason = ShortcutDifference(asked, ShortcutFields{target, arguments, folder});
     if (file != NULL)
         file->Release();
     shell->Release();
@@ -179,7 +185,7 @@ static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const 
     if (file != NULL)
         file->Release();
     shell->Release();
-    return reason != NULL ? reason : ReadBack(link, target, arguments, folder);
+    return reason != NULL ? reason : ReadBack(link, ShortcutFields{target, arguments, folder});
 }
 
 extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*, StackEntry** top,
@@ -202,6 +208,52 @@ extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*,
     if (SUCCEEDED(com))
         CoUninitialize();
     Push(top, stringSize, reason != NULL ? reason : L"");
+}
+
+// The name every setup of the product opens, in the namespace all sessions share.
+static const WCHAR kOneSetupName[] = L"Global\\Quorvane.Setup";
+
+extern "C" __declspec(dllexport) void OneSetup(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
+{
+    // Left open until the setup ends: the name lives while a handle holds it.
+    // A name that cannot be made or opened counts as another setup's (one
+    // made by another account), never as free.
+    HANDLE mutex = CreateMutexW(NULL, FALSE, kOneSetupName);
+    Push(top, stringSize, Flag(mutex == NULL || GetLastError() == ERROR_ALREADY_EXISTS));
+}
+
+extern "C" __declspec(dllexport) void Record(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
+{
+    static const WCHAR* const kActions[] = {L"held", L"aside", L"back", L"undo", L"drop", L"tidy"};
+    WCHAR action[8], record[kReadCapacity], folder[kReadCapacity], backup[kReadCapacity], failedAt[MAX_PATH];
+    bool whole = Pop(top, action, 8);
+    whole = Pop(top, record, kReadCapacity) && whole;
+    whole = Pop(top, folder, kReadCapacity) && whole;
+    whole = Pop(top, backup, kReadCapacity) && whole;
+    RecordVerdict verdict = RECORD_NOT_READ;
+    failedAt[0] = 0;
+    for (int i = 0; whole && i < 6; ++i) {
+        if (SameText(action, kActions[i]))
+            verdict = ActOnRecord(static_cast<RecordAction>(i), record, folder, backup, failedAt, MAX_PATH);
+    }
+    Push(top, stringSize, failedAt);
+    Push(top, stringSize, verdict == RECORD_DONE ? L"done" : verdict == RECORD_NOT_READ ? L"none" : L"stopped");
+}
+
+extern "C" __declspec(dllexport) void UniversalName(HWND, int stringSize, WCHAR*, StackEntry** top,
+                                                    ExtraParameters*)
+{
+    WCHAR folder[kReadCapacity];
+    // UNIVERSAL_NAME_INFOW: a pointer, then the text it points to.
+    union {
+        UNIVERSAL_NAME_INFOW info;
+        BYTE bytes[sizeof(UNIVERSAL_NAME_INFOW) + kReadCapacity * sizeof(WCHAR)];
+    } name;
+    DWORD size = sizeof name;
+    bool whole = Pop(top, folder, kReadCapacity);
+    bool universal = whole && WNetGetUniversalNameW(folder, UNIVERSAL_NAME_INFO_LEVEL, &name, &size) == NO_ERROR
+        && name.info.lpUniversalName != NULL;
+    Push(top, stringSize, universal ? name.info.lpUniversalName : folder);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)

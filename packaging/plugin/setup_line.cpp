@@ -11,15 +11,15 @@ static bool StartsWith(const Utf16Unit* text, const Utf16Unit* prefix)
     return true;
 }
 
-// The option from text to a blank or the end, equal to lowerCase with ASCII case ignored.
-static bool IsOption(const Utf16Unit* text, const Utf16Unit* lowerCase)
+// The option from text to its end, equal to lowerCase with ASCII case ignored.
+static bool IsOption(const Utf16Unit* text, const Utf16Unit* end, const Utf16Unit* lowerCase)
 {
     for (; *lowerCase != 0; ++text, ++lowerCase) {
         Utf16Unit unit = *text >= 'A' && *text <= 'Z' ? static_cast<Utf16Unit>(*text + ('a' - 'A')) : *text;
-        if (unit != *lowerCase)
+        if (text == end || unit != *lowerCase)
             return false;
     }
-    return *text == 0 || *text == ' ';
+    return text == end;
 }
 
 // Past one word of the line, as NSIS reads it: up to the next blank, or in
@@ -38,6 +38,16 @@ static const Utf16Unit* SkipWord(const Utf16Unit* at)
     return at;
 }
 
+// A switch written after /D= ends up in the folder: "C:\Apps /S".
+static bool HoldsSwitch(const Utf16Unit* folder)
+{
+    for (; *folder != 0; ++folder) {
+        if (folder[0] == ' ' && folder[1] == '/')
+            return true;
+    }
+    return false;
+}
+
 SetupLine ReadSetupLine(const Utf16Unit* line)
 {
     SetupLine read;
@@ -46,9 +56,12 @@ SetupLine ReadSetupLine(const Utf16Unit* line)
     while (*at != 0) {
         while (*at == ' ')
             ++at;
+        if (*at == 0)
+            break;
         if (StartsWith(at, UTF16("/D="))) {
             read.folderGiven = true;
             read.folder = at + 3;
+            read.invalid = read.invalid || HoldsSwitch(read.folder);
             return read;
         }
         if (StartsWith(at, UTF16("\"/D="))) {
@@ -56,9 +69,17 @@ SetupLine ReadSetupLine(const Utf16Unit* line)
             read.folder = at;
             return read;
         }
-        if (IsOption(at, kAllowDowngrade))
+        const Utf16Unit* next = SkipWord(at);
+        // A word in quotes is read inside them, as NSIS reads "/S".
+        const Utf16Unit* start = *at == '"' ? at + 1 : at;
+        const Utf16Unit* end = next > start && next[-1] == '"' && next - 1 > at ? next - 1 : next;
+        if (IsOption(start, end, kAllowDowngrade))
             read.allowDowngrade = true;
-        at = SkipWord(at);
+        else if (IsOption(start, end, UTF16("/s")))
+            read.silent = true;
+        else
+            read.invalid = true;
+        at = next;
     }
     return read;
 }

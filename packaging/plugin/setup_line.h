@@ -11,11 +11,16 @@ struct SetupLine {
     const Utf16Unit* folder = 0;  // what follows "/D=" to the end of the line; a quoted
                                   // "/D=..." is given from its quote, so that it reads as quoted
     bool allowDowngrade = false;  // /ALLOWDOWNGRADE, in any case
+    bool silent = false;          // /S, or /s, which NSIS itself does not take
+    bool invalid = false;         // a word that is none of these (a mistyped switch), or a
+                                  // /D= that holds " /": a switch written after it
 };
 
 // NSIS's own rules: the program name (in quotes or up to a blank), then
 // options separated by blanks, each one possibly in quotes; /D= is the last
-// option and takes the rest of the line, blanks included.
+// option and takes the rest of the line, blanks included. Every other word
+// makes the line invalid: NSIS would ignore it and open its window, which an
+// unattended run never closes (/NCRC too: the setup always checks itself).
 SetupLine ReadSetupLine(const Utf16Unit* line);
 
 // Dotted versions compared number by number, a missing number counting as 0

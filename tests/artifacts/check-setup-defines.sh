@@ -18,6 +18,7 @@ folder_entries=$(for i in $(seq -w 1 30); do printf '$INSTDIR\\lib\\a%s.jar;' "$
 refused=(
     "QUORVANE_CLASS_PATH|${long_entries%;}|characters"
     "QUORVANE_CLASS_PATH|${folder_entries%;}|characters"
+    "QUORVANE_CLASS_PATH|${long_entries%;}|lib\\*"
     "QUORVANE_CLASS_PATH|lib\\a~b.jar|~"
     "QUORVANE_CLASS_PATH|lib\\a.jar;;lib\\b.jar|empty entry"
     "QUORVANE_CLASS_PATH|lib\\a.jar;|empty entry"
@@ -37,6 +38,22 @@ for case in "${refused[@]}"; do
     [ ! -e "$work/quorvane-setup.exe" ] || fail "$variable='$value' left a setup behind"
     [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "$variable='$value': not one line: $(cat "$work/err.txt")"
     grep -qF "$word" "$work/err.txt" || fail "$variable='$value': the message does not say '$word': $(cat "$work/err.txt")"
+done
+
+# A payload file named as one the setup keeps for its own (its record, the
+# folder it sets files aside in) is refused the same way.
+for own in installed-files.txt '~setup-backup/x.txt' starter.exe; do
+    mkdir -p "$work/own/lib" "$(dirname "$work/own/$own")"
+    echo app >"$work/own/lib/app.jar"
+    echo own >"$work/own/$own"
+    echo "an earlier build" >"$work/quorvane-setup.exe"
+    if "$build" "$bin" "$work/own" 1.0.0 "$work/quorvane-setup.exe" >"$work/out.txt" 2>"$work/err.txt"; then
+        fail "a payload holding $own was built"
+    fi
+    [ ! -e "$work/quorvane-setup.exe" ] || fail "a payload holding $own left a setup behind"
+    [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "$own: not one line: $(cat "$work/err.txt")"
+    grep -qF "keeps for its own" "$work/err.txt" || fail "$own: the message does not say why: $(cat "$work/err.txt")"
+    rm -rf "$work/own"
 done
 
 # Versions: the setup's resource names the product's version, in four numbers where it takes four.

@@ -1,5 +1,6 @@
 #include "setup_folder.h"
 #include "setup_line.h"
+#include "setup_record.h"
 
 #include <gtest/gtest.h>
 
@@ -98,28 +99,42 @@ struct LineCase {
     std::u16string line;
     bool folderGiven;
     std::u16string folder;
-    bool allowDowngrade;
+    bool allowDowngrade, silent, invalid;
 };
 
 TEST(ReadSetupLine, TheFolderIsWhatFollowsDEqualsToTheEnd)
 {
     const LineCase cases[] = {
-        {u"\"C:\\t\\setup.exe\"", false, u"", false},
-        {u"\"C:\\t\\setup.exe\" /S", false, u"", false},
-        {u"\"C:\\t\\setup.exe\" /S /D=C:\\My Apps", true, u"C:\\My Apps", false},
-        {u"setup.exe /S /D=C:\\My Apps ", true, u"C:\\My Apps ", false},
-        {u"setup.exe /S /D=", true, u"", false},
-        {u"setup.exe /S /D= C:\\x", true, u" C:\\x", false},
-        {u"setup.exe /S /D=\"C:\\My Apps\"", true, u"\"C:\\My Apps\"", false},
-        {u"setup.exe /S \"/D=C:\\My Apps\"", true, u"\"/D=C:\\My Apps\"", false},
-        {u"setup.exe /ALLOWDOWNGRADE /S", false, u"", true},
-        {u"setup.exe /S /allowdowngrade /D=C:\\x", true, u"C:\\x", true},
-        {u"setup.exe /S /D=C:\\x /ALLOWDOWNGRADE", true, u"C:\\x /ALLOWDOWNGRADE", false},
-        {u"setup.exe /ALLOWDOWNGRADEX", false, u"", false},
-        {u"setup.exe \"x /D=C:\\y\" /S", false, u"", false},
-        {u"setup.exe x/D=C:\\y", false, u"", false},
-        {u"\"C:\\a /D=b\\setup.exe\" /S", false, u"", false},
-        {u"setup.exe /d=C:\\x", false, u"", false},
+        {u"\"C:\\t\\setup.exe\"", false, u"", false, false, false},
+        {u"\"C:\\t\\setup.exe\" /S", false, u"", false, true, false},
+        {u"\"C:\\t\\setup.exe\" /S /D=C:\\My Apps", true, u"C:\\My Apps", false, true, false},
+        {u"setup.exe /S /D=C:\\My Apps ", true, u"C:\\My Apps ", false, true, false},
+        {u"setup.exe /S /D=", true, u"", false, true, false},
+        {u"setup.exe /S /D= C:\\x", true, u" C:\\x", false, true, false},
+        {u"setup.exe /S /D=\"C:\\My Apps\"", true, u"\"C:\\My Apps\"", false, true, false},
+        {u"setup.exe /S \"/D=C:\\My Apps\"", true, u"\"/D=C:\\My Apps\"", false, true, false},
+        {u"setup.exe /ALLOWDOWNGRADE /S", false, u"", true, true, false},
+        {u"setup.exe /S /allowdowngrade /D=C:\\x", true, u"C:\\x", true, true, false},
+        {u"setup.exe /S /D=C:\\x /ALLOWDOWNGRADE", true, u"C:\\x /ALLOWDOWNGRADE", false, true, true},
+        {u"setup.exe /ALLOWDOWNGRADEX", false, u"", false, false, true},
+        {u"setup.exe \"x /D=C:\\y\" /S", false, u"", false, true, true},
+        {u"setup.exe x/D=C:\\y", false, u"", false, false, true},
+        {u"\"C:\\a /D=b\\setup.exe\" /S", false, u"", false, true, false},
+        {u"setup.exe /d=C:\\x", false, u"", false, false, true},
+        // Silent however NSIS or a deployment tool spells it; every other switch refused.
+        {u"setup.exe /s", false, u"", false, true, false},
+        {u"setup.exe \"/S\"  ", false, u"", false, true, false},
+        {u"setup.exe /S/D=C:\\x", false, u"", false, false, true},
+        {u"setup.exe /SS", false, u"", false, false, true},
+        {u"setup.exe -s", false, u"", false, false, true},
+        {u"setup.exe /quiet", false, u"", false, false, true},
+        {u"setup.exe /silent", false, u"", false, false, true},
+        {u"setup.exe /VERYSILENT", false, u"", false, false, true},
+        {u"setup.exe /S /NCRC", false, u"", false, true, true},
+        {u"setup.exe /?", false, u"", false, false, true},
+        {u"setup.exe \"\"", false, u"", false, false, true},
+        {u"setup.exe /D=C:\\x /S", true, u"C:\\x /S", false, false, true},
+        {u"setup.exe /S /D=C:\\My Apps/x", true, u"C:\\My Apps/x", false, true, false},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
@@ -127,6 +142,8 @@ TEST(ReadSetupLine, TheFolderIsWhatFollowsDEqualsToTheEnd)
         EXPECT_EQ(read.folderGiven, c.folderGiven);
         EXPECT_EQ(std::u16string(read.folderGiven ? read.folder : u""), c.folder);
         EXPECT_EQ(read.allowDowngrade, c.allowDowngrade);
+        EXPECT_EQ(read.silent, c.silent);
+        EXPECT_EQ(read.invalid, c.invalid);
     }
 }
 
@@ -148,3 +165,46 @@ TEST(CompareVersions, NumbersCompareOneByOneAndMissingOnesAreZero)
 }
 
 }  // namespace
+
+// A record is read from a folder others can write to: a path that could
+// reach outside the install folder, or name another file than it reads, is
+// never taken.
+TEST(IsRecordedPath, OnlyPathsThatStayInsideTheFolderAreTaken)
+{
+    const std::u16string longest(259, u'a'), tooLong(260, u'a');
+    const struct {
+        std::u16string path;
+        bool taken;
+    } cases[] = {
+        {u"starter.exe", true},
+        {u"lib\\app.jar", true},
+        {u"jre\\bin\\server\\jvm.dll", true},
+        {u" lead", true},
+        {u"\u0416\u5b57\\\u00e9.jar", true},
+        {longest, true},
+        {tooLong, false},
+        {u"", false},
+        {u"\\lib\\app.jar", false},
+        {u"lib\\", false},
+        {u"lib\\\\app.jar", false},
+        {u"..\\other.txt", false},
+        {u"lib\\..\\..\\other.txt", false},
+        {u".\\app.jar", false},
+        {u"lib\\..", false},
+        {u"C:\\Windows\\win.ini", false},
+        {u"C:other.txt", false},
+        {u"app.jar:stream", false},
+        {u"lib/app.jar", false},
+        {u"lib\\*.jar", false},
+        {u"lib\\app.jar.", false},
+        {u"lib \\app.jar", false},
+        {u"lib\\app\tjar", false},
+        {u"lib\\app.jar\r", false},
+        {u"\\\\server\\share\\x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        EXPECT_EQ(IsRecordedPath(c.path.c_str()), c.taken);
+    }
+}
+

@@ -101,7 +101,8 @@ TEST_F(ProductLife, InstallStartUninstall)
     std::wstring dayBefore = LocalDate();
     Install(L"/S /D=" + picked);
     std::wstring dayAfter = LocalDate();
-    std::vector<std::wstring> installed = {L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"};
+    std::vector<std::wstring> installed = {L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"remover.exe",
+                                           L"starter.exe"};
     ASSERT_EQ(FilesBelow(folder), installed) << "installed into " << Utf8(folder);
     EXPECT_TRUE(SameBytes(folder + L"\\starter.exe", ProgramPath(L"starter.exe")));
     EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe")));

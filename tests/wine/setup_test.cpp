@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <winnetwk.h>
 
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@
 #include "harness.h"
 #include "probe_record.h"
 #include "product_life.h"
+#include "setup_shortcut.h"
 
 namespace {
 
@@ -51,8 +53,8 @@ bool EntryExists()
     return ReadUninstallEntry(KEY_WOW64_32KEY, &values) || ReadUninstallEntry(KEY_WOW64_64KEY, &values);
 }
 
-const DWORD kInstalled = 0, kFailed = 2, kFolderRefused = 3, kArgumentTooLong = 4, kNewerInstalled = 5,
-            kOldFilesStayed = 6;
+const DWORD kInstalled = 0, kFailed = 2, kFolderRefused = 3, kLineRefused = 3, kArgumentTooLong = 4, kNewerInstalled = 5,
+            kOldFilesStayed = 6, kFilesInUse = 6, kNotReplaceable = 7, kAnotherSetupRuns = 1618;
 
 class PackagedSetup : public testing::Test {
 protected:
@@ -61,7 +63,8 @@ protected:
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         scratch_ = FreshScratchFolder(L"setup\\" + std::wstring(name.begin(), name.end()));
         ASSERT_FALSE(scratch_.empty());
-        for (const wchar_t* setup : {L"v1", L"v2", L"v2-stuck", L"jars40", L"bundled", L"folder-entries"})
+        for (const wchar_t* setup : {L"v1", L"v2", L"v2-stuck", L"jars40", L"bundled", L"folder-entries", L"edge",
+                                     L"readonly", L"wildcard", L"corrupted"})
             ASSERT_TRUE(PathExists(TestSetup(setup))) << Utf8(setup) << " is built next to the programs";
         ForgetTheProduct();
         programFilesFolder_ = ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quorvane";
@@ -142,15 +145,26 @@ TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
     for (const wchar_t* name : {L"DisplayVersion", L"Publisher", L"URLInfoAbout", L"HelpLink", L"InstallDate"})
         EXPECT_EQ(entry[name].type, static_cast<DWORD>(REG_SZ)) << Utf8(name);
     EXPECT_EQ(entry[L"InstallLocation"].data, folder);
+    // A folder on a local drive has no share name (ERROR_NOT_CONNECTED, as
+    // WNetGetUniversalName documents for a path that is not on a network
+    // drive): the commands name it as installed. Only Windows has mapped
+    // network drives, where they name the share.
+    BYTE universal[1024];
+    DWORD size = sizeof universal;
+    EXPECT_EQ(WNetGetUniversalNameW(folder.c_str(), UNIVERSAL_NAME_INFO_LEVEL, universal, &size),
+              static_cast<DWORD>(ERROR_NOT_CONNECTED));
+    EXPECT_EQ(entry[L"UninstallString"].data, L"\"" + folder + L"\\remover.exe\" \"" + folder + L"\"");
+    EXPECT_EQ(entry[L"DisplayIcon"].data, folder + L"\\remover.exe,0");
     // What Wine's Add/Remove Programs lists.
     EXPECT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
 
-    // The payload's read-only file is read-only installed; the others are not.
+    // The payload's read-only file is installed writable, as every other:
+    // the remover could never delete it otherwise.
     DWORD fixed = GetFileAttributesW((folder + L"\\lib\\fixed.dat").c_str());
     DWORD app = GetFileAttributesW((folder + L"\\lib\\app.jar").c_str());
     ASSERT_NE(fixed, INVALID_FILE_ATTRIBUTES);
     ASSERT_NE(app, INVALID_FILE_ATTRIBUTES);
-    EXPECT_TRUE(fixed & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(fixed & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(app & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -162,8 +176,8 @@ TEST_F(PackagedSetup, AnUpgradeLandsInTheInstalledFolderAndLeavesNoOldFiles)
     ASSERT_EQ(EntryValue(L"DisplayVersion"), L"1.0");
 
     ASSERT_EQ(Run(L"v2", L"/S"), kInstalled);
-    std::vector<std::wstring> v2 = {L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\new.jar", L"remover.exe",
-                                    L"starter.exe"};
+    std::vector<std::wstring> v2 = {L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                    L"lib\\new.jar", L"remover.exe", L"starter.exe"};
     EXPECT_EQ(FilesBelow(folder), v2);
     EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
     EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
@@ -177,7 +191,7 @@ TEST_F(PackagedSetup, ADowngradeIsRefusedUnlessTheSwitchAllowsIt)
     const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
     ASSERT_EQ(Run(L"v2", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
     std::vector<std::wstring> v2 = FilesBelow(folder);
-    ASSERT_EQ(v2.size(), 6u);
+    ASSERT_EQ(v2.size(), 7u);
 
     EXPECT_EQ(Run(L"v1", L"/S"), kNewerInstalled);
     EXPECT_EQ(FilesBelow(folder), v2);
@@ -193,11 +207,13 @@ TEST_F(PackagedSetup, ADowngradeIsRefusedUnlessTheSwitchAllowsIt)
 }
 
 // The stand-in remover reports what the real one reports when the product
-// runs: files stayed (code 3). The installed version stays as it was.
+// runs: files stayed (code 3). The installed version, from a setup that
+// left no record, stays as it was.
 TEST_F(PackagedSetup, AnUpgradeStopsWhenTheInstalledFilesCannotBeRemoved)
 {
     const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
     ASSERT_EQ(Run(L"v1", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
+    ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
     std::vector<std::wstring> v1 = FilesBelow(folder);
     ASSERT_EQ(v1.size(), 6u);
     const std::wstring record = scratch_ + L"\\stand-in-record";
@@ -231,9 +247,9 @@ std::string Listed(const std::vector<std::wstring>& names)
     return text;
 }
 
-// The product running, with the real remover the setup carries: what stays
-// of v1 depends on the order the folder lists in (the walk gives up on a
-// folder whose entries stayed), but it is v1's and holds the held file;
+// The product running: the upgrade stops before it touches anything (with
+// a record) or after the remover it carries gave up on the held file
+// (without one). Either way what stays is v1's and holds the held file;
 // nothing of v2 comes; the entry stays, with the remover its commands start.
 // Closed, the same setup finishes the upgrade.
 TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed)
@@ -248,7 +264,7 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed
         const std::wstring folder = picked + L"\\Quorvane", heldPath = folder + L"\\" + heldFile;
         ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
         const std::vector<std::wstring> v1 = FilesBelow(folder);
-        ASSERT_EQ(v1.size(), 6u);
+        ASSERT_EQ(v1.size(), 7u);
         const std::string heldText = FileText(heldPath);
         ASSERT_NE(heldText, "<missing>");
         HANDLE held = HoldAsRunning(heldPath);
@@ -266,8 +282,9 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed
         EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe"))) << Listed(left);
 
         ASSERT_EQ(Run(L"v2", L"/S"), kInstalled);
-        EXPECT_EQ(FilesBelow(folder), (std::vector<std::wstring>{L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
-                                                                L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
+        EXPECT_EQ(FilesBelow(folder),
+                  (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                             L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
         EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
         EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
         EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
@@ -285,7 +302,8 @@ TEST_F(PackagedSetup, TheEntrysQuietUninstallSaysFilesStayedAndFinishesOnRetry)
     bool showedWindow = true;
     ASSERT_EQ(RunSetup(ProgramPath(L"quorvane-setup.exe"), L"/S /D=" + picked, &showedWindow), kInstalled);
     const std::vector<std::wstring> installed = FilesBelow(folder);
-    ASSERT_EQ(installed, (std::vector<std::wstring>{L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"}));
+    ASSERT_EQ(installed, (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"remover.exe",
+                                                    L"starter.exe"}));
     const std::wstring quiet = EntryValue(L"QuietUninstallString");
     ASSERT_EQ(quiet, L"\"" + remover + L"\" /S \"" + folder + L"\"");
 
@@ -316,10 +334,11 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
     struct FailureCase {
         const char* what;
         bool (*make)(const std::wstring& picked, HANDLE* held);
+        DWORD code;
     };
     const FailureCase cases[] = {
         {"a file where the folder goes",
-         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\Quorvane", "a file"); }},
+         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\Quorvane", "a file"); }, kFailed},
         {"a file of the product in use",
          [](const std::wstring& picked, HANDLE* held) {
              std::wstring jar = picked + L"\\Quorvane\\lib\\app.jar";
@@ -327,9 +346,10 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
                  return false;
              *held = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
              return *held != INVALID_HANDLE_VALUE;
-         }},
+         },
+         kFilesInUse},
         {"a folder where the shortcut goes",
-         [](const std::wstring&, HANDLE*) { return MakeFolder(ProductShortcutPath()); }},
+         [](const std::wstring&, HANDLE*) { return MakeFolder(ProductShortcutPath()); }, kFailed},
     };
     int index = 0;
     for (const FailureCase& failure : cases) {
@@ -338,9 +358,12 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
         HANDLE held = INVALID_HANDLE_VALUE;
         ASSERT_TRUE(MakeFolder(picked));
         ASSERT_TRUE(failure.make(picked, &held));
-        EXPECT_EQ(Run(L"v1", L"/S /D=" + picked), kFailed);
+        EXPECT_EQ(Run(L"v1", L"/S /D=" + picked), failure.code);
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
+        // Nothing of the failed setup stays beside what was there.
+        EXPECT_FALSE(PathExists(picked + L"\\Quorvane\\starter.exe"));
+        EXPECT_FALSE(PathExists(picked + L"\\Quorvane\\installed-files.txt"));
         EXPECT_FALSE(EntryExists());
         ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
         EXPECT_FALSE(shortcut.read);
@@ -523,6 +546,513 @@ TEST_F(PackagedSetup, ABundledJavaIsStartedByItsFullPath)
     EXPECT_EQ(seen.commandLine, L"\"" + java + L"\" com.quorvane.Main");
     EXPECT_EQ(seen.classpath, L"lib\\app.jar;");
     EXPECT_EQ(seen.currentDirectory, folder);
+}
+
+
+// Everything that says what is installed: each file below the folder with
+// its content, the entry in both views, the shortcut's fields.
+struct InstalledState {
+    std::vector<std::wstring> names;
+    std::vector<std::string> contents;
+    EntryValues entry32, entry64;
+    ShortcutView shortcut;
+};
+
+InstalledState StateOf(const std::wstring& folder)
+{
+    InstalledState state;
+    state.names = FilesBelow(folder);
+    for (const std::wstring& name : state.names)
+        state.contents.push_back(name.back() == L'\\' ? "" : FileText(folder + L"\\" + name));
+    ReadUninstallEntry(KEY_WOW64_32KEY, &state.entry32);
+    ReadUninstallEntry(KEY_WOW64_64KEY, &state.entry64);
+    state.shortcut = ReadShortcut(ProductShortcutPath());
+    return state;
+}
+
+void ExpectSameState(const InstalledState& before, const InstalledState& after)
+{
+    EXPECT_EQ(after.names, before.names) << Listed(after.names);
+    // Named, not printed: the programs' bytes would fill the log.
+    std::string changed;
+    for (size_t i = 0; i < before.names.size() && i < after.names.size(); ++i) {
+        if (after.names[i] == before.names[i] && after.contents[i] != before.contents[i])
+            changed += Utf8(after.names[i]) + " ";
+    }
+    EXPECT_EQ(changed, "") << "files whose content changed";
+    EXPECT_TRUE(after.entry32 == before.entry32);
+    EXPECT_TRUE(after.entry64 == before.entry64);
+    EXPECT_EQ(after.shortcut.read, before.shortcut.read);
+    EXPECT_EQ(after.shortcut.target, before.shortcut.target);
+    EXPECT_EQ(after.shortcut.arguments, before.shortcut.arguments);
+    EXPECT_EQ(after.shortcut.workingFolder, before.shortcut.workingFolder);
+}
+
+// Read-only files of the payload, at the top and in a subfolder, are
+// installed writable: the entry's silent uninstall then takes them all.
+TEST_F(PackagedSetup, ReadOnlyPayloadFilesAreInstalledWritableAndUninstalled)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"readonly", L"/S /D=" + picked), kInstalled);
+    for (const wchar_t* name : {L"notice.txt", L"lib\\fixed.dat"}) {
+        DWORD attributes = GetFileAttributesW((folder + L"\\" + name).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << Utf8(name);
+        EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY) << Utf8(name);
+    }
+    const std::wstring quiet = EntryValue(L"QuietUninstallString");
+    ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
+    bool showedWindow = true;
+    EXPECT_EQ(RunWatchingWindows(folder + L"\\remover.exe", quiet, &showedWindow),
+              static_cast<DWORD>(SILENT_TREE_GONE));
+    EXPECT_FALSE(showedWindow);
+    EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
+    ExpectNotInstalled();
+}
+
+// What a user writes into the install folder: a setting at the top, a log in
+// a folder of its own, a plugin among the product's jars.
+const struct {
+    const wchar_t* name;
+    const char* text;
+} kUserFiles[] = {{L"settings.ini", "the user's settings"},
+                  {L"logs\\run.log", "the user's log"},
+                  {L"lib\\plugin.jar", "a third party's plugin"}};
+
+bool WriteUserFiles(const std::wstring& folder)
+{
+    bool written = MakeFolder(folder + L"\\logs");
+    for (const auto& file : kUserFiles)
+        written = WriteTextFile(folder + L"\\" + file.name, file.text) && written;
+    return written;
+}
+
+void ExpectUserFiles(const std::wstring& folder)
+{
+    for (const auto& file : kUserFiles)
+        EXPECT_EQ(FileText(folder + L"\\" + file.name), file.text) << Utf8(file.name);
+}
+
+// A reinstall and an upgrade replace the files the setup installed, remove
+// those the new version no longer ships, and leave the user's own.
+TEST_F(PackagedSetup, AReinstallAndAnUpgradeReplaceOnlyWhatTheSetupInstalled)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(WriteUserFiles(folder));
+    const struct {
+        const wchar_t* setup;
+        const wchar_t* version;
+        const char* app;
+        bool oldJar, newJar;
+    } steps[] = {{L"v1", L"1.0", "app 1.0\n", true, false}, {L"v2", L"2.0", "app 2.0\n", false, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(Utf8(step.setup));
+        // A shipped file the user changed is the setup's: it comes back as shipped.
+        ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\app.jar", "changed by the user"));
+        EXPECT_EQ(Run(step.setup, L"/S"), kInstalled);
+        ExpectUserFiles(folder);
+        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), step.app);
+        EXPECT_EQ(FileText(folder + L"\\lib\\fixed.dat"), "fixed\n");
+        EXPECT_EQ(PathExists(folder + L"\\lib\\old.jar"), step.oldJar);
+        EXPECT_EQ(PathExists(folder + L"\\lib\\new.jar"), step.newJar);
+        EXPECT_TRUE(SameBytes(folder + L"\\starter.exe", ProgramPath(L"starter.exe")));
+        EXPECT_TRUE(SameBytes(folder + L"\\remover.exe", ProgramPath(L"remover.exe")));
+        EXPECT_FALSE(PathExists(folder + L"\\~setup-backup"));
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), step.version);
+        EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+    }
+    EXPECT_EQ(FileText(folder + L"\\lib\\new.jar"), "new 2.0\n");
+}
+
+// An upgrade into another folder takes the installed version's files from
+// the old one and leaves the user's there; an old folder left empty goes.
+TEST_F(PackagedSetup, AnUpgradeIntoAnotherFolderTakesOnlyTheInstalledFiles)
+{
+    const struct {
+        const char* what;
+        bool userFiles;
+    } cases[] = {{"with the user's files", true}, {"with none", false}};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring old = scratch_ + L"\\old" + std::to_wstring(index) + L"\\Quorvane";
+        const std::wstring moved = scratch_ + L"\\new" + std::to_wstring(index++);
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + old), kInstalled);
+        if (c.userFiles) {
+            ASSERT_TRUE(WriteUserFiles(old));
+        }
+        EXPECT_EQ(Run(L"v2", L"/S /D=" + moved), kInstalled);
+        if (c.userFiles) {
+            EXPECT_EQ(FilesBelow(old), (std::vector<std::wstring>{L"lib\\", L"lib\\plugin.jar", L"logs\\",
+                                                                  L"logs\\run.log", L"settings.ini"}));
+            ExpectUserFiles(old);
+        } else {
+            EXPECT_FALSE(PathExists(old));
+        }
+        EXPECT_EQ(FileText(moved + L"\\Quorvane\\lib\\app.jar"), "app 2.0\n");
+        EXPECT_EQ(EntryValue(L"InstallLocation"), moved + L"\\Quorvane");
+        ForgetTheProduct();
+    }
+}
+
+// An installed version from a setup that left no record is upgraded as it
+// always was, its folder removed whole first; the new version records its
+// files, so that the next upgrade keeps the user's.
+TEST_F(PackagedSetup, AnInstallWithoutARecordIsUpgradedWholeOnceAndRecordedAfter)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
+    ASSERT_TRUE(WriteUserFiles(folder));
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_FALSE(PathExists(folder + L"\\settings.ini"));
+    EXPECT_FALSE(PathExists(folder + L"\\lib\\old.jar"));
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+    EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+
+    ASSERT_TRUE(WriteUserFiles(folder));
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    ExpectUserFiles(folder);
+}
+
+// Two setups at once, the overlap made certain: the first (a 2.0 upgrading
+// an installed version without a record) is held still inside its
+// remover, a stand-in that waits on an event of the test's; the second,
+// silent, runs meanwhile. It ends at once with 1618 and changes nothing;
+// the first, let go, installs its version, the one the entry names.
+TEST_F(PackagedSetup, OneSetupAtATime)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring reached = scratch_ + L"\\first-reached", eventName = L"QuorvaneTestFirstSetupGoes";
+    HANDLE go = CreateEventW(NULL, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(go, static_cast<HANDLE>(NULL));
+    SavedVariable record(L"QUORVANE_STANDIN_RECORD"), wait(L"QUORVANE_STANDIN_WAIT"), code(L"QUORVANE_STANDIN_CODE");
+    for (int trial = 0; trial < 10; ++trial) {
+        // Five trials of two 2.0 setups, five of 2.0 and 1.0.
+        const wchar_t* second = trial < 5 ? L"v2" : L"v1";
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": v2-stuck, then " + Utf8(second));
+        ForgetTheProduct();
+        WipeTree(folder);
+        DeleteFileW(reached.c_str());
+        ASSERT_TRUE(ResetEvent(go));
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+        ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_RECORD", reached.c_str());
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_WAIT", eventName.c_str());
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_CODE", L"1");
+        const std::wstring first = TestSetup(L"v2-stuck");
+        StartedProgram running = StartProgram(first, L"\"" + first + L"\" /S");
+        SetEnvironmentVariableW(L"QUORVANE_STANDIN_WAIT", NULL);
+        ASSERT_TRUE(running.started);
+        bool held = false;
+        for (ULONGLONG deadline = GetTickCount64() + 30000; !held && GetTickCount64() < deadline; Sleep(5))
+            held = PathExists(reached);
+        if (!held) {
+            CloseProgram(&running);
+            FAIL() << "the first setup never reached its remover";
+        }
+        const InstalledState before = StateOf(folder);
+        EXPECT_EQ(Run(second, L"/S /D=" + picked), kAnotherSetupRuns);
+        ExpectSameState(before, StateOf(folder));
+        ASSERT_TRUE(SetEvent(go));
+        EXPECT_EQ(WaitForExit(running, 60000), kInstalled);
+        CloseProgram(&running);
+        EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+        EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+        EXPECT_EQ(FileText(folder + L"\\lib\\new.jar"), "new 2.0\n");
+    }
+    CloseHandle(go);
+}
+
+// A jar held as a running Java holds it: the upgrade ends with the code for
+// files in use before it touches anything, and succeeds once it is let go.
+TEST_F(PackagedSetup, AnUpgradeWithAJarHeldChangesNothingAndFinishesOnceItIsReleased)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(WriteUserFiles(folder));
+    const InstalledState before = StateOf(folder);
+    ASSERT_TRUE(before.shortcut.read);
+    for (const wchar_t* heldFile : {L"lib\\app.jar", L"lib\\old.jar"}) {
+        SCOPED_TRACE(Utf8(heldFile));
+        HANDLE held = HoldAsRunning(folder + L"\\" + heldFile);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        DWORD code = Run(L"v2", L"/S");
+        CloseHandle(held);
+        EXPECT_EQ(code, kFilesInUse);
+        ExpectSameState(before, StateOf(folder));
+    }
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+    EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+    ExpectUserFiles(folder);
+}
+
+// A folder of the user's where the new version puts a file (lib\new.jar):
+// the copy fails after it began, and what was there comes back as it was,
+// in a fresh folder and over an installed version.
+TEST_F(PackagedSetup, AFailureAfterCopyingBeganLeavesNothingOfTheFailedSetup)
+{
+    const std::wstring fresh = scratch_ + L"\\Fresh", freshFolder = fresh + L"\\Quorvane";
+    ASSERT_TRUE(MakeFolder(freshFolder + L"\\lib\\new.jar"));
+    ASSERT_TRUE(WriteTextFile(freshFolder + L"\\lib\\new.jar\\mine.txt", "the user's"));
+    const InstalledState nothing = StateOf(freshFolder);
+    ASSERT_EQ(nothing.names.size(), 3u);
+    EXPECT_EQ(Run(L"v2", L"/S /D=" + fresh), kFailed);
+    ExpectSameState(nothing, StateOf(freshFolder));
+    ExpectNotInstalled();
+
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    ASSERT_TRUE(WriteUserFiles(folder));
+    ASSERT_TRUE(MakeFolder(folder + L"\\lib\\new.jar"));
+    ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\new.jar\\mine.txt", "the user's"));
+    const InstalledState installed = StateOf(folder);
+    ASSERT_TRUE(installed.shortcut.read);
+    EXPECT_EQ(Run(L"v2", L"/S"), kFailed);
+    ExpectSameState(installed, StateOf(folder));
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 1.0\n");
+}
+
+// What a deployment tool or a user may type: each ends at once, without a
+// window, with the code for a line the setup does not take; /s is /S.
+TEST_F(PackagedSetup, ALineTheSetupDoesNotTakeEndsAtOnceWithoutAWindow)
+{
+    const std::wstring apps = scratch_ + L"\\Apps";
+    for (const std::wstring& options :
+         {std::wstring(L"/quiet"), std::wstring(L"/silent"), std::wstring(L"/VERYSILENT"), std::wstring(L"-s"),
+          L"/D=" + apps + L" /S", std::wstring(L"/S /NCRC"), std::wstring(L"/?"), L"/S /D=" + apps + L" /ALLOWDOWNGRADE"}) {
+        SCOPED_TRACE(Utf8(options));
+        EXPECT_EQ(Run(L"v1", options), kLineRefused);
+        ExpectNotInstalled();
+        EXPECT_FALSE(PathExists(apps));
+    }
+    EXPECT_EQ(Run(L"v1", L"/s /D=" + apps), kInstalled);
+    EXPECT_EQ(EntryValue(L"InstallLocation"), apps + L"\\Quorvane");
+}
+
+// NSIS checks the whole setup before any of it runs, /NCRC or not.
+TEST_F(PackagedSetup, ACorruptedSetupEndsWithItsOwnCodeWhateverTheLineSays)
+{
+    const std::wstring apps = scratch_ + L"\\Apps";
+    for (const wchar_t* options : {L"/S", L"/S /NCRC"}) {
+        SCOPED_TRACE(Utf8(options));
+        EXPECT_EQ(Run(L"corrupted", std::wstring(options) + L" /D=" + apps), kFailed);
+        ExpectNotInstalled();
+        EXPECT_FALSE(PathExists(apps));
+    }
+}
+
+// Java expands lib\* in the classpath variable to every jar in lib: the
+// entry reaches it whole.
+TEST_F(PackagedSetup, AClassPathWildcardReachesJavaWhole)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"wildcard", L"/S /D=" + picked), kInstalled);
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).arguments, L"lib\\*~javaw.exe com.quorvane.Main");
+    const std::wstring record = scratch_ + L"\\record";
+    ProbeRecord seen;
+    {
+        JavaOnPath java(scratch_ + L"\\java", record);
+        ASSERT_TRUE(java.ready);
+        ASSERT_TRUE(StartFromShortcut(ProductShortcutPath(), record, &seen)) << "nothing started";
+    }
+    EXPECT_EQ(seen.classpath, L"lib\\*;");
+    EXPECT_EQ(seen.currentDirectory, folder);
+    EXPECT_TRUE(PathExists(folder + L"\\lib\\app.jar"));
+    EXPECT_TRUE(PathExists(folder + L"\\lib\\util.jar"));
+}
+
+// An entry naming a folder that is not the product's own, as this setup
+// makes it: nothing in it is replaced, removed or handed to the remover,
+// whether the setup upgrades or reinstalls.
+TEST_F(PackagedSetup, AnEntryNamingAFolderNotTheProductsOwnIsNeverTouched)
+{
+    const std::wstring apps = scratch_ + L"\\Apps", folder = apps + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + apps), kInstalled);
+    ASSERT_TRUE(WriteTextFile(apps + L"\\other.txt", "another program's"));
+    EntryValues entry;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
+    for (const std::wstring& named : {apps, apps + L"\\", folder + L"\\.."}) {
+        SCOPED_TRACE(Utf8(named));
+        entry[L"InstallLocation"].data = named;
+        ASSERT_TRUE(WriteUninstallEntry(KEY_WOW64_32KEY, entry));
+        const InstalledState before = StateOf(apps);
+        for (const wchar_t* setup : {L"v2", L"v1"}) {
+            EXPECT_EQ(Run(setup, L"/S"), kNotReplaceable) << Utf8(setup);
+            ExpectSameState(before, StateOf(apps));
+        }
+        EXPECT_EQ(FileText(apps + L"\\other.txt"), "another program's");
+    }
+}
+
+// The entry names a folder that is gone: the setup installs there afresh.
+TEST_F(PackagedSetup, AnInstalledFolderThatIsGoneIsInstalledAfresh)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    WipeTree(folder);
+    ASSERT_FALSE(PathExists(folder));
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_EQ(FilesBelow(folder),
+              (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
+                                         L"lib\\new.jar", L"remover.exe", L"starter.exe"}));
+    EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+    EXPECT_EQ(EntryValue(L"InstallLocation"), folder);
+}
+
+// An installed version without a record is removed by the remover the setup
+// carries (here a stand-in giving each answer): what it answers decides.
+TEST_F(PackagedSetup, TheRemoversAnswerDuringAnUpgradeDecidesTheSetupsCode)
+{
+    const struct {
+        const wchar_t* remover;
+        DWORD setup;
+    } cases[] = {{L"2", kNotReplaceable}, {L"4", kNotReplaceable}, {L"1", kInstalled}};
+    for (const auto& answer : cases) {
+        SCOPED_TRACE("the remover ends with " + Utf8(answer.remover));
+        const std::wstring picked = scratch_ + L"\\case" + answer.remover, folder = picked + L"\\Quorvane";
+        ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+        ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
+        const InstalledState before = StateOf(folder);
+        const std::wstring record = picked + L"-record";
+        {
+            SavedVariable standIn(L"QUORVANE_STANDIN_RECORD"), code(L"QUORVANE_STANDIN_CODE");
+            SetEnvironmentVariableW(L"QUORVANE_STANDIN_RECORD", record.c_str());
+            SetEnvironmentVariableW(L"QUORVANE_STANDIN_CODE", answer.remover);
+            EXPECT_EQ(Run(L"v2-stuck", L"/S"), answer.setup);
+        }
+        EXPECT_TRUE(PathExists(record)) << "the setup did not run its remover";
+        if (answer.setup == kInstalled) {
+            EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
+            EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+        } else {
+            ExpectSameState(before, StateOf(folder));
+        }
+        ForgetTheProduct();
+    }
+}
+
+// Moves the product's entry from the 32-bit view, where the setup writes
+// it, to the 64-bit one, where another setup could have.
+void MoveEntryTo64BitView()
+{
+    EntryValues entry;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
+    ASSERT_TRUE(WriteUninstallEntry(KEY_WOW64_64KEY, entry));
+    DeleteProductEntry(KEY_WOW64_32KEY);
+    EntryValues moved;
+    ASSERT_FALSE(ReadUninstallEntry(KEY_WOW64_32KEY, &moved)) << "a prefix with one view";
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_64KEY, &moved));
+}
+
+// An entry found only in the 64-bit view names the installed folder and
+// version as one in the 32-bit view does.
+TEST_F(PackagedSetup, AnEntryFoundOnlyInThe64BitViewIsUpgradedInItsFolder)
+{
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
+    MoveEntryTo64BitView();
+    EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+    EXPECT_FALSE(PathExists(folder + L"\\lib\\old.jar"));
+    EXPECT_EQ(EntryValue(L"InstallLocation"), folder);
+
+    MoveEntryTo64BitView();
+    EXPECT_EQ(Run(L"v1", L"/S"), kNewerInstalled);
+    EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
+}
+
+// The longest argument the setup writes is 1,022 characters: folders of 30,
+// 31 and 32 characters give 1,021, 1,022 and 1,023 with the edge setup.
+TEST_F(PackagedSetup, TheArgumentMayBeExactly1022Characters)
+{
+    const struct {
+        size_t folderLength;
+        DWORD code;
+    } cases[] = {{30, kInstalled}, {31, kInstalled}, {32, kArgumentTooLong}};
+    for (const auto& edge : cases) {
+        const std::wstring picked = L"T:\\" + std::wstring(edge.folderLength - 12, L'e'), folder = picked + L"\\Quorvane";
+        ASSERT_EQ(folder.size(), edge.folderLength);
+        const std::wstring argument = folder + L"\\lib\\app.jar;lib\\" + std::wstring(946, L'f')
+            + L"~javaw.exe com.quorvane.Main";
+        SCOPED_TRACE(std::to_string(argument.size()) + " characters");
+        ASSERT_EQ(argument.size(), 991 + edge.folderLength);
+        WipeTree(picked);
+        EXPECT_EQ(Run(L"edge", L"/S /D=" + picked), edge.code);
+        if (edge.code == kInstalled) {
+            EXPECT_EQ(ReadShortcut(ProductShortcutPath()).arguments, argument);
+        } else {
+            ExpectNotInstalled();
+            EXPECT_FALSE(PathExists(picked));
+        }
+        ForgetTheProduct();
+        WipeTree(picked);
+    }
+}
+
+// v1's files, removed one by one from a folder outside the scratch drive,
+// where no tree is ever wiped.
+void RemoveV1Files(const std::wstring& picked)
+{
+    const std::wstring folder = picked + L"\\Quorvane";
+    for (const wchar_t* file : {L"installed-files.txt", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\old.jar",
+                                L"remover.exe", L"starter.exe"})
+        DeleteFileW((folder + L"\\" + file).c_str());
+    for (const std::wstring& made : {folder + L"\\lib", folder, picked})
+        RemoveDirectoryW(made.c_str());
+}
+
+// A folder beside one of Windows' own whose name begins the same is not
+// inside it: installed, never refused.
+TEST_F(PackagedSetup, AFolderBesideWindowsOwnIsNotInsideThem)
+{
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 3u);
+    const std::wstring local = ShellFolder(CSIDL_LOCAL_APPDATA);
+    ASSERT_GT(local.size(), 3u);
+    for (const std::wstring& beside : {std::wstring(windows) + L"Apps2", local + L"\\Microsoft2"}) {
+        SCOPED_TRACE(Utf8(beside));
+        ASSERT_FALSE(PathExists(beside));
+        EXPECT_EQ(Run(L"v1", L"/S /D=" + beside), kInstalled);
+        EXPECT_EQ(EntryValue(L"InstallLocation"), beside + L"\\Quorvane");
+        ForgetTheProduct();
+        RemoveV1Files(beside);
+        EXPECT_FALSE(PathExists(beside));
+    }
+}
+
+// The setup reads its shortcut back through the shell and compares each
+// field whole with the one it asked for: a field changed alone is found,
+// with the reason that names it.
+TEST_F(PackagedSetup, TheShortcutIsReadBackFieldByField)
+{
+    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane", target = folder + L"\\starter.exe";
+    const std::wstring arguments = L"lib\\app.jar~javaw.exe com.quorvane.Main", link = scratch_ + L"\\Quorvane.lnk";
+    ASSERT_TRUE(MakeFolder(folder));
+    ASSERT_TRUE(CopyFileW(ProgramPath(L"starter.exe").c_str(), target.c_str(), FALSE));
+    ASSERT_TRUE(MakeShortcut(link, target, arguments, folder));
+    const ShortcutView stored = ReadShortcut(link);
+    ASSERT_TRUE(stored.read);
+    const ShortcutFields read = {stored.target.c_str(), stored.arguments.c_str(), stored.workingFolder.c_str()};
+    const std::wstring otherTarget = target + L"2", shorter = arguments.substr(0, arguments.size() - 1),
+                       longer = arguments + L" ", slashed = folder + L"\\";
+    const struct {
+        ShortcutFields asked;
+        const wchar_t* reason;
+    } cases[] = {
+        {{target.c_str(), arguments.c_str(), folder.c_str()}, L""},
+        {{otherTarget.c_str(), arguments.c_str(), folder.c_str()}, L"the shortcut was written with another program"},
+        {{target.c_str(), shorter.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
+        {{target.c_str(), longer.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
+        {{target.c_str(), arguments.c_str(), scratch_.c_str()}, L"the shortcut was written with another working folder"},
+        {{target.c_str(), arguments.c_str(), slashed.c_str()}, L"the shortcut was written with another working folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.reason));
+        const wchar_t* reason = ShortcutDifference(c.asked, read);
+        EXPECT_EQ(std::wstring(reason == NULL ? L"" : reason), c.reason);
+    }
 }
 
 }  // namespace

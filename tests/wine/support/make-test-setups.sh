@@ -9,6 +9,11 @@
 #   jars40          40 jars named relative to the install folder
 #   bundled         a Java of its own in the payload (the probe), jre\bin\javaw.exe
 #   folder-entries  20 entries that name the install folder ($INSTDIR\lib\...)
+#   edge            an argument of exactly 1,022 characters in a folder of 31 (one entry names
+#                   the folder, a relative one fills the rest): each unit of folder counts
+#   readonly        payload files read-only on the build machine, at the top and in lib
+#   wildcard        the class path lib\*, which Java expands to the jars in lib
+#   corrupted       v1 with one byte of its compressed data changed
 set -euo pipefail
 source=$1 bin=$2 out=$3
 work=$out.work
@@ -61,4 +66,26 @@ for i in $(seq -w 1 20); do
     entries+=("\$INSTDIR\\lib\\a$i.jar")
 done
 QUORVANE_CLASS_PATH=$(IFS=';'; echo "${entries[*]}") "$build" "$bin" "$wide" 1.0.0 "$out/folder-entries.exe"
+
+edge=$(payload edge "app")
+# With the folder's 31 characters: 31 + \lib\app.jar (12) + ; + filler + ~javaw.exe com.quorvane.Main (28).
+filler="lib\\$(printf 'f%.0s' $(seq 1 946))"
+QUORVANE_CLASS_PATH="\$INSTDIR\\lib\\app.jar;$filler" "$build" "$bin" "$edge" 1.0.0 "$out/edge.exe"
+
+read_only=$(payload readonly "app")
+echo "notice" >"$read_only/notice.txt"
+echo "fixed" >"$read_only/lib/fixed.dat"
+chmod a-w "$read_only/notice.txt" "$read_only/lib/fixed.dat"
+"$build" "$bin" "$read_only" 1.0.0 "$out/readonly.exe"
+
+wildcard=$(payload wildcard "app")
+echo "util" >"$wildcard/lib/util.jar"
+QUORVANE_CLASS_PATH='lib\*' "$build" "$bin" "$wildcard" 1.0.0 "$out/wildcard.exe"
+
+# NSIS checks its data whole before the script runs: a byte well inside it changed.
+cp "$out/v1.exe" "$out/corrupted.exe"
+size=$(stat -c %s "$out/corrupted.exe")
+byte=$(od -An -tu1 -j $((size - 200)) -N1 "$out/corrupted.exe" | tr -d ' ')
+printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$out/corrupted.exe" bs=1 seek=$((size - 200)) conv=notrunc status=none
+cmp -s "$out/v1.exe" "$out/corrupted.exe" && { echo "make-test-setups: corrupted.exe is v1.exe" >&2; exit 1; }
 rm -rf "$work"

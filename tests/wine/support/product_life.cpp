@@ -131,6 +131,26 @@ void DeleteProductEntry(REGSAM view)
     RegCloseKey(uninstall);
 }
 
+bool WriteUninstallEntry(REGSAM view, const EntryValues& values)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallEntryKey, 0, NULL, 0, KEY_ALL_ACCESS | view, NULL, &key, NULL)
+        != ERROR_SUCCESS)
+        return false;
+    bool written = true;
+    for (const auto& value : values) {
+        DWORD number = static_cast<DWORD>(wcstoul(value.second.data.c_str(), NULL, 10));
+        const BYTE* data = value.second.type == REG_DWORD ? reinterpret_cast<const BYTE*>(&number)
+                                                          : reinterpret_cast<const BYTE*>(value.second.data.c_str());
+        DWORD size = value.second.type == REG_DWORD ? sizeof number
+                                                    : static_cast<DWORD>((value.second.data.size() + 1) * sizeof(wchar_t));
+        written = RegSetValueExW(key, value.first.c_str(), 0, value.second.type, data, size) == ERROR_SUCCESS
+            && written;
+    }
+    RegCloseKey(key);
+    return written;
+}
+
 namespace {
 
 std::wstring DecodeRegFile(const std::string& bytes)

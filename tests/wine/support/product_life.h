@@ -42,6 +42,9 @@ typedef std::map<std::wstring, EntryValue> EntryValues;
 // KEY_WOW64_64KEY); false when the key is not there.
 bool ReadUninstallEntry(REGSAM view, EntryValues* values);
 void DeleteProductEntry(REGSAM view);
+// Writes these values as the product's entry in one view (strings and DWORDs,
+// as ReadUninstallEntry gives them); false when one was not written.
+bool WriteUninstallEntry(REGSAM view, const EntryValues& values);
 
 // The values that a .reg file gives the product's entry, read as regedit
 // reads it (UTF-16LE after a byte-order mark, otherwise 8-bit text), with
