@@ -45,8 +45,9 @@ static const char* const kNameLists[] = {
     NULL,
     "Microsoft\0",
     "Microsoft\0Packages\0",
-    // The per-user Program Files, as Windows lays it out (Wine names none).
-    "Programs\0Programs\\Common\0",
+    // The per-user Program Files, as Windows lays it out (Wine names none):
+    // its Common folder, in use, refuses it and every folder above it too.
+    "Programs\\Common\0",
     "Microsoft\0Package Cache\0Packages\0",
     // Windows' components in each Program Files folder.
     "Common Files\\System\0Common Files\\microsoft shared\0Internet Explorer\0Microsoft\0Windows Defender\0"
@@ -58,10 +59,11 @@ static const char* const kNameLists[] = {
     "$Recycle.Bin\0System Volume Information\0Recovery\0Boot\0PerfLogs\0Windows.old\0$WinREAgent\0Config.Msi\0",
     // Every profile's own folders of Windows' (its Start Menu lies in Roaming's Microsoft).
     "AppData\\Roaming\\Microsoft\0AppData\\Local\\Microsoft\0AppData\\LocalLow\0AppData\\Local\\Packages\0",
-    // A profile's folders in use where its hive is not loaded: the standard layout ("." is the profile).
-    ".\0AppData\0AppData\\Roaming\0AppData\\Local\0AppData\\Local\\Programs\0AppData\\Local\\Programs\\Common\0"
-    "AppData\\Local\\Temp\0Desktop\0Documents\0Downloads\0Music\0Pictures\0Videos\0Favorites\0Links\0"
-    "Contacts\0Searches\0Saved Games\0OneDrive\0",
+    // A profile's folders in use where its hive is not loaded: the standard
+    // layout, its deepest folders only, since each refuses every folder above
+    // it (AppData, the profile).
+    "AppData\\Roaming\0AppData\\Local\\Programs\\Common\0AppData\\Local\\Temp\0Desktop\0Documents\0Downloads\0"
+    "Music\0Pictures\0Videos\0Favorites\0Links\0Contacts\0Searches\0Saved Games\0OneDrive\0",
 };
 
 static const KNOWNFOLDERID* const kKnownFolderIds[] = {
@@ -163,12 +165,12 @@ static const FolderSource kFolderSources[] = {
     IN_USE(FROM_KNOWN_FOLDERS, 0),
 };
 
-static const WCHAR kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-static const WCHAR kUserEnvironmentKey[] = L"Environment";
-static const WCHAR kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-// Below HKEY_USERS\<SID>, where that user's hive is loaded: both, as they name a folder in use.
-static const WCHAR kUserShellFoldersKey[] = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-static const WCHAR kShellFoldersKey[] = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// Registry keys, ASCII as the names above.
+static const char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+static const char kProfileListKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+// Below HKEY_USERS\<SID>\<kCurrentVersionKey>, where that user's hive is
+// loaded: both, as they name a folder in use.
+static const char kShellFolderKeys[] = "\\Explorer\\User Shell Folders\0\\Explorer\\Shell Folders\0";
 // The longest name a registry key or value can have, and its terminator.
 const DWORD kLongestRegistryName = 16384;
 
@@ -198,7 +200,7 @@ struct Gathering {
     WCHAR profile[kLongestText];
     WCHAR stored[kLongestText];    // a registry value as stored
     WCHAR name[kLongestRegistryName];
-    WCHAR key[kLongestRegistryName + sizeof kUserShellFoldersKey / sizeof kUserShellFoldersKey[0]];
+    WCHAR key[kLongestRegistryName + 128];  // kKeyCapacity
 };
 
 static size_t AsciiLength(const char* text)
@@ -297,16 +299,26 @@ static void AddBelow(Gathering* g, const WCHAR* folder, int list, BYTE rules)
     }
 }
 
+// ASCII text, widened; false (field left empty) when it does not fit.
+static bool Widen(WCHAR* field, size_t capacity, const char* text)
+{
+    field[0] = 0;
+    return AppendAscii(field, capacity, text);
+}
+
+const size_t kKeyCapacity = kLongestRegistryName + 128;
+
 // A folder named by a registry value, expanded where it is stored that way.
-static bool ReadFolderValue(Gathering* g, HKEY root, const WCHAR* keyName, REGSAM view, const WCHAR* valueName,
+static bool ReadFolderValue(Gathering* g, HKEY root, const WCHAR* keyName, REGSAM view, const char* valueName,
                             WCHAR* field)
 {
+    WCHAR name[32];
     HKEY key;
-    if (RegOpenKeyExW(root, keyName, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+    if (!Widen(name, 32, valueName) || RegOpenKeyExW(root, keyName, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return false;
     DWORD type = REG_NONE;
     DWORD size = sizeof g->stored - sizeof g->stored[0];
-    LONG result = RegQueryValueExW(key, valueName, NULL, &type, reinterpret_cast<BYTE*>(g->stored), &size);
+    LONG result = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(g->stored), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
@@ -360,10 +372,7 @@ static bool ReadSourceFolder(Gathering* g, const FolderSource& source)
 {
     WCHAR* field = g->base;
     field[0] = 0;
-    WCHAR name[32];
-    name[0] = 0;
-    if (source.kind >= FROM_VARIABLE)
-        AppendAscii(name, 32, NthName(kSourceNames, source.number));
+    const char* name = source.kind >= FROM_VARIABLE ? NthName(kSourceNames, source.number) : "";
     switch (source.kind) {
     case FROM_CALL:
         return ReadCall(source.number, field);
@@ -373,11 +382,12 @@ static bool ReadSourceFolder(Gathering* g, const FolderSource& source)
     case FROM_KNOWN:
         return ReadKnownFolder(g, *kKnownFolderIds[source.number], field);
     case FROM_VARIABLE:
-        return Returned(field, GetEnvironmentVariableW(name, field, kLongestText));
+        return Widen(g->key, kKeyCapacity, name) && Returned(field, GetEnvironmentVariableW(g->key, field, kLongestText));
     case FROM_MACHINE_VALUE:
-        return ReadFolderValue(g, HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_WOW64_64KEY, name, field);
+        return Widen(g->key, kKeyCapacity, kCurrentVersionKey)
+            && ReadFolderValue(g, HKEY_LOCAL_MACHINE, g->key, KEY_WOW64_64KEY, name, field);
     default:
-        return ReadFolderValue(g, HKEY_CURRENT_USER, kUserEnvironmentKey, 0, name, field);
+        return Widen(g->key, kKeyCapacity, "Environment") && ReadFolderValue(g, HKEY_CURRENT_USER, g->key, 0, name, field);
     }
 }
 
@@ -454,11 +464,11 @@ static void AddShellValue(Gathering* g, const WCHAR* valueName, const WCHAR* fol
 // that user set them: a Documents moved elsewhere is that user's Documents
 // still, and "%USERPROFILE%" in it is that user's profile, not the one of the
 // account the remover runs as (an administrator's, or SYSTEM's).
-static void AddHiveFolders(Gathering* g, const WCHAR* sid, const WCHAR* keyBelow)
+static void AddHiveFolders(Gathering* g, const WCHAR* sid, const char* keyBelow)
 {
     HKEY key;
-    const DWORD capacity = sizeof g->key / sizeof g->key[0];
-    if (!CopyText(g->key, capacity, sid) || !AppendText(g->key, capacity, keyBelow)
+    if (!CopyText(g->key, kKeyCapacity, sid) || !AppendAscii(g->key, kKeyCapacity, "\\")
+        || !AppendAscii(g->key, kKeyCapacity, kCurrentVersionKey) || !AppendAscii(g->key, kKeyCapacity, keyBelow)
         || RegOpenKeyExW(HKEY_USERS, g->key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return;
     for (DWORD index = 0;; ++index) {
@@ -490,10 +500,8 @@ static void AddProfile(Gathering* g, const WCHAR* sid)
 {
     AddBelow(g, g->profile, LIST_PROFILE_OWN, RULE_WHOLE);
     AddBelow(g, g->profile, LIST_PROFILE_IN_USE, RULE_IN_USE);
-    if (sid != NULL) {
-        AddHiveFolders(g, sid, kUserShellFoldersKey);
-        AddHiveFolders(g, sid, kShellFoldersKey);
-    }
+    for (const char* key = kShellFolderKeys; sid != NULL && *key != 0; key += AsciiLength(key) + 1)
+        AddHiveFolders(g, sid, key);
 }
 
 // Every user's profile, as the machine lists them (in its own view, whoever
@@ -501,13 +509,12 @@ static void AddProfile(Gathering* g, const WCHAR* sid)
 static void AddListedProfiles(Gathering* g)
 {
     HKEY profiles;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &profiles)
-        != ERROR_SUCCESS)
+    if (!Widen(g->key, kKeyCapacity, kProfileListKey)
+        || RegOpenKeyExW(HKEY_LOCAL_MACHINE, g->key, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &profiles)
+            != ERROR_SUCCESS)
         return;
     for (const char* value = kAccountlessProfiles; *value != 0; value += AsciiLength(value) + 1) {
-        WCHAR name[16] = L"";
-        if (AppendAscii(name, 16, value)
-            && ReadFolderValue(g, HKEY_LOCAL_MACHINE, kProfileListKey, KEY_WOW64_64KEY, name, g->profile))
+        if (ReadFolderValue(g, profiles, L"", KEY_WOW64_64KEY, value, g->profile))
             AddProfile(g, NULL);
     }
     WCHAR sid[kLongestRegistryName];
@@ -518,7 +525,7 @@ static void AddListedProfiles(Gathering* g)
             continue;
         if (result != ERROR_SUCCESS)
             break;
-        if (ReadFolderValue(g, profiles, sid, KEY_WOW64_64KEY, L"ProfileImagePath", g->profile))
+        if (ReadFolderValue(g, profiles, sid, KEY_WOW64_64KEY, "ProfileImagePath", g->profile))
             AddProfile(g, sid);
     }
     RegCloseKey(profiles);
@@ -532,7 +539,8 @@ static void AddProfilesFolders(Gathering* g, const FolderSource& source)
         AddFolder(g, g->base, source.rules);
         AddFoldersInside(g, g->base, FILE_ATTRIBUTE_DIRECTORY, source.rules);
     }
-    if (ReadFolderValue(g, HKEY_LOCAL_MACHINE, kProfileListKey, KEY_WOW64_64KEY, L"ProfilesDirectory", g->base)) {
+    if (Widen(g->key, kKeyCapacity, kProfileListKey)
+        && ReadFolderValue(g, HKEY_LOCAL_MACHINE, g->key, KEY_WOW64_64KEY, "ProfilesDirectory", g->base)) {
         AddFolder(g, g->base, source.rules);
         AddFoldersInside(g, g->base, FILE_ATTRIBUTE_DIRECTORY, source.rules);
     }
