@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <map>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -399,6 +400,69 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
             EXPECT_FALSE(PathExists(c.argument));
         } else {
             ExpectRefusedInOrder(c.argument, c.files);
+        }
+    }
+}
+
+// The protected folders are gathered once a run: one listing of the known
+// folders, and no folder opened twice to be compared, however many Programs
+// subfolders the shortcut scan empties and asks about.
+TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
+{
+    for (int subfolders : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(subfolders) + " Programs subfolders");
+        std::wstring round = scratch_ + L"\\" + std::to_wstring(subfolders);
+        std::wstring folder = round + L"\\app";
+        std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
+        ASSERT_TRUE(AllExist(files));
+        std::wstring programs = round + L"\\Programs";
+        std::vector<std::wstring> emptied;
+        std::vector<std::wstring> shortcuts = {programs + L"\\Quorvane.lnk"};
+        for (int i = 0; i < subfolders; ++i) {
+            emptied.push_back(programs + L"\\Quorvane " + std::to_wstring(i));
+            shortcuts.push_back(emptied.back() + L"\\Quorvane.lnk");
+        }
+        ASSERT_TRUE(MakeFolder(programs));
+        for (const std::wstring& made : emptied)
+            ASSERT_TRUE(MakeFolder(made));
+        for (const std::wstring& shortcut : shortcuts)
+            ASSERT_TRUE(MakeShortcut(shortcut, folder + L"\\app.jar") && ReadShortcut(shortcut).read) << Utf8(shortcut);
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        Script() = SequenceScript();
+        Script().shellFolders = {{CSIDL_PROGRAMS, programs}};
+        RecordedCalls().clear();
+        OpensByPath().clear();
+        KnownFolderEnumerations() = 0;
+
+        EXPECT_EQ(RunSilent(folder), SILENT_TREE_GONE);
+        EXPECT_FALSE(PathExists(folder));
+        for (const std::wstring& shortcut : shortcuts)
+            EXPECT_FALSE(PathExists(shortcut)) << Utf8(shortcut);
+        for (const std::wstring& gone : emptied)
+            EXPECT_FALSE(PathExists(gone)) << "an emptied subfolder of the product's stayed: " << Utf8(gone);
+        EXPECT_EQ(KnownFolderEnumerations(), 1);
+        std::map<std::wstring, int> opens;
+        for (const auto& opened : OpensByPath()) {
+            std::wstring folded = opened.first;
+            for (wchar_t& unit : folded)
+                unit = static_cast<wchar_t>(towupper(unit));
+            while (folded.size() > 7 && folded.back() == L'\\')
+                folded.pop_back();
+            opens[folded] += opened.second;
+        }
+        // The shortcut scan lists its four folders through handles of its own.
+        std::vector<std::wstring> scanned;
+        for (int id : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY}) {
+            std::wstring path = L"\\\\?\\" + (id == CSIDL_PROGRAMS ? programs : ShellFolder(id));
+            for (wchar_t& unit : path)
+                unit = static_cast<wchar_t>(towupper(unit));
+            scanned.push_back(path);
+        }
+        ASSERT_FALSE(opens.empty()) << "no folder was opened to be compared";
+        for (const auto& opened : opens) {
+            bool scan = std::find(scanned.begin(), scanned.end(), opened.first) != scanned.end();
+            EXPECT_EQ(opened.second, scan ? std::min(opened.second, 2) : 1)
+                << "opened more than once to be compared: " << Utf8(opened.first);
         }
     }
 }

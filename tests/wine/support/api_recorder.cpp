@@ -763,9 +763,17 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
     return static_cast<DWORD>(final.size());
 }
 
+std::map<std::wstring, int>& OpensByPath()
+{
+    static std::map<std::wstring, int> opens;
+    return opens;
+}
+
 HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                   DWORD disposition, DWORD flags, HANDLE templateFile)
 {
+    if (path != NULL)
+        ++OpensByPath()[path];
     size_t node = path ? MountedNode(path, !(flags & FILE_FLAG_OPEN_REPARSE_POINT)) : kOutsideTheTree;
     if (node != kOutsideTheTree)
         return OpenMounted(node, access, path);

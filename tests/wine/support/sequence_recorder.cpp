@@ -195,6 +195,29 @@ static HRESULT WINAPI ScriptedGetFolderPath(HWND owner, int folder, HANDLE token
     return ShellsGetFolderPath()(owner, folder, token, flags, path);
 }
 
+typedef HRESULT(WINAPI* CreateInstanceFunction)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+
+static CreateInstanceFunction& ComsCreateInstance()
+{
+    static CreateInstanceFunction function = NULL;
+    return function;
+}
+
+// CoCreateInstance, counting the known-folder managers made: one a listing of the known folders.
+static HRESULT WINAPI CountedCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object)
+{
+    static const CLSID kKnownFolderManager = {0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
+    if (IsEqualCLSID(clsid, kKnownFolderManager))
+        ++KnownFolderEnumerations();
+    return ComsCreateInstance()(clsid, outer, context, iid, object);
+}
+
+int& KnownFolderEnumerations()
+{
+    static int count = 0;
+    return count;
+}
+
 FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
 {
     // A name whose high word is zero is an ordinal.
@@ -212,6 +235,10 @@ FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
     if (function != NULL && !byOrdinal && lstrcmpA(name, "SHGetFolderPathW") == 0 && !Script().shellFolders.empty()) {
         ShellsGetFolderPath() = reinterpret_cast<GetFolderPathFunction>(function);
         function = reinterpret_cast<FARPROC>(ScriptedGetFolderPath);
+    }
+    if (function != NULL && !byOrdinal && lstrcmpA(name, "CoCreateInstance") == 0) {
+        ComsCreateInstance() = reinterpret_cast<CreateInstanceFunction>(function);
+        function = reinterpret_cast<FARPROC>(CountedCreateInstance);
     }
     MarkFailed(function == NULL);
     return function;

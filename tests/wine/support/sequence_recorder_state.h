@@ -67,3 +67,7 @@ struct SequenceScript {
     int unscripted = 0;
 };
 SequenceScript& Script();
+
+// Known-folder managers made (CoCreateInstance of CLSID_KnownFolderManager)
+// since a test set it to 0: the remover lists the known folders once with each.
+int& KnownFolderEnumerations();
