@@ -280,6 +280,34 @@ TEST_F(Protection, ShellFolderThatIsALinkIsRefusedWhereItLeads)
     }
 }
 
+TEST_F(Protection, FolderAboveAShellFolderIsRefusedByWhereEitherLeads)
+{
+    // Music in a folder inside the link's target: the folder given lies above
+    // it only where the link leads. Through the link, Music's own final path
+    // tells; the link given, the install folder's final path tells.
+    const std::wstring link = L"T:\\links\\music", target = L"T:\\links\\music-target";
+    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host (make-host-fixtures.sh)";
+    ASSERT_TRUE(PathExists(target + L"\\keep.txt"));
+    ASSERT_TRUE(ReadyFolder(target + L"\\inner"));
+    struct {
+        const char* what;
+        std::wstring music;     // where Music is stored
+        std::wstring argument;  // above it only where a link leads
+    } cases[] = {
+        {"Music named through the link", link + L"\\inner", target},
+        {"the link given, above Music", target + L"\\inner", link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovedShellFolder moved(L"My Music", c.music);
+        ASSERT_TRUE(moved.moved());
+        ExpectFolderKept(Remove(c.argument), c.argument);
+        EXPECT_TRUE(PathExists(target + L"\\keep.txt"));
+        EXPECT_TRUE(PathExists(target + L"\\inner"));
+    }
+    TakeAwayMadeFolders();
+}
+
 TEST_F(Protection, LinkToAnEmptyFolderOutsideLeavesThatFolder)
 {
     const std::wstring links = L"T:\\links\\empty-remover";
@@ -675,17 +703,19 @@ public:
     }
     ~OtherAccount()
     {
-        hiveValues_.clear();
+        // Last made first: the first one made the key.
+        while (!hiveValues_.empty())
+            hiveValues_.pop_back();
         profileValue_.reset();
         RegDeleteTreeW(HKEY_USERS, sid_.c_str());
     }
     bool listed() const { return profileValue_->set(); }
     // A value of the user's User Shell Folders, as if that user's hive were loaded.
-    bool SetShellFolder(const std::wstring& name, const std::wstring& data)
+    bool SetShellFolder(const std::wstring& name, const std::wstring& data, DWORD type = REG_EXPAND_SZ)
     {
         hiveValues_.emplace_back(new StoredValue(
             HKEY_USERS, sid_ + L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0, name,
-            REG_EXPAND_SZ, data));
+            type, data));
         return hiveValues_.back()->set();
     }
 
@@ -711,8 +741,10 @@ TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
             // Her Start Menu moved out of her profile: only her hive names it.
             startMenu = scratch_ + L"\\accounts\\erin-start-menu";
             ASSERT_TRUE(erin.SetShellFolder(L"Start Menu", startMenu));
+            // Her Documents elsewhere, stored as a plain REG_SZ, as Windows may store it.
+            ASSERT_TRUE(erin.SetShellFolder(L"Personal", scratch_ + L"\\accounts\\erin-documents", REG_SZ));
         }
-        const std::vector<FolderRow> rows = {
+        std::vector<FolderRow> rows = {
             {"Outlook's folder", profile + L"\\AppData\\Local\\Microsoft\\Outlook", true},
             {"Signatures", profile + L"\\AppData\\Roaming\\Microsoft\\Signatures", false},
             {"a Programs subfolder of her Start Menu", startMenu + L"\\Programs\\Tools", true},
@@ -723,6 +755,8 @@ TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
             {"her Documents", profile + L"\\Documents", false},
             {"her profile", profile, false},
         };
+        if (hiveLoaded)
+            rows.push_back({"her Documents, a REG_SZ value", scratch_ + L"\\accounts\\erin-documents", true});
         ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
         std::wstring product = profile + L"\\AppData\\Local\\Programs\\Quorvane";
         ASSERT_TRUE(ReadyFolder(product + L"\\lib"));

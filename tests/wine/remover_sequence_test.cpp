@@ -238,6 +238,17 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     ASSERT_FALSE(IsLink(templates));
     std::wstring canary = templates + L"\\quorvane-canary.txt";
     ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+    // A new folder below the Windows folder, through the same share: neither
+    // its path nor its final path names the Windows folder, only the
+    // identity of the folder above it, opened by that final path.
+    wchar_t windowsFolder[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windowsFolder, MAX_PATH), 0u);
+    std::wstring below = std::wstring(windowsFolder) + L"\\quorvane-sequence-climb";
+    ASSERT_EQ(below.compare(0, 3, L"C:\\"), 0) << Utf8(below);
+    ASSERT_FALSE(IsLink(windowsFolder));
+    ASSERT_TRUE(MakeFolder(below));
+    std::wstring belowCanary = below + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(belowCanary, "must survive"));
 
     struct {
         const char* what;
@@ -248,6 +259,8 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         {"a dot-dot component", folder + L"\\lib\\..", files, false},
         {"the temp folder", temp, tempFiles, false},
         {"a shell folder through a share of its drive", L"S:" + templates.substr(2), {canary}, true},
+        {"a folder below the Windows folder through a share of its drive", L"S:" + below.substr(2), {belowCanary},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,6 +279,8 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         ExpectRefusedInOrder(c.argument, c.files);
     }
     DeleteFileW(canary.c_str());
+    DeleteFileW(belowCanary.c_str());
+    EXPECT_TRUE(RemoveDirectoryW(below.c_str()));
     SetEnvironmentVariableW(L"TMP", tmpLength ? previousTmp : NULL);
     SetEnvironmentVariableW(L"TEMP", tempLength ? previousTemp : NULL);
 }
@@ -464,6 +479,38 @@ TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
             EXPECT_EQ(opened.second, scan ? std::min(opened.second, 2) : 1)
                 << "opened more than once to be compared: " << Utf8(opened.first);
         }
+    }
+}
+
+// Where a handle cannot say where it is (its final path longer than any
+// field), no protected folder can be told apart from it: refused, with the
+// warning, and nothing walked.
+TEST_F(RemovalSequence, AFolderWhoseFinalPathCannotBeReadIsRefused)
+{
+    const std::wstring argument = L"S:\\root\\Quorvane";
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asked");
+        Simulation() = SimulatedFileSystem();
+        SimulatedFileSystem& fs = Simulation();
+        fs.on = true;
+        size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+        fs.nodes[install].finalPath = L"\\\\?\\S:\\root\\" + std::wstring(40000, L'q');
+        size_t file = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        Script() = SequenceScript();
+        RecordedCalls().clear();
+        if (silent) {
+            EXPECT_EQ(RunSilent(argument), SILENT_REFUSED);
+            ExpectBoxes({});
+            EXPECT_TRUE(UninstallEntryExists(kProduct));
+        } else {
+            Run(argument, {IDYES, IDOK});
+            ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kKeptPrefix + argument, MB_OK | MB_ICONWARNING}});
+        }
+        Simulation().on = false;
+        EXPECT_FALSE(fs.nodes[file].gone);
+        EXPECT_FALSE(fs.nodes[install].gone);
+        EXPECT_TRUE(fs.listedFolders.empty()) << Listing(RecordedCalls());
     }
 }
 
