@@ -41,37 +41,38 @@ enum NameList {
     LIST_ITSELF, LIST_MICROSOFT, LIST_LOCAL_OWN, LIST_USER_PROGRAMS, LIST_PROGRAM_DATA_OWN,
     LIST_COMPONENTS, LIST_COMMON_COMPONENTS, LIST_ROOT_FOLDERS, LIST_PROFILE_OWN, LIST_PROFILE_IN_USE,
 };
-static const char* const kNameLists[] = {
-    NULL,
-    "Microsoft\0",
-    "Microsoft\0Packages\0",
+// One text: each list ended by an empty name, in the order of NameList from LIST_MICROSOFT.
+static const char kNameLists[] =
+    "Microsoft\0\0"
+    "Microsoft\0Packages\0\0"
     // The per-user Program Files, as Windows lays it out (Wine names none):
     // its Common folder, in use, refuses it and every folder above it too.
-    "Programs\\Common\0",
-    "Microsoft\0Package Cache\0Packages\0",
+    "Programs\\Common\0\0"
+    "Microsoft\0Package Cache\0Packages\0\0"
     // Windows' components in each Program Files folder.
     "Common Files\\System\0Common Files\\microsoft shared\0Internet Explorer\0Microsoft\0Windows Defender\0"
     "Windows Defender Advanced Threat Protection\0Windows Mail\0Windows Media Player\0"
     "Windows Multimedia Platform\0Windows NT\0Windows Photo Viewer\0Windows Portable Devices\0"
-    "Windows Security\0Windows Sidebar\0WindowsApps\0ModifiableWindowsApps\0WindowsPowerShell\0",
-    "System\0microsoft shared\0",
+    "Windows Security\0Windows Sidebar\0WindowsApps\0ModifiableWindowsApps\0WindowsPowerShell\0\0"
+    "System\0microsoft shared\0\0"
     // Folders Windows keeps at a drive's root.
-    "$Recycle.Bin\0System Volume Information\0Recovery\0Boot\0PerfLogs\0Windows.old\0$WinREAgent\0Config.Msi\0",
+    "$Recycle.Bin\0System Volume Information\0Recovery\0Boot\0PerfLogs\0Windows.old\0$WinREAgent\0Config.Msi\0\0"
     // Every profile's own folders of Windows' (its Start Menu lies in Roaming's Microsoft).
-    "AppData\\Roaming\\Microsoft\0AppData\\Local\\Microsoft\0AppData\\LocalLow\0AppData\\Local\\Packages\0",
+    "AppData\\Roaming\\Microsoft\0AppData\\Local\\Microsoft\0AppData\\LocalLow\0AppData\\Local\\Packages\0\0"
     // A profile's folders in use where its hive is not loaded: the standard
     // layout, its deepest folders only, since each refuses every folder above
     // it (AppData, the profile).
     "AppData\\Roaming\0AppData\\Local\\Programs\\Common\0AppData\\Local\\Temp\0Desktop\0Documents\0Downloads\0"
-    "Music\0Pictures\0Videos\0Favorites\0Links\0Contacts\0Searches\0Saved Games\0OneDrive\0",
-};
+    "Music\0Pictures\0Videos\0Favorites\0Links\0Contacts\0Searches\0Saved Games\0OneDrive\0";
 
 static const KNOWNFOLDERID* const kKnownFolderIds[] = {
     &FOLDERID_LocalAppDataLow, &FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_Public,
-    &FOLDERID_PublicDownloads, &FOLDERID_UserProgramFiles, &FOLDERID_UserProgramFilesCommon, &FOLDERID_UserProfiles,
+    &FOLDERID_PublicDownloads, &FOLDERID_UserProfiles,
 };
+// The per-user Program Files is derived below (CSIDL_LOCAL_APPDATA, LIST_USER_PROGRAMS), where
+// the known-folder manager also lists it on Windows.
 enum KnownFolder { KNOWN_LOCAL_LOW, KNOWN_DOWNLOADS, KNOWN_SAVED_GAMES, KNOWN_PUBLIC, KNOWN_PUBLIC_DOWNLOADS,
-                   KNOWN_USER_PROGRAMS, KNOWN_USER_PROGRAMS_COMMON, KNOWN_PROFILES };
+                   KNOWN_PROFILES };
 
 // One source of protected folders: where its folder comes from, the rules it
 // is protected by, and which folders below it are the protected ones.
@@ -158,8 +159,6 @@ static const FolderSource kFolderSources[] = {
     IN_USE(FROM_KNOWN, KNOWN_SAVED_GAMES),
     IN_USE(FROM_KNOWN, KNOWN_PUBLIC),
     IN_USE(FROM_KNOWN, KNOWN_PUBLIC_DOWNLOADS),
-    IN_USE(FROM_KNOWN, KNOWN_USER_PROGRAMS),
-    IN_USE(FROM_KNOWN, KNOWN_USER_PROGRAMS_COMMON),
     IN_USE(FROM_PROFILES, 0),
     IN_USE(FROM_PROFILES_FOLDER, KNOWN_PROFILES),
     IN_USE(FROM_KNOWN_FOLDERS, 0),
@@ -176,16 +175,16 @@ const DWORD kLongestRegistryName = 16384;
 
 // A user's shell folder values that name one of Windows' own folders, or
 // hold some: the Start Menu whole, AppData's Microsoft folders.
+static const char kShellValueNames[] = "Start Menu\0Programs\0Startup\0Administrative Tools\0AppData\0Local AppData\0";
 struct ShellValueRule {
-    const char* value;
+    BYTE value;  // which of kShellValueNames
     BYTE below;
     BYTE rules;
 };
 static const ShellValueRule kShellValueRules[] = {
-    {"Start Menu", LIST_ITSELF, RULE_WHOLE},     {"Programs", LIST_ITSELF, RULE_WHOLE},
-    {"Startup", LIST_ITSELF, RULE_WHOLE},        {"Administrative Tools", LIST_ITSELF, RULE_WHOLE},
-    {"AppData", LIST_MICROSOFT, RULE_WHOLE},     {"Local AppData", LIST_LOCAL_OWN, RULE_WHOLE},
-    {"Local AppData", LIST_USER_PROGRAMS, RULE_IN_USE},
+    {0, LIST_ITSELF, RULE_WHOLE},    {1, LIST_ITSELF, RULE_WHOLE},         {2, LIST_ITSELF, RULE_WHOLE},
+    {3, LIST_ITSELF, RULE_WHOLE},    {4, LIST_MICROSOFT, RULE_WHOLE},      {5, LIST_LOCAL_OWN, RULE_WHOLE},
+    {5, LIST_USER_PROGRAMS, RULE_IN_USE},
 };
 // ProfileList's own values: profiles of no account, and folders in use.
 static const char kAccountlessProfiles[] = "Default\0Public\0";
@@ -267,7 +266,7 @@ static void Insert(ProtectedSet* set, const WCHAR* text, BYTE rules)
     folder->named = kept;
     folder->resolved = NULL;
     folder->rules = rules;
-    folder->hasIdentity = folder->opened = folder->unreachable = false;
+    folder->hasIdentity = folder->opened = false;
 }
 
 // Spelled as Win32 reads it ("/" is "\", "." and ".." resolved, doubled
@@ -290,7 +289,13 @@ static void AddBelow(Gathering* g, const WCHAR* folder, int list, BYTE rules)
         AddFolder(g, folder, rules);
         return;
     }
-    for (const char* name = kNameLists[list]; *name != 0; name += AsciiLength(name) + 1) {
+    const char* name = kNameLists;
+    for (int skipped = LIST_MICROSOFT; skipped < list; ++skipped) {
+        while (*name != 0)
+            name += AsciiLength(name) + 1;
+        ++name;
+    }
+    for (; *name != 0; name += AsciiLength(name) + 1) {
         if (CopyText(g->composed, kLongestText, folder) && AppendUnits(g->composed, kLongestText, L"\\", 1)
             && AppendAscii(g->composed, kLongestText, name))
             AddFolder(g, g->composed, rules);
@@ -350,20 +355,15 @@ static bool Returned(WCHAR* field, DWORD length)
     return field[0] != 0;
 }
 
+// kernel32's folder calls of one form, by CALL_... (the temp folder's takes its arguments the other way).
+typedef UINT(WINAPI* FolderCallFunction)(LPWSTR, UINT);
+static const FolderCallFunction kFolderCalls[] = {GetWindowsDirectoryW, GetSystemWindowsDirectoryW,
+                                                  GetSystemDirectoryW, GetSystemWow64DirectoryW};
+
 static bool ReadCall(int call, WCHAR* field)
 {
-    switch (call) {
-    case CALL_WINDOWS:
-        return Returned(field, GetWindowsDirectoryW(field, kLongestText));
-    case CALL_SYSTEM_WINDOWS:
-        return Returned(field, GetSystemWindowsDirectoryW(field, kLongestText));
-    case CALL_SYSTEM:
-        return Returned(field, GetSystemDirectoryW(field, kLongestText));
-    case CALL_SYSTEM_WOW64:
-        return Returned(field, GetSystemWow64DirectoryW(field, kLongestText));
-    default:
-        return Returned(field, GetTempPathW(kLongestText, field));
-    }
+    return Returned(field, call == CALL_TEMP ? GetTempPathW(kLongestText, field)
+                                             : kFolderCalls[call](field, kLongestText));
 }
 
 // The folder of a source that names one, into g->base; false where this
@@ -455,7 +455,7 @@ static void AddShellValue(Gathering* g, const WCHAR* valueName, const WCHAR* fol
 {
     AddFolder(g, folder, RULE_IN_USE);
     for (const ShellValueRule& rule : kShellValueRules) {
-        if (IsAsciiName(valueName, rule.value))
+        if (IsAsciiName(valueName, NthName(kShellValueNames, rule.value)))
             AddBelow(g, folder, rule.below, rule.rules);
     }
 }
@@ -618,6 +618,7 @@ bool GatherProtectedFolders(ProtectedSet* set)
     set->count = 0;
     set->used = 0;
     set->resolved = false;
+    set->unreachableRoots = 0;
     Gathering g;
     g.set = set;
     set->complete = LoadShellCalls(&g.shell) && (g.shell.getKnownFolderPath == NULL || g.shell.freeTaskMemory != NULL);
@@ -643,70 +644,33 @@ static HANDLE OpenToCompare(const WCHAR* extendedPath)
                        FILE_FLAG_BACKUP_SEMANTICS, NULL);
 }
 
-// The length of a path's root: "X:", or "\\server\share"; 0 for another form.
-static size_t RootLength(const WCHAR* path)
+// The root a slow open may wait on: a bit for each drive letter, one for
+// every share; 0 for a fixed or RAM drive, or another form.
+static DWORD SlowRoot(const WCHAR* path)
 {
-    if (path[0] != 0 && path[1] == L':')
-        return 2;
-    if (path[0] != L'\\' || path[1] != L'\\')
-        return 0;
-    size_t length = 2;
-    for (int part = 0; part < 2; ++part) {
-        while (path[length] != 0 && path[length] != L'\\')
-            ++length;
-        if (part == 0 && path[length] == L'\\')
-            ++length;
-    }
-    return length;
-}
-
-static bool IsSameRoot(const WCHAR* a, const WCHAR* b)
-{
-    size_t length = RootLength(a);
-    if (length == 0 || length != RootLength(b))
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// A removable, optical or remote drive, or a share: an open there may wait
-// for a disk or a network.
-static bool IsOnSlowDrive(const WCHAR* path)
-{
-    if (RootLength(path) != 2)
-        return true;
+    if (path[0] == L'\\' && path[1] == L'\\')
+        return 1UL << 26;
     WCHAR root[4] = {path[0], L':', L'\\', 0};
-    UINT type = GetDriveTypeW(root);
-    return type == DRIVE_REMOVABLE || type == DRIVE_CDROM || type == DRIVE_REMOTE || type == DRIVE_UNKNOWN;
-}
-
-// Once an open on a slow drive failed for another reason than a missing
-// name, the folders on that root protect by their text alone: one wait a
-// drive or share, never one a folder.
-static bool IsOnUnreachableRoot(const ProtectedSet& set, const WCHAR* path)
-{
-    for (int i = 0; i < set.count; ++i) {
-        if (set.folders[i].unreachable && IsSameRoot(set.folders[i].named, path))
-            return true;
-    }
-    return false;
+    UINT type = path[1] == L':' ? GetDriveTypeW(root) : DRIVE_FIXED;
+    bool slow = type == DRIVE_REMOVABLE || type == DRIVE_CDROM || type == DRIVE_REMOTE || type == DRIVE_UNKNOWN;
+    return slow ? 1UL << ((path[0] | 0x20) - L'a') % 26 : 0;
 }
 
 // Where the folder really is: its final path and identity, read once.
 static void ResolveFolder(ProtectedSet* set, ProtectedFolder* folder, WCHAR* extended, WCHAR* final)
 {
     folder->opened = true;
-    if (IsOnUnreachableRoot(*set, folder->named)
-        || !MakeExtendedLengthPath(folder->named, extended, kLongestText))
+    // Once an open on a removable, optical or remote drive (or a share)
+    // failed for another reason than a missing name, the folders there
+    // protect by their text alone: one wait a drive, never one a folder.
+    DWORD root = SlowRoot(folder->named);
+    if ((set->unreachableRoots & root) != 0 || !MakeExtendedLengthPath(folder->named, extended, kLongestText))
         return;
     HANDLE opened = OpenToCompare(extended);
     if (opened == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        folder->unreachable = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
-            && IsOnSlowDrive(folder->named);
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            set->unreachableRoots |= root;
         return;
     }
     folder->hasIdentity = ReadVolumeIdentity(opened, &folder->identity);

@@ -23,8 +23,7 @@ struct ProtectedFolder {
     VolumeFileIdentity identity;
     BYTE rules;
     bool hasIdentity;
-    bool opened;       // resolving was tried
-    bool unreachable;  // on a removable or remote root that did not answer
+    bool opened;  // resolving was tried
 };
 
 // Room for every folder a machine of many profiles names, on the stack. A
@@ -36,6 +35,7 @@ struct ProtectedSet {
     int count;
     bool complete;  // every source was read and every folder fit
     bool resolved;  // every folder was opened once for its final path and identity
+    DWORD unreachableRoots;  // drives (a bit a letter) and shares (bit 26) that did not answer
     size_t used;
     ProtectedFolder folders[kMostProtectedFolders];
     WCHAR text[kProtectedTextUnits];

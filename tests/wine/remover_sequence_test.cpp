@@ -249,6 +249,14 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     ASSERT_TRUE(MakeFolder(below));
     std::wstring belowCanary = below + L"\\quorvane-canary.txt";
     ASSERT_TRUE(WriteTextFile(belowCanary, "must survive"));
+    // Documents through the share: below no folder of Windows' own, so that
+    // only its own identity tells.
+    std::wstring documents = ShellFolder(CSIDL_PERSONAL);
+    ASSERT_EQ(documents.compare(0, 3, L"C:\\"), 0) << Utf8(documents);
+    ASSERT_TRUE(PathExists(documents));
+    ASSERT_FALSE(IsLink(documents));
+    std::wstring documentsCanary = documents + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(documentsCanary, "must survive"));
 
     struct {
         const char* what;
@@ -261,6 +269,7 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         {"a shell folder through a share of its drive", L"S:" + templates.substr(2), {canary}, true},
         {"a folder below the Windows folder through a share of its drive", L"S:" + below.substr(2), {belowCanary},
          true},
+        {"Documents through a share of its drive", L"S:" + documents.substr(2), {documentsCanary}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,6 +289,7 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     }
     DeleteFileW(canary.c_str());
     DeleteFileW(belowCanary.c_str());
+    DeleteFileW(documentsCanary.c_str());
     EXPECT_TRUE(RemoveDirectoryW(below.c_str()));
     SetEnvironmentVariableW(L"TMP", tmpLength ? previousTmp : NULL);
     SetEnvironmentVariableW(L"TEMP", tempLength ? previousTemp : NULL);
