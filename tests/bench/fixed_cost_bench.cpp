@@ -8,6 +8,7 @@
 //   fixed_cost_bench count         runs the first two once in-process with every
 //                                  call recorded; prints "method,enumerations,opens,paths":
 //                                  known-folder listings, CreateFileW opens, distinct paths
+//   fixed_cost_bench set | list    what the protected set holds here, by rule (list: every folder)
 // The products are made in the user's Programs folder of the prefix, which is no link out of it.
 #include <windows.h>
 #include <shlobj.h>
@@ -22,6 +23,7 @@
 #include "harness.h"
 #include "product_life.h"
 #include "sequence_recorder_state.h"
+#include "system_folders.h"
 
 static void Fail(const char* what)
 {
@@ -116,8 +118,28 @@ static void CountOnce(const wchar_t* method, int subfolders)
     std::printf("%ls,%d,%d,%u\n", method, KnownFolderEnumerations(), opens, static_cast<unsigned>(paths.size()));
 }
 
+// What the protected set holds here, by rule: "whole,in use,both,folders,units".
+static void DescribeSet(bool list)
+{
+    static ProtectedSet set;
+    if (!GatherProtectedFolders(&set))
+        Fail("the protected set could not be made");
+    int counts[4] = {};
+    for (int i = 0; i < set.count; ++i) {
+        ++counts[set.folders[i].rules];
+        if (list)
+            std::printf("%d %ls\n", set.folders[i].rules, set.folders[i].named);
+    }
+    std::printf("set,%d,%d,%d,%d,%u\n", counts[RULE_WHOLE], counts[RULE_IN_USE], counts[RULE_WHOLE | RULE_IN_USE],
+                set.count, static_cast<unsigned>(set.used));
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::string(argv[1]) == "set" || std::string(argv[1]) == "list")) {
+        DescribeSet(std::string(argv[1]) == "list");
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "count") {
         CountOnce(L"one", 0);
         CountOnce(L"three", 3);
