@@ -492,6 +492,21 @@ TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
     }
 }
 
+// A folder that only the known-folder manager names, listed last of all,
+// as a folder a program registers: refused, and nothing in it walked.
+TEST_F(RemovalSequence, TheLastKnownFolderTheManagerListsIsRefused)
+{
+    std::wstring registered = scratch_ + L"\\registered";
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(registered));
+    ASSERT_TRUE(AllExist(files));
+    Script() = SequenceScript();
+    Script().lastKnownFolder = registered;
+    KnownFolderEnumerations() = 0;
+    Run(registered, {IDYES, IDOK});
+    EXPECT_EQ(KnownFolderEnumerations(), 1);
+    ExpectRefusedInOrder(registered, files);
+}
+
 // Where a handle cannot say where it is (its final path longer than any
 // field), no protected folder can be told apart from it: refused, with the
 // warning, and nothing walked.
