@@ -199,16 +199,9 @@ struct Gathering {
     WCHAR profile[kLongestText];
     WCHAR stored[kLongestText];    // a registry value as stored
     WCHAR name[kLongestRegistryName];
+    WCHAR sid[kLongestRegistryName];
     WCHAR key[kLongestRegistryName + 128];  // kKeyCapacity
 };
-
-static size_t AsciiLength(const char* text)
-{
-    size_t length = 0;
-    while (text[length] != 0)
-        ++length;
-    return length;
-}
 
 // Appends ASCII text, widened; false (field unchanged) when it does not fit.
 static bool AppendAscii(WCHAR* field, size_t capacity, const char* text)
@@ -249,13 +242,22 @@ static const WCHAR* KeepText(ProtectedSet* set, const WCHAR* text)
 }
 
 // A folder added once by its folded text; the rules of each source that names it are joined.
-static void Insert(ProtectedSet* set, const WCHAR* text, BYTE rules)
+// The folder of the set its source names as text, or NULL.
+static ProtectedFolder* FindNamed(ProtectedSet* set, const WCHAR* text)
 {
     for (int i = 0; i < set->count; ++i) {
-        if (IsSameFolderText(set->folders[i].named, text)) {
-            set->folders[i].rules |= rules;
-            return;
-        }
+        if (IsSameFolderText(set->folders[i].named, text))
+            return &set->folders[i];
+    }
+    return NULL;
+}
+
+static void Insert(ProtectedSet* set, const WCHAR* text, BYTE rules)
+{
+    ProtectedFolder* known = FindNamed(set, text);
+    if (known != NULL) {
+        known->rules |= rules;
+        return;
     }
     const WCHAR* kept = set->count < kMostProtectedFolders ? KeepText(set, text) : NULL;
     if (kept == NULL) {
@@ -281,6 +283,14 @@ static void AddFolder(Gathering* g, const WCHAR* text, BYTE rules)
 }
 
 // The folder itself, or the names of the list below it.
+// folder and one name below it (wide, or else ASCII) in g->composed; false when it does not fit.
+static bool ComposeBelow(Gathering* g, const WCHAR* folder, const WCHAR* wideName, const char* asciiName)
+{
+    return CopyText(g->composed, kLongestText, folder) && AppendUnits(g->composed, kLongestText, L"\\", 1)
+        && (wideName != NULL ? AppendText(g->composed, kLongestText, wideName)
+                             : AppendAscii(g->composed, kLongestText, asciiName));
+}
+
 static void AddBelow(Gathering* g, const WCHAR* folder, int list, BYTE rules)
 {
     if (folder[0] == 0)
@@ -296,8 +306,7 @@ static void AddBelow(Gathering* g, const WCHAR* folder, int list, BYTE rules)
         ++name;
     }
     for (; *name != 0; name += AsciiLength(name) + 1) {
-        if (CopyText(g->composed, kLongestText, folder) && AppendUnits(g->composed, kLongestText, L"\\", 1)
-            && AppendAscii(g->composed, kLongestText, name))
+        if (ComposeBelow(g, folder, NULL, name))
             AddFolder(g, g->composed, rules);
         else
             g->set->complete = false;
@@ -337,12 +346,13 @@ static bool ReadFolderValue(Gathering* g, HKEY root, const WCHAR* keyName, REGSA
 
 static bool ReadKnownFolder(Gathering* g, REFKNOWNFOLDERID id, WCHAR* field)
 {
+    // Windows before Vista has neither these folders nor the call.
+    if (g->shell.getKnownFolderPath == NULL)
+        return false;
     PWSTR path = NULL;
-    bool read = g->shell.getKnownFolderPath != NULL
-        && g->shell.getKnownFolderPath(id, KF_FLAG_DONT_VERIFY, NULL, &path) == S_OK && path != NULL
+    bool read = g->shell.getKnownFolderPath(id, KF_FLAG_DONT_VERIFY, NULL, &path) == S_OK && path != NULL
         && CopyText(field, kLongestText, path);
-    if (g->shell.getKnownFolderPath != NULL)
-        g->shell.freeTaskMemory(path);
+    g->shell.freeTaskMemory(path);
     return read;
 }
 
@@ -383,11 +393,11 @@ static bool ReadSourceFolder(Gathering* g, const FolderSource& source)
         return ReadKnownFolder(g, *kKnownFolderIds[source.number], field);
     case FROM_VARIABLE:
         return Widen(g->key, kKeyCapacity, name) && Returned(field, GetEnvironmentVariableW(g->key, field, kLongestText));
-    case FROM_MACHINE_VALUE:
-        return Widen(g->key, kKeyCapacity, kCurrentVersionKey)
-            && ReadFolderValue(g, HKEY_LOCAL_MACHINE, g->key, KEY_WOW64_64KEY, name, field);
     default:
-        return Widen(g->key, kKeyCapacity, "Environment") && ReadFolderValue(g, HKEY_CURRENT_USER, g->key, 0, name, field);
+        bool machine = source.kind == FROM_MACHINE_VALUE;
+        return Widen(g->key, kKeyCapacity, machine ? kCurrentVersionKey : "Environment")
+            && ReadFolderValue(g, machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, g->key,
+                               machine ? KEY_WOW64_64KEY : 0, name, field);
     }
 }
 
@@ -395,21 +405,18 @@ static bool ReadSourceFolder(Gathering* g, const FolderSource& source)
 // user's layout and counts as well.
 static void AddFoldersInside(Gathering* g, const WCHAR* parent, ULONG attributes, BYTE rules)
 {
-    if (!CopyText(g->composed, kLongestText, parent) || !AppendUnits(g->composed, kLongestText, L"\\*", 2))
+    if (!ComposeBelow(g, parent, L"*", NULL))
         return;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileExW(g->composed, FindExInfoBasic, &entry, FindExSearchLimitToDirectories, NULL, 0);
+    HANDLE search = FindFirstFileW(g->composed, &entry);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         const WCHAR* name = entry.cFileName;
         if ((entry.dwFileAttributes & attributes) != attributes || !IsJoinableName(name, TextLength(name)))
             continue;
-        WCHAR* path = g->profile;
-        if (CopyText(path, kLongestText, parent) && AppendUnits(path, kLongestText, L"\\", 1)
-            && AppendText(path, kLongestText, name))
-            AddFolder(g, path, rules);
-        path[0] = 0;
+        if (ComposeBelow(g, parent, name, NULL))
+            AddFolder(g, g->composed, rules);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
 }
@@ -432,9 +439,7 @@ static void AddDriveRoots(Gathering* g, const FolderSource& source)
 
 static bool IsAsciiName(const WCHAR* name, const char* ascii)
 {
-    WCHAR wide[32];
-    wide[0] = 0;
-    return AppendAscii(wide, 32, ascii) && IsSameFolderText(name, wide);
+    return IsSameAsciiName(name, TextLength(name), ascii, FoldCase);
 }
 
 // One "%NAME%" of a stored value, as this process's environment has it.
@@ -442,8 +447,8 @@ static bool ExpandFromEnvironment(const WCHAR* variable, size_t count, WCHAR* fi
 {
     WCHAR name[kLongestRegistryName];
     WCHAR expanded[kLongestText];
-    if (count >= kLongestRegistryName || !CopyText(name, kLongestRegistryName, L"")
-        || !AppendUnits(name, kLongestRegistryName, variable, count))
+    name[0] = 0;
+    if (!AppendUnits(name, kLongestRegistryName, variable, count))
         return false;
     DWORD length = ExpandEnvironmentStringsW(name, expanded, kLongestText);
     return length > 0 && length <= kLongestText && AppendText(field, capacity, expanded);
@@ -517,7 +522,7 @@ static void AddListedProfiles(Gathering* g)
         if (ReadFolderValue(g, profiles, L"", KEY_WOW64_64KEY, value, g->profile))
             AddProfile(g, NULL);
     }
-    WCHAR sid[kLongestRegistryName];
+    WCHAR* sid = g->sid;
     for (DWORD index = 0;; ++index) {
         DWORD length = kLongestRegistryName;
         LONG result = RegEnumKeyExW(profiles, index, sid, &length, NULL, NULL, NULL, NULL);
@@ -535,14 +540,14 @@ static void AddListedProfiles(Gathering* g)
 // folder in it: other users' profiles too.
 static void AddProfilesFolders(Gathering* g, const FolderSource& source)
 {
-    if (ReadKnownFolder(g, *kKnownFolderIds[source.number], g->base)) {
-        AddFolder(g, g->base, source.rules);
-        AddFoldersInside(g, g->base, FILE_ATTRIBUTE_DIRECTORY, source.rules);
-    }
-    if (Widen(g->key, kKeyCapacity, kProfileListKey)
-        && ReadFolderValue(g, HKEY_LOCAL_MACHINE, g->key, KEY_WOW64_64KEY, "ProfilesDirectory", g->base)) {
-        AddFolder(g, g->base, source.rules);
-        AddFoldersInside(g, g->base, FILE_ATTRIBUTE_DIRECTORY, source.rules);
+    for (int from = 0; from < 2; ++from) {
+        bool read = from == 0 ? ReadKnownFolder(g, *kKnownFolderIds[source.number], g->base)
+                              : Widen(g->key, kKeyCapacity, kProfileListKey)
+                && ReadFolderValue(g, HKEY_LOCAL_MACHINE, g->key, KEY_WOW64_64KEY, "ProfilesDirectory", g->base);
+        if (read) {
+            AddFolder(g, g->base, source.rules);
+            AddFoldersInside(g, g->base, FILE_ATTRIBUTE_DIRECTORY, source.rules);
+        }
     }
 }
 
@@ -630,11 +635,15 @@ bool GatherProtectedFolders(ProtectedSet* set)
 }
 
 // The folder being checked, in each form it is compared in.
+// The folder being checked, in each form it is compared in, and the fields
+// its check works in.
 struct CheckedFolder {
     const WCHAR* fullPath;
     WCHAR finalPath[kLongestText];  // where the handle really is; empty without one
     VolumeFileIdentity identity;
     bool hasIdentity;
+    WCHAR extended[kLongestText];
+    WCHAR other[kLongestText];
 };
 
 // Opened only to be compared, links followed: nothing is ever done through it.
@@ -652,7 +661,7 @@ static DWORD SlowRoot(const WCHAR* path)
         return 1UL << 26;
     WCHAR root[4] = {path[0], L':', L'\\', 0};
     UINT type = path[1] == L':' ? GetDriveTypeW(root) : DRIVE_FIXED;
-    bool slow = type == DRIVE_REMOVABLE || type == DRIVE_CDROM || type == DRIVE_REMOTE || type == DRIVE_UNKNOWN;
+    bool slow = type == DRIVE_REMOVABLE || type == DRIVE_CDROM || type == DRIVE_REMOTE;
     return slow ? 1UL << ((path[0] | 0x20) - L'a') % 26 : 0;
 }
 
@@ -680,36 +689,30 @@ static void ResolveFolder(ProtectedSet* set, ProtectedFolder* folder, WCHAR* ext
 }
 
 // Every folder of the set opened once, for every question of the run.
-static bool ResolveSet(ProtectedSet* set)
+static bool ResolveSet(ProtectedSet* set, CheckedFolder* checked)
 {
     if (!set->resolved) {
-        WCHAR extended[kLongestText];
-        WCHAR final[kLongestText];
         for (int i = 0; i < set->count; ++i)
-            ResolveFolder(set, &set->folders[i], extended, final);
+            ResolveFolder(set, &set->folders[i], checked->extended, checked->other);
         set->resolved = true;
     }
     return set->complete;
 }
 
-static bool LiesAboveOrIs(const CheckedFolder& folder, const WCHAR* usedFolder)
+// One form of the checked folder (empty: none) against another folder: at or
+// below it (one of Windows' own protects the folder at or below it, whole),
+// or at or above it (a folder in use protects the folder at or above it).
+static bool FormLiesByRules(const WCHAR* form, const WCHAR* other, BYTE rules)
 {
-    return IsSameOrAncestorFolder(folder.fullPath, usedFolder, FoldCase)
-        || (folder.finalPath[0] != 0 && IsSameOrAncestorFolder(folder.finalPath, usedFolder, FoldCase));
+    return form[0] != 0
+        && (((rules & RULE_WHOLE) && IsSameOrAncestorFolder(other, form, FoldCase))
+            || ((rules & RULE_IN_USE) && IsSameOrAncestorFolder(form, other, FoldCase)));
 }
 
-static bool LiesBelowOrIs(const CheckedFolder& folder, const WCHAR* ownFolder)
-{
-    return IsSameOrAncestorFolder(ownFolder, folder.fullPath, FoldCase)
-        || (folder.finalPath[0] != 0 && IsSameOrAncestorFolder(ownFolder, folder.finalPath, FoldCase));
-}
-
-// The two rules, each as a folder is named: one of Windows' own protects the
-// folder at or below it (whole); a folder in use protects the folder at or above it.
+// The two rules, for the folder as given and as its handle holds it.
 static bool LiesByRules(const CheckedFolder& folder, const WCHAR* other, BYTE rules)
 {
-    return ((rules & RULE_WHOLE) && LiesBelowOrIs(folder, other))
-        || ((rules & RULE_IN_USE) && LiesAboveOrIs(folder, other));
+    return FormLiesByRules(folder.fullPath, other, rules) || FormLiesByRules(folder.finalPath, other, rules);
 }
 
 // Any folder of the set, by the rules of mask, as its source names it, as it
@@ -739,18 +742,14 @@ static bool IsWholeIdentity(const ProtectedSet& set, const VolumeFileIdentity& i
 }
 
 // The identity of a folder above the checked one, by its path: from the set
-// where the set holds that folder (it is never opened twice), else opened.
-static bool ReadIdentityAbove(const ProtectedSet& set, const WCHAR* path, VolumeFileIdentity* identity)
+// where the set names that folder so (no path is opened twice), else opened.
+static bool ReadIdentityAbove(ProtectedSet* set, const WCHAR* path, WCHAR* extended, VolumeFileIdentity* identity)
 {
-    for (int i = 0; i < set.count; ++i) {
-        const ProtectedFolder& folder = set.folders[i];
-        if (folder.opened && (IsSameFolderText(folder.named, path)
-                              || (folder.resolved != NULL && IsSameFolderText(folder.resolved, path)))) {
-            *identity = folder.identity;
-            return folder.hasIdentity;
-        }
+    const ProtectedFolder* known = FindNamed(set, path);
+    if (known != NULL && known->opened) {
+        *identity = known->identity;
+        return known->hasIdentity;
     }
-    WCHAR extended[kLongestText];
     // A drive or server alone ("C:", "\\server") has no extended form: the root is not climbed past.
     HANDLE handle = MakeExtendedLengthPath(path, extended, kLongestText) ? OpenToCompare(extended)
                                                                          : INVALID_HANDLE_VALUE;
@@ -768,11 +767,12 @@ static bool ReadIdentityAbove(const ProtectedSet& set, const WCHAR* path, Volume
 // inside which only a path tells, so the handle's final path is climbed,
 // never the argument. A folder above that cannot be opened, or has no
 // identity, is left to the comparison of paths.
-static bool HasWholeFolderAbove(const ProtectedSet& set, const CheckedFolder& folder)
+static bool HasWholeFolderAbove(ProtectedSet* set, CheckedFolder* checked)
 {
-    WCHAR above[kLongestText];
-    if (folder.finalPath[0] == 0 || !CopyText(above, kLongestText, folder.finalPath))
-        return false;
+    const CheckedFolder& folder = *checked;
+    WCHAR* above = checked->other;
+    // Without a final path nothing is climbed: the loop ends at once.
+    CopyText(above, kLongestText, folder.finalPath);
     size_t length = TextLength(above);
     for (;;) {
         while (length > 0 && above[length - 1] != L'\\')
@@ -781,7 +781,7 @@ static bool HasWholeFolderAbove(const ProtectedSet& set, const CheckedFolder& fo
             return false;
         above[--length] = 0;
         VolumeFileIdentity identity;
-        if (ReadIdentityAbove(set, above, &identity) && IsWholeIdentity(set, identity))
+        if (ReadIdentityAbove(set, above, checked->extended, &identity) && IsWholeIdentity(*set, identity))
             return true;
     }
 }
@@ -799,21 +799,11 @@ static bool DescribeFolder(CheckedFolder* folder, const WCHAR* fullPath, HANDLE 
     return ReadPlainFinalPath(handle, folder->finalPath, kLongestText);
 }
 
-bool IsProtectedFolder(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder)
+// The text alone may decide: then nothing is opened.
+bool IsRefusedFolder(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder, BYTE mask)
 {
     CheckedFolder checked;
-    if (!set->complete || !DescribeFolder(&checked, fullPath, folder))
-        return true;
-    // The text alone may decide: then nothing is opened.
-    if (IsRefusedBySet(*set, checked, RULE_WHOLE | RULE_IN_USE))
-        return true;
-    return !ResolveSet(set) || IsRefusedBySet(*set, checked, RULE_WHOLE | RULE_IN_USE)
-        || HasWholeFolderAbove(*set, checked);
-}
-
-bool HoldsFolderInUse(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder)
-{
-    CheckedFolder checked;
-    return !set->complete || !DescribeFolder(&checked, fullPath, folder) || !ResolveSet(set)
-        || IsRefusedBySet(*set, checked, RULE_IN_USE);
+    return !set->complete || !DescribeFolder(&checked, fullPath, folder) || IsRefusedBySet(*set, checked, mask)
+        || !ResolveSet(set, &checked) || IsRefusedBySet(*set, checked, mask)
+        || ((mask & RULE_WHOLE) && HasWholeFolderAbove(set, &checked));
 }

@@ -46,18 +46,26 @@ struct ProtectedSet {
 // or the folders do not fit: then every folder is refused.
 bool GatherProtectedFolders(ProtectedSet* set);
 
-// True when the install folder must not be walked, or when that cannot be
-// told: at or below a folder of RULE_WHOLE, or at or above one of
+// True when a folder must not be walked, or when that cannot be told, by
+// the rules of mask: at or below a folder of RULE_WHOLE, at or above one of
 // RULE_IN_USE. The folder is compared as given (fullPath, from
-// GetFullPathNameW) and as its handle holds it (final path, identity, and
-// the identity of each folder above that final path); folder is the install
-// folder opened without following a link, or INVALID_HANDLE_VALUE. Where the
-// text alone decides, nothing is opened; otherwise each protected folder is
+// GetFullPathNameW) and as its handle holds it (final path, identity, and,
+// for RULE_WHOLE, the identity of each folder above that final path); folder
+// is opened without following a link, or INVALID_HANDLE_VALUE. Where the text
+// alone decides, nothing is opened; otherwise each protected folder is
 // opened once, for this and every later question.
-bool IsProtectedFolder(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder);
+bool IsRefusedFolder(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder, BYTE mask);
 
-// The second rule alone, from the set as it stands: true when the folder
-// (as above) is, or lies above, a folder in use, or when that cannot be told.
-// For folders inside one of Windows' own, such as a Programs subfolder that
-// the shortcut scan emptied.
-bool HoldsFolderInUse(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder);
+// The install folder: both rules.
+inline bool IsProtectedFolder(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder)
+{
+    return IsRefusedFolder(set, fullPath, folder, RULE_WHOLE | RULE_IN_USE);
+}
+
+// The second rule alone: the folder is, or lies above, a folder in use. For
+// folders inside one of Windows' own, such as a Programs subfolder that the
+// shortcut scan emptied.
+inline bool HoldsFolderInUse(ProtectedSet* set, const WCHAR* fullPath, HANDLE folder)
+{
+    return IsRefusedFolder(set, fullPath, folder, RULE_IN_USE);
+}

@@ -8,7 +8,7 @@ static const char kWindowsProgramsSubfolders[] =
     "Windows Accessories\0Windows Administrative Tools\0Windows Ease of Access\0Windows PowerShell\0"
     "Windows System\0Windows Tools\0";
 
-static size_t TextLengthOf(const char* text)
+size_t AsciiLength(const char* text)
 {
     size_t length = 0;
     while (text[length] != 0)
@@ -16,8 +16,7 @@ static size_t TextLengthOf(const char* text)
     return length;
 }
 
-// The counted name against an ASCII name, through fold.
-static bool IsSameAsciiName(const Utf16Unit* name, size_t length, const char* known, UnitFold fold)
+bool IsSameAsciiName(const Utf16Unit* name, size_t length, const char* known, UnitFold fold)
 {
     size_t i = 0;
     for (; i < length && known[i] != 0; ++i) {
@@ -29,7 +28,7 @@ static bool IsSameAsciiName(const Utf16Unit* name, size_t length, const char* kn
 
 bool IsWindowsProgramsSubfolder(const Utf16Unit* name, size_t length, UnitFold fold)
 {
-    for (const char* known = kWindowsProgramsSubfolders; *known != 0; known += TextLengthOf(known) + 1) {
+    for (const char* known = kWindowsProgramsSubfolders; *known != 0; known += AsciiLength(known) + 1) {
         if (IsSameAsciiName(name, length, known, fold))
             return true;
     }
