@@ -7,7 +7,7 @@ What every silent uninstall pays whatever the product's size, in the test
 prefix: "/S" on a 10-file product with its shortcut straight in Programs, the
 same with shortcuts in 3 Programs subfolders of its own, and "/S" alone (the
 process and nothing else), interleaved in every round in an order that turns.
-The number of rounds is fixed beforehand (BENCH_FIXED_ROUNDS, 15) and the
+The number of rounds is fixed beforehand (BENCH_FIXED_ROUNDS, 25) and the
 interval looked at once, so its confidence is the one stated. Goal: 3
 subfolders at most 1.10 times one shortcut. Beside it, counted per run, which
 load cannot move: known-folder listings, CreateFileW opens and distinct paths
@@ -24,7 +24,7 @@ import bench  # noqa: E402  (its interval: median_interval, interval_text, CONFI
 
 build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 bin_dir = os.path.join(build, "bin")
-rounds = int(os.environ.get("BENCH_FIXED_ROUNDS", "15"))
+rounds = int(os.environ.get("BENCH_FIXED_ROUNDS", "25"))
 LIMIT = 1.10
 os.makedirs(out, exist_ok=True)
 
