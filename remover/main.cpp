@@ -38,8 +38,9 @@ static bool ConfirmRemoval(void)
 // only the folder that the one handle holds. A device path names no install
 // folder, yet the user is never told to delete by hand a folder that its
 // plain form shows Windows uses. The folder stays open in *install for the
-// steps that follow.
-static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* install)
+// steps that follow; the protected folders, gathered once right after it is
+// open, stay in *protectedFolders for the shortcut scan.
+static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* install, ProtectedSet* protectedFolders)
 {
     install->handle = INVALID_HANDLE_VALUE;
     install->kind = INSTALL_FOLDER_MISSING;
@@ -64,7 +65,7 @@ static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* inst
     WCHAR extended[kLongestText];
     if (MakeExtendedLengthPath(fullPath, extended, kLongestText))
         OpenInstallFolder(extended, install);
-    if (IsProtectedFolder(fullPath, install->handle))
+    if (!GatherProtectedFolders(protectedFolders) || IsProtectedFolder(protectedFolders, fullPath, install->handle))
         return FOLDER_REFUSED_PROTECTED;
     if (devicePath)
         return FOLDER_REFUSED_NOT_ABSOLUTE;
@@ -140,11 +141,12 @@ static int RunRemoval(const WCHAR* folder, bool silent)
         return 0;
 
     InstallFolder install;
-    FolderCheck check = CheckInstallFolder(folder, &install);
+    ProtectedSet protectedFolders;
+    FolderCheck check = CheckInstallFolder(folder, &install, &protectedFolders);
     bool treeGone = false;
     if (check == FOLDER_TO_WALK) {
         treeGone = DeleteInstallTree(install);
-        RemoveProductShortcuts(install.finalPath);
+        RemoveProductShortcuts(install.finalPath, &protectedFolders);
     } else if (check == FOLDER_REFUSED_LINK) {
         DeleteInstallLink(&install);
     }

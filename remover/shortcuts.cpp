@@ -26,6 +26,7 @@ static const WCHAR kShortcutExtension[] = L".LNK";
 // are the user's to change while an elevated remover runs.
 struct ShortcutScan {
     const WCHAR* installFolder;
+    ProtectedSet* protectedFolders;
     GetFolderPathFunction getFolderPath;
     CreateInstanceFunction createInstance;
     // One listing for the shell folder, one for the subfolder inside it being looked at.
@@ -138,7 +139,7 @@ static bool RemoveShortcutsDirectlyIn(ShortcutScan* scan, HANDLE folder)
 static bool IsKeptSubfolder(ShortcutScan* scan, const ListedEntry* entry, HANDLE subfolder)
 {
     return IsWindowsProgramsSubfolder(entry->name, entry->length, FoldCase)
-        || HoldsFolderInUse(scan->path, subfolder);
+        || HoldsFolderInUse(scan->protectedFolders, scan->path, subfolder);
 }
 
 // The shell folder's own shortcuts and those of its direct subfolders. A link
@@ -186,7 +187,7 @@ static void RemoveShortcutsIn(ShortcutScan* scan, int id, bool removeEmptied)
     CloseHandle(shellFolder);
 }
 
-void RemoveProductShortcuts(const WCHAR* installFolder)
+void RemoveProductShortcuts(const WCHAR* installFolder, ProtectedSet* protectedFolders)
 {
     ShellCalls shell;
     if (!LoadShellCalls(&shell) || shell.initialize == NULL || shell.uninitialize == NULL
@@ -197,6 +198,7 @@ void RemoveProductShortcuts(const WCHAR* installFolder)
     StartListingBuffer(&scan.subfolderListing, scan.subfolderBuffer, kListingCapacity);
     scan.checkFileNames = OpensFollowLinks();
     scan.installFolder = installFolder;
+    scan.protectedFolders = protectedFolders;
     scan.getFolderPath = shell.getFolderPath;
     scan.createInstance = shell.createInstance;
     for (int i = 0; i < 4; ++i)

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "system_folders.h"
+
 // Deletes every shortcut (.lnk) whose target lies inside installFolder, a full
 // plain path ("C:\Program Files\Quorvane"), from the user's and all users'
 // Start-menu Programs folders and Desktops: the files directly in each and in
@@ -11,4 +13,6 @@
 // too; the four folders themselves, and the shell's own folders among the
 // subfolders (Startup), never do. A shortcut that cannot be read, one that
 // leads elsewhere and every other file stay. The shell is loaded only now.
-void RemoveProductShortcuts(const WCHAR* installFolder);
+// Which subfolders are in use, protectedFolders (gathered for the install
+// folder's check) tells.
+void RemoveProductShortcuts(const WCHAR* installFolder, ProtectedSet* protectedFolders);

@@ -2,26 +2,25 @@
 
 // As Windows names them on disk in every language (the shown names are
 // translated through desktop.ini, the folders keep these).
-static const Utf16Unit* const kWindowsProgramsSubfolders[] = {
-    UTF16("Accessibility"),
-    UTF16("Accessories"),
-    UTF16("Administrative Tools"),
-    UTF16("Maintenance"),
-    UTF16("Startup"),
-    UTF16("System Tools"),
-    UTF16("Windows Accessories"),
-    UTF16("Windows Administrative Tools"),
-    UTF16("Windows Ease of Access"),
-    UTF16("Windows PowerShell"),
-    UTF16("Windows System"),
-    UTF16("Windows Tools"),
-};
+// ASCII, each ended by a NUL, compared unit by unit as UTF-16: half the bytes of wide text.
+static const char kWindowsProgramsSubfolders[] =
+    "Accessibility\0Accessories\0Administrative Tools\0Maintenance\0Startup\0System Tools\0"
+    "Windows Accessories\0Windows Administrative Tools\0Windows Ease of Access\0Windows PowerShell\0"
+    "Windows System\0Windows Tools\0";
 
-static bool IsSameName(const Utf16Unit* name, size_t length, const Utf16Unit* known, UnitFold fold)
+size_t AsciiLength(const char* text)
+{
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
+bool IsSameAsciiName(const Utf16Unit* name, size_t length, const char* known, UnitFold fold)
 {
     size_t i = 0;
     for (; i < length && known[i] != 0; ++i) {
-        if (fold(name[i]) != fold(known[i]))
+        if (fold(name[i]) != fold(static_cast<unsigned char>(known[i])))
             return false;
     }
     return i == length && known[i] == 0;
@@ -29,14 +28,14 @@ static bool IsSameName(const Utf16Unit* name, size_t length, const Utf16Unit* kn
 
 bool IsWindowsProgramsSubfolder(const Utf16Unit* name, size_t length, UnitFold fold)
 {
-    for (const Utf16Unit* known : kWindowsProgramsSubfolders) {
-        if (IsSameName(name, length, known, fold))
+    for (const char* known = kWindowsProgramsSubfolders; *known != 0; known += AsciiLength(known) + 1) {
+        if (IsSameAsciiName(name, length, known, fold))
             return true;
     }
     return false;
 }
 
-static const Utf16Unit kProfileVariable[] = UTF16("%USERPROFILE%");
+static const char kProfileVariable[] = "%USERPROFILE%";
 
 bool ExpandUserFolderValue(const Utf16Unit* stored, const Utf16Unit* profile, UnitFold fold, ExpandVariable expand,
                            Utf16Unit* field, size_t capacity)
@@ -60,7 +59,7 @@ bool ExpandUserFolderValue(const Utf16Unit* stored, const Utf16Unit* profile, Un
             break;
         }
         size_t count = static_cast<size_t>(close + 1 - cursor);
-        if (IsSameName(cursor, count, kProfileVariable, fold))
+        if (IsSameAsciiName(cursor, count, kProfileVariable, fold))
             fits = AppendText(field, capacity, profile);
         else
             fits = expand(cursor, count, field, capacity);

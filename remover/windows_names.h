@@ -11,6 +11,13 @@
 // in any case as fold gives it. Not one of them is ever the product's.
 bool IsWindowsProgramsSubfolder(const Utf16Unit* name, size_t length, UnitFold fold);
 
+// The units of an ASCII text before its NUL.
+size_t AsciiLength(const char* text);
+
+// True when the counted name is the ASCII name known, unit by unit through
+// fold: names kept in 8 bits, half the bytes of wide text.
+bool IsSameAsciiName(const Utf16Unit* name, size_t length, const char* known, UnitFold fold);
+
 // Expands "%NAME%" in a value the way it is read left to right: the count
 // units of variable (its two "%" included) into field, appended; false when
 // it does not fit. A variable that the environment lacks is kept as it stands.

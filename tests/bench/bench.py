@@ -627,4 +627,6 @@ plot for [i=0:{len(shown) - 1}] '{data}' index i using 1:2 with linespoints titl
     print(f"\nplot: {os.path.join(out, 'tree-deletion.png')}")
 
 
-main()
+# fixed_cost_bench.py imports this file for its interval.
+if __name__ == "__main__":
+    main()

@@ -6,7 +6,9 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,17 @@ protected:
         return true;
     }
 
+    // A folder the remover took away, with what was made in it.
+    void ForgetMadeAtOrBelow(const std::wstring& folder)
+    {
+        made_.erase(std::remove_if(made_.begin(), made_.end(),
+                                   [&](const std::wstring& made) {
+                                       return made.compare(0, folder.size(), folder) == 0
+                                           && (made.size() == folder.size() || made[folder.size()] == L'\\');
+                                   }),
+                    made_.end());
+    }
+
     void TakeAwayMadeFolders()
     {
         for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
@@ -265,6 +278,34 @@ TEST_F(Protection, ShellFolderThatIsALinkIsRefusedWhereItLeads)
         ExpectFolderKept(Remove(argument), argument);
         EXPECT_TRUE(PathExists(target + L"\\keep.txt"));
     }
+}
+
+TEST_F(Protection, FolderAboveAShellFolderIsRefusedByWhereEitherLeads)
+{
+    // Music in a folder inside the link's target: the folder given lies above
+    // it only where the link leads. Through the link, Music's own final path
+    // tells; the link given, the install folder's final path tells.
+    const std::wstring link = L"T:\\links\\music", target = L"T:\\links\\music-target";
+    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host (make-host-fixtures.sh)";
+    ASSERT_TRUE(PathExists(target + L"\\keep.txt"));
+    ASSERT_TRUE(ReadyFolder(target + L"\\inner"));
+    struct {
+        const char* what;
+        std::wstring music;     // where Music is stored
+        std::wstring argument;  // above it only where a link leads
+    } cases[] = {
+        {"Music named through the link", link + L"\\inner", target},
+        {"the link given, above Music", target + L"\\inner", link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovedShellFolder moved(L"My Music", c.music);
+        ASSERT_TRUE(moved.moved());
+        ExpectFolderKept(Remove(c.argument), c.argument);
+        EXPECT_TRUE(PathExists(target + L"\\keep.txt"));
+        EXPECT_TRUE(PathExists(target + L"\\inner"));
+    }
+    TakeAwayMadeFolders();
 }
 
 TEST_F(Protection, LinkToAnEmptyFolderOutsideLeavesThatFolder)
@@ -528,6 +569,7 @@ TEST_F(Protection, ProductFoldersBesideTheSystemsFoldersAreRemoved)
     const std::wstring folders[] = {
         L"C:\\Program Files\\Quorvane",
         L"C:\\Program Files (x86)\\Quorvane",
+        L"C:\\Program Files\\Common Files\\Quorvane",
         ShellFolderAsNamed(CSIDL_APPDATA) + L"\\Quorvane",
         ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Quorvane",
         ShellFolderAsNamed(CSIDL_COMMON_APPDATA) + L"\\Quorvane",
@@ -602,6 +644,178 @@ TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
 
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, profileKey.c_str(), KEY_WOW64_64KEY, 0);
     EXPECT_EQ(RegDeleteTreeW(HKEY_USERS, sid.c_str()), ERROR_SUCCESS);
+}
+
+// The user's Documents as User Shell Folders stores it, in spellings the
+// shell accepts and the extended-length form does not: each names the real
+// folder made here only once read as Win32 reads a path.
+TEST_F(Protection, DocumentsInEverySpellingTheShellAcceptsIsRefused)
+{
+    const std::wstring base = L"C:\\quorvane-usf" + std::to_wstring(QUORVANE_CODE_PAGE);
+    const std::wstring baseSlashed = L"C:/quorvane-usf" + std::to_wstring(QUORVANE_CODE_PAGE);
+    const std::wstring baseName = base.substr(3);
+    struct SpelledValue {
+        const char* what;
+        std::wstring stored;  // REG_EXPAND_SZ, as the user's hive holds it
+        std::wstring folder;  // the folder it names, made here
+        bool alsoInCodePage932;
+    } cases[] = {
+        {"forward slashes", baseSlashed + L"/2/Docs", base + L"\\2\\Docs", true},
+        {"doubled separators", L"C:\\\\" + baseName + L"\\\\14\\\\Docs", base + L"\\14\\Docs", false},
+        {"dot-dot parts from the profile", L"%HOMEDRIVE%%HOMEPATH%\\..\\..\\" + baseName + L"\\10\\Docs",
+         base + L"\\10\\Docs", false},
+        {"a dot-dot past a part that is missing", base + L"\\9\\X\\..\\Docs", base + L"\\9\\Docs", true},
+        {"a trailing blank", base + L"\\3\\Docs ", base + L"\\3\\Docs", true},
+        {"a trailing dot", base + L"\\4\\Docs.", base + L"\\4\\Docs", false},
+    };
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    ASSERT_FALSE(PathExists(base + L"\\9\\X")) << "the part the value passes must be missing";
+    for (const SpelledValue& c : cases) {
+        if (QUORVANE_CODE_PAGE != 1252 && !c.alsoInCodePage932)
+            continue;
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ReadyFolder(c.folder));
+        std::wstring canary = PlaceCanary(c.folder);
+        {
+            StoredValue value(HKEY_CURRENT_USER, key, 0, L"Personal", REG_EXPAND_SZ, c.stored);
+            ASSERT_TRUE(value.set());
+            for (const std::wstring& argument : {c.folder, c.folder.substr(0, c.folder.find_last_of(L'\\'))}) {
+                SCOPED_TRACE(Utf8(argument));
+                ExpectFolderKept(Remove(argument), argument);
+                EXPECT_TRUE(PathExists(canary));
+            }
+        }
+        DeleteFileW(LongPath(canary).c_str());
+    }
+    TakeAwayMadeFolders();
+}
+
+// A profile of another account that ProfileList names, in a folder of the
+// test's own, and its sid's key below HKEY_USERS where its hive is loaded;
+// both taken away afterwards.
+class OtherAccount {
+public:
+    OtherAccount(const std::wstring& sid, const std::wstring& profile) : sid_(sid)
+    {
+        profileKey_ = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + sid;
+        profileValue_.reset(new StoredValue(HKEY_LOCAL_MACHINE, profileKey_, KEY_WOW64_64KEY, L"ProfileImagePath",
+                                            REG_EXPAND_SZ, profile));
+    }
+    ~OtherAccount()
+    {
+        // Last made first: the first one made the key.
+        while (!hiveValues_.empty())
+            hiveValues_.pop_back();
+        profileValue_.reset();
+        RegDeleteTreeW(HKEY_USERS, sid_.c_str());
+    }
+    bool listed() const { return profileValue_->set(); }
+    // A value of the user's User Shell Folders, as if that user's hive were loaded.
+    bool SetShellFolder(const std::wstring& name, const std::wstring& data, DWORD type = REG_EXPAND_SZ)
+    {
+        hiveValues_.emplace_back(new StoredValue(
+            HKEY_USERS, sid_ + L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0, name,
+            type, data));
+        return hiveValues_.back()->set();
+    }
+
+private:
+    std::wstring sid_, profileKey_;
+    std::unique_ptr<StoredValue> profileValue_;
+    std::vector<std::unique_ptr<StoredValue>> hiveValues_;
+};
+
+TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
+{
+    // As when Intune or Configuration Manager runs the uninstall as SYSTEM, or
+    // another account's elevation does: erin's folders are refused as the
+    // running account's are, whether her hive is loaded or ProfileList alone
+    // names her profile.
+    for (bool hiveLoaded : {true, false}) {
+        SCOPED_TRACE(hiveLoaded ? "hive loaded" : "ProfileList alone");
+        std::wstring profile = scratch_ + L"\\accounts\\" + (hiveLoaded ? L"erin" : L"erin-unloaded");
+        std::wstring startMenu = profile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu";
+        OtherAccount erin(hiveLoaded ? L"S-1-5-21-7-7-7-1090" : L"S-1-5-21-7-7-7-1091", profile);
+        ASSERT_TRUE(erin.listed());
+        if (hiveLoaded) {
+            // Her Start Menu moved out of her profile: only her hive names it.
+            startMenu = scratch_ + L"\\accounts\\erin-start-menu";
+            ASSERT_TRUE(erin.SetShellFolder(L"Start Menu", startMenu));
+            // Her Documents elsewhere, stored as a plain REG_SZ, as Windows may store it.
+            ASSERT_TRUE(erin.SetShellFolder(L"Personal", scratch_ + L"\\accounts\\erin-documents", REG_SZ));
+        }
+        std::vector<FolderRow> rows = {
+            {"Outlook's folder", profile + L"\\AppData\\Local\\Microsoft\\Outlook", true},
+            {"Signatures", profile + L"\\AppData\\Roaming\\Microsoft\\Signatures", false},
+            {"a Programs subfolder of her Start Menu", startMenu + L"\\Programs\\Tools", true},
+            {"LocalLow", profile + L"\\AppData\\LocalLow", false},
+            {"a folder in LocalLow", profile + L"\\AppData\\LocalLow\\quorvane-new", false},
+            {"her per-user Program Files", profile + L"\\AppData\\Local\\Programs", true},
+            {"her Packages", profile + L"\\AppData\\Local\\Packages\\quorvane-new", false},
+            {"her Documents", profile + L"\\Documents", false},
+            {"her profile", profile, false},
+        };
+        if (hiveLoaded)
+            rows.push_back({"her Documents, a REG_SZ value", scratch_ + L"\\accounts\\erin-documents", true});
+        ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
+        std::wstring product = profile + L"\\AppData\\Local\\Programs\\Quorvane";
+        ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
+        ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
+        ExpectClosing(Remove(product), product);
+        EXPECT_FALSE(PathExists(product));
+        ForgetMadeAtOrBelow(product);
+        TakeAwayMadeFolders();
+    }
+}
+
+TEST_F(Protection, WindowsOwnFoldersBeyondTheWindowsFolderAreRefusedWhole)
+{
+    // Made where the prefix lacks them (Wine installs some itself); each
+    // refused, and a new folder one level below it too.
+    std::wstring programData = ShellFolderAsNamed(CSIDL_COMMON_APPDATA);
+    std::wstring localAppData = ShellFolderAsNamed(CSIDL_LOCAL_APPDATA);
+    ASSERT_FALSE(programData.empty() || localAppData.empty());
+    const std::vector<FolderRow> owned = {
+        {"Internet Explorer", L"C:\\Program Files\\Internet Explorer", true},
+        {"Windows NT", L"C:\\Program Files\\Windows NT", false},
+        {"Common Files\\System", L"C:\\Program Files\\Common Files\\System", false},
+        {"Common Files\\microsoft shared", L"C:\\Program Files\\Common Files\\microsoft shared", false},
+        {"Windows Defender", L"C:\\Program Files\\Windows Defender", false},
+        {"WindowsApps", L"C:\\Program Files\\WindowsApps", true},
+        {"x86 Internet Explorer", L"C:\\Program Files (x86)\\Internet Explorer", false},
+        {"x86 Microsoft (Edge)", L"C:\\Program Files (x86)\\Microsoft", true},
+        {"the recycle bin", L"C:\\$Recycle.Bin", false},
+        {"System Volume Information", L"C:\\System Volume Information", false},
+        {"Recovery", L"C:\\Recovery", false},
+        {"Boot", L"C:\\Boot", false},
+        {"PerfLogs", L"C:\\PerfLogs", true},
+        {"Windows.old", L"C:\\Windows.old", false},
+        {"Package Cache", programData + L"\\Package Cache", false},
+        {"ProgramData's Packages", programData + L"\\Packages", false},
+        {"the user's Packages", localAppData + L"\\Packages", true},
+    };
+    std::vector<FolderRow> rows;
+    for (const FolderRow& row : owned) {
+        rows.push_back(row);
+        rows.push_back({row.what, row.folder + L"\\quorvane-new", row.alsoInCodePage932});
+    }
+    ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
+}
+
+TEST_F(Protection, ThePerUserProgramFilesIsRefusedAndAProductInItRemoved)
+{
+    // Wine names no per-user Program Files known folder: it is derived as
+    // Windows lays it out.
+    std::wstring programs = ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs";
+    ASSERT_TRUE(HasNoLinkOnTheWay(programs));
+    ExpectEachRefusedWithItsCanary({programs, programs + L"\\Common"});
+    std::wstring product = programs + L"\\Quorvane";
+    ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
+    ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
+    ExpectClosing(Remove(product), product);
+    EXPECT_FALSE(PathExists(product));
+    ForgetMadeAtOrBelow(product);
+    TakeAwayMadeFolders();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <map>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -237,6 +238,25 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     ASSERT_FALSE(IsLink(templates));
     std::wstring canary = templates + L"\\quorvane-canary.txt";
     ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+    // A new folder below the Windows folder, through the same share: neither
+    // its path nor its final path names the Windows folder, only the
+    // identity of the folder above it, opened by that final path.
+    wchar_t windowsFolder[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windowsFolder, MAX_PATH), 0u);
+    std::wstring below = std::wstring(windowsFolder) + L"\\quorvane-sequence-climb";
+    ASSERT_EQ(below.compare(0, 3, L"C:\\"), 0) << Utf8(below);
+    ASSERT_FALSE(IsLink(windowsFolder));
+    ASSERT_TRUE(MakeFolder(below));
+    std::wstring belowCanary = below + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(belowCanary, "must survive"));
+    // Documents through the share: below no folder of Windows' own, so that
+    // only its own identity tells.
+    std::wstring documents = ShellFolder(CSIDL_PERSONAL);
+    ASSERT_EQ(documents.compare(0, 3, L"C:\\"), 0) << Utf8(documents);
+    ASSERT_TRUE(PathExists(documents));
+    ASSERT_FALSE(IsLink(documents));
+    std::wstring documentsCanary = documents + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(documentsCanary, "must survive"));
 
     struct {
         const char* what;
@@ -247,6 +267,9 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         {"a dot-dot component", folder + L"\\lib\\..", files, false},
         {"the temp folder", temp, tempFiles, false},
         {"a shell folder through a share of its drive", L"S:" + templates.substr(2), {canary}, true},
+        {"a folder below the Windows folder through a share of its drive", L"S:" + below.substr(2), {belowCanary},
+         true},
+        {"Documents through a share of its drive", L"S:" + documents.substr(2), {documentsCanary}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,6 +288,9 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         ExpectRefusedInOrder(c.argument, c.files);
     }
     DeleteFileW(canary.c_str());
+    DeleteFileW(belowCanary.c_str());
+    DeleteFileW(documentsCanary.c_str());
+    EXPECT_TRUE(RemoveDirectoryW(below.c_str()));
     SetEnvironmentVariableW(L"TMP", tmpLength ? previousTmp : NULL);
     SetEnvironmentVariableW(L"TEMP", tempLength ? previousTemp : NULL);
 }
@@ -400,6 +426,116 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
         } else {
             ExpectRefusedInOrder(c.argument, c.files);
         }
+    }
+}
+
+// The protected folders are gathered once a run: one listing of the known
+// folders, and no folder opened twice to be compared, however many Programs
+// subfolders the shortcut scan empties and asks about.
+TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
+{
+    for (int subfolders : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(subfolders) + " Programs subfolders");
+        std::wstring round = scratch_ + L"\\" + std::to_wstring(subfolders);
+        std::wstring folder = round + L"\\app";
+        std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
+        ASSERT_TRUE(AllExist(files));
+        std::wstring programs = round + L"\\Programs";
+        std::vector<std::wstring> emptied;
+        std::vector<std::wstring> shortcuts = {programs + L"\\Quorvane.lnk"};
+        for (int i = 0; i < subfolders; ++i) {
+            emptied.push_back(programs + L"\\Quorvane " + std::to_wstring(i));
+            shortcuts.push_back(emptied.back() + L"\\Quorvane.lnk");
+        }
+        ASSERT_TRUE(MakeFolder(programs));
+        for (const std::wstring& made : emptied)
+            ASSERT_TRUE(MakeFolder(made));
+        for (const std::wstring& shortcut : shortcuts)
+            ASSERT_TRUE(MakeShortcut(shortcut, folder + L"\\app.jar") && ReadShortcut(shortcut).read) << Utf8(shortcut);
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        Script() = SequenceScript();
+        Script().shellFolders = {{CSIDL_PROGRAMS, programs}};
+        RecordedCalls().clear();
+        OpensByPath().clear();
+        KnownFolderEnumerations() = 0;
+
+        EXPECT_EQ(RunSilent(folder), SILENT_TREE_GONE);
+        EXPECT_FALSE(PathExists(folder));
+        for (const std::wstring& shortcut : shortcuts)
+            EXPECT_FALSE(PathExists(shortcut)) << Utf8(shortcut);
+        for (const std::wstring& gone : emptied)
+            EXPECT_FALSE(PathExists(gone)) << "an emptied subfolder of the product's stayed: " << Utf8(gone);
+        EXPECT_EQ(KnownFolderEnumerations(), 1);
+        std::map<std::wstring, int> opens;
+        for (const auto& opened : OpensByPath()) {
+            std::wstring folded = opened.first;
+            for (wchar_t& unit : folded)
+                unit = static_cast<wchar_t>(towupper(unit));
+            while (folded.size() > 7 && folded.back() == L'\\')
+                folded.pop_back();
+            opens[folded] += opened.second;
+        }
+        // The shortcut scan lists its four folders through handles of its own.
+        std::vector<std::wstring> scanned;
+        for (int id : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY}) {
+            std::wstring path = L"\\\\?\\" + (id == CSIDL_PROGRAMS ? programs : ShellFolder(id));
+            for (wchar_t& unit : path)
+                unit = static_cast<wchar_t>(towupper(unit));
+            scanned.push_back(path);
+        }
+        ASSERT_FALSE(opens.empty()) << "no folder was opened to be compared";
+        for (const auto& opened : opens) {
+            bool scan = std::find(scanned.begin(), scanned.end(), opened.first) != scanned.end();
+            EXPECT_EQ(opened.second, scan ? std::min(opened.second, 2) : 1)
+                << "opened more than once to be compared: " << Utf8(opened.first);
+        }
+    }
+}
+
+// A folder that only the known-folder manager names, listed last of all,
+// as a folder a program registers: refused, and nothing in it walked.
+TEST_F(RemovalSequence, TheLastKnownFolderTheManagerListsIsRefused)
+{
+    std::wstring registered = scratch_ + L"\\registered";
+    std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(registered));
+    ASSERT_TRUE(AllExist(files));
+    Script() = SequenceScript();
+    Script().lastKnownFolder = registered;
+    KnownFolderEnumerations() = 0;
+    Run(registered, {IDYES, IDOK});
+    EXPECT_EQ(KnownFolderEnumerations(), 1);
+    ExpectRefusedInOrder(registered, files);
+}
+
+// Where a handle cannot say where it is (its final path longer than any
+// field), no protected folder can be told apart from it: refused, with the
+// warning, and nothing walked.
+TEST_F(RemovalSequence, AFolderWhoseFinalPathCannotBeReadIsRefused)
+{
+    const std::wstring argument = L"S:\\root\\Quorvane";
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asked");
+        Simulation() = SimulatedFileSystem();
+        SimulatedFileSystem& fs = Simulation();
+        fs.on = true;
+        size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+        fs.nodes[install].finalPath = L"\\\\?\\S:\\root\\" + std::wstring(40000, L'q');
+        size_t file = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
+        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        Script() = SequenceScript();
+        RecordedCalls().clear();
+        if (silent) {
+            EXPECT_EQ(RunSilent(argument), SILENT_REFUSED);
+            ExpectBoxes({});
+            EXPECT_TRUE(UninstallEntryExists(kProduct));
+        } else {
+            Run(argument, {IDYES, IDOK});
+            ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kKeptPrefix + argument, MB_OK | MB_ICONWARNING}});
+        }
+        Simulation().on = false;
+        EXPECT_FALSE(fs.nodes[file].gone);
+        EXPECT_FALSE(fs.nodes[install].gone);
+        EXPECT_TRUE(fs.listedFolders.empty()) << Listing(RecordedCalls());
     }
 }
 

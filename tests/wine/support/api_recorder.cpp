@@ -763,16 +763,31 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
     return static_cast<DWORD>(final.size());
 }
 
+std::map<std::wstring, int>& OpensByPath()
+{
+    static std::map<std::wstring, int> opens;
+    return opens;
+}
+
 HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                   DWORD disposition, DWORD flags, HANDLE templateFile)
 {
+    if (path != NULL)
+        ++OpensByPath()[path];
     size_t node = path ? MountedNode(path, !(flags & FILE_FLAG_OPEN_REPARSE_POINT)) : kOutsideTheTree;
     if (node != kOutsideTheTree)
         return OpenMounted(node, access, path);
-    HANDLE handle = CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    // A path on the shared drive's share opens on that drive, as a share of a
+    // local volume opens the same objects on Windows.
+    std::wstring onDrive = path ? path : L"";
+    const SharedDrive& shared = DriveSharedAs();
+    std::wstring onShare = L"\\\\?\\UNC\\" + shared.share + L"\\";
+    if (!shared.drive.empty() && _wcsnicmp(onDrive.c_str(), onShare.c_str(), onShare.size()) == 0)
+        onDrive = L"\\\\?\\" + shared.drive + onDrive.substr(onShare.size() - 1);
+    HANDLE handle = CreateFileW(path ? onDrive.c_str() : NULL, access, share, security, disposition, flags, templateFile);
     // Known by the path it was opened with, as a shared drive needs; not recorded.
     if (handle != INVALID_HANDLE_VALUE && path != NULL)
-        HandlePaths()[handle] = path;
+        HandlePaths()[handle] = onDrive;
     return handle;
 }
 

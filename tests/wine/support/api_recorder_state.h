@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ BOOL WINAPI RecordedCloseHandle(HANDLE handle);
 // The system's answers that it has no POSIX delete, or not the listing class
 // asked for, are not recorded.
 std::vector<std::wstring>& RecordedCalls();
+// Every CreateFileW by the path it was given, simulated or not, since a test cleared it.
+std::map<std::wstring, int>& OpensByPath();
 // Handles that the walk opened and has not closed yet.
 int& OpenHandles();
 // Gives a handle the path its records name; the walk's own opens are named

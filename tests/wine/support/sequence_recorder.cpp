@@ -2,7 +2,9 @@
 // headers, so the names here are the system's own.
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <string>
@@ -195,6 +197,130 @@ static HRESULT WINAPI ScriptedGetFolderPath(HWND owner, int folder, HANDLE token
     return ShellsGetFolderPath()(owner, folder, token, flags, path);
 }
 
+typedef HRESULT(WINAPI* CreateInstanceFunction)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+
+static CreateInstanceFunction& ComsCreateInstance()
+{
+    static CreateInstanceFunction function = NULL;
+    return function;
+}
+
+// A known folder of a program's own, as a program registers one: only its
+// path is asked for.
+static const GUID kScriptedFolderId = {0x51a7c0de, 0x2027, 0x4b1e, {0x9a, 0x27, 0x51, 0x0c, 0x0d, 0xe0, 0x00, 0x27}};
+
+class ScriptedKnownFolder : public IKnownFolder {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override { *object = NULL; return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetId(KNOWNFOLDERID* id) override { *id = kScriptedFolderId; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCategory(KF_CATEGORY* category) override { *category = KF_CATEGORY_PERUSER; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetShellItem(DWORD, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPath(DWORD, LPWSTR* path) override
+    {
+        const std::wstring& folder = Script().lastKnownFolder;
+        *path = static_cast<LPWSTR>(CoTaskMemAlloc((folder.size() + 1) * sizeof(wchar_t)));
+        lstrcpyW(*path, folder.c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPath(DWORD, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDList(DWORD, PIDLIST_ABSOLUTE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFolderType(FOLDERTYPEID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetRedirectionCapabilities(KF_REDIRECTION_CAPABILITIES*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFolderDefinition(KNOWNFOLDER_DEFINITION*) override { return E_NOTIMPL; }
+
+private:
+    ULONG references_ = 1;
+};
+
+// The system's manager with the script's folder listed after all of its own.
+class ScriptedFolderManager : public IKnownFolderManager {
+public:
+    explicit ScriptedFolderManager(IKnownFolderManager* system) : system_(system) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override { *object = NULL; return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG left = --references_;
+        if (left == 0) {
+            system_->Release();
+            delete this;
+        }
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE FolderIdFromCsidl(int csidl, KNOWNFOLDERID* id) override
+    {
+        return system_->FolderIdFromCsidl(csidl, id);
+    }
+    HRESULT STDMETHODCALLTYPE FolderIdToCsidl(REFKNOWNFOLDERID id, int* csidl) override
+    {
+        return system_->FolderIdToCsidl(id, csidl);
+    }
+    HRESULT STDMETHODCALLTYPE GetFolderIds(KNOWNFOLDERID** ids, UINT* count) override
+    {
+        KNOWNFOLDERID* own = NULL;
+        UINT ownCount = 0;
+        HRESULT result = system_->GetFolderIds(&own, &ownCount);
+        if (result != S_OK)
+            return result;
+        *ids = static_cast<KNOWNFOLDERID*>(CoTaskMemAlloc((ownCount + 1) * sizeof(KNOWNFOLDERID)));
+        std::copy(own, own + ownCount, *ids);
+        (*ids)[ownCount] = kScriptedFolderId;
+        *count = ownCount + 1;
+        CoTaskMemFree(own);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFolder(REFKNOWNFOLDERID id, IKnownFolder** folder) override
+    {
+        if (IsEqualGUID(id, kScriptedFolderId)) {
+            *folder = new ScriptedKnownFolder;
+            return S_OK;
+        }
+        return system_->GetFolder(id, folder);
+    }
+    HRESULT STDMETHODCALLTYPE GetFolderByName(LPCWSTR, IKnownFolder**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RegisterFolder(REFKNOWNFOLDERID, const KNOWNFOLDER_DEFINITION*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnregisterFolder(REFKNOWNFOLDERID) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FindFolderFromPath(LPCWSTR, FFFP_MODE, IKnownFolder**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FindFolderFromIDList(PCIDLIST_ABSOLUTE, IKnownFolder**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Redirect(REFKNOWNFOLDERID, HWND, KF_REDIRECT_FLAGS, LPCWSTR, UINT, const KNOWNFOLDERID*,
+                                       LPWSTR*) override
+    {
+        return E_NOTIMPL;
+    }
+
+private:
+    IKnownFolderManager* system_;
+    ULONG references_ = 1;
+};
+
+// CoCreateInstance, counting the known-folder managers made: one a listing of
+// the known folders; with Script().lastKnownFolder, the manager lists it last.
+static HRESULT WINAPI CountedCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object)
+{
+    static const CLSID kKnownFolderManager = {0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
+    if (!IsEqualCLSID(clsid, kKnownFolderManager))
+        return ComsCreateInstance()(clsid, outer, context, iid, object);
+    ++KnownFolderEnumerations();
+    HRESULT result = ComsCreateInstance()(clsid, outer, context, iid, object);
+    if (result == S_OK && *object != NULL && !Script().lastKnownFolder.empty())
+        *object = static_cast<IKnownFolderManager*>(new ScriptedFolderManager(static_cast<IKnownFolderManager*>(*object)));
+    return result;
+}
+
+int& KnownFolderEnumerations()
+{
+    static int count = 0;
+    return count;
+}
+
 FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
 {
     // A name whose high word is zero is an ordinal.
@@ -212,6 +338,10 @@ FARPROC WINAPI RecordedGetProcAddress(HMODULE module, LPCSTR name)
     if (function != NULL && !byOrdinal && lstrcmpA(name, "SHGetFolderPathW") == 0 && !Script().shellFolders.empty()) {
         ShellsGetFolderPath() = reinterpret_cast<GetFolderPathFunction>(function);
         function = reinterpret_cast<FARPROC>(ScriptedGetFolderPath);
+    }
+    if (function != NULL && !byOrdinal && lstrcmpA(name, "CoCreateInstance") == 0) {
+        ComsCreateInstance() = reinterpret_cast<CreateInstanceFunction>(function);
+        function = reinterpret_cast<FARPROC>(CountedCreateInstance);
     }
     MarkFailed(function == NULL);
     return function;

@@ -59,6 +59,9 @@ struct SequenceScript {
     // Shell folders named otherwise: SHGetFolderPathW gives these paths for
     // their numbers (CSIDL_..., flags aside) and asks the shell for the rest.
     std::vector<std::pair<int, std::wstring>> shellFolders;
+    // A folder the known-folder manager lists after all of the system's, as
+    // one a program registers (the manager made is counted either way).
+    std::wstring lastKnownFolder;
     // Called with each box and registry line before the call is made, so a
     // test can look at the state at that moment.
     std::function<void(const std::wstring& call)> beforeCall;
@@ -67,3 +70,7 @@ struct SequenceScript {
     int unscripted = 0;
 };
 SequenceScript& Script();
+
+// Known-folder managers made (CoCreateInstance of CLSID_KnownFolderManager)
+// since a test set it to 0: the remover lists the known folders once with each.
+int& KnownFolderEnumerations();
