@@ -48,3 +48,51 @@ bool AppendNumber(Utf16Unit* field, size_t capacity, unsigned long number)
     } while (number != 0);
     return AppendText(field, capacity, digits + count);
 }
+
+// The length of marker when the pattern's units from at begin with it, else 0.
+static size_t MarkerAt(TableText pattern, size_t at, const Utf16Unit* marker)
+{
+    size_t length = TextLength(marker);
+    if (length == 0 || length > pattern.length - at)
+        return 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (pattern.units[at + i] != marker[i])
+            return 0;
+    }
+    return length;
+}
+
+// Writes count units at *used, keeping room for the terminator.
+static bool PutUnits(Utf16Unit* field, size_t capacity, size_t* used, const Utf16Unit* units, size_t count)
+{
+    if (count >= capacity - *used)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        field[*used + i] = units[i];
+    *used += count;
+    return true;
+}
+
+bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertCount, Utf16Unit* field,
+                 size_t capacity)
+{
+    if (capacity == 0)
+        return false;
+    size_t used = 0;
+    bool fits = pattern.length > 0;
+    for (size_t at = 0; fits && at < pattern.length;) {
+        size_t markerLength = 0;
+        size_t k = 0;
+        while (k < insertCount && (markerLength = MarkerAt(pattern, at, inserts[k].marker)) == 0)
+            ++k;
+        if (markerLength > 0) {
+            fits = PutUnits(field, capacity, &used, inserts[k].text, inserts[k].length);
+            at += markerLength;
+        } else {
+            fits = PutUnits(field, capacity, &used, pattern.units + at, 1);
+            ++at;
+        }
+    }
+    field[fits ? used : 0] = 0;
+    return fits;
+}

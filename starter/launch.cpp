@@ -3,9 +3,8 @@
 #include "product.h"
 
 static const Utf16Unit kSeparator = UTF16('~');
-static const Utf16Unit kFailurePrefix[] = UTF16(PRODUCT_NAME " could not start this program:\r\n\r\n");
-static const Utf16Unit kBlankLine[] = UTF16("\r\n\r\n");
-static const Utf16Unit kErrorPrefix[] = UTF16("Error ");
+// "Error 4294967295" in any language's words.
+static const size_t kErrorTextCapacity = 128;
 
 SplitResult SplitLaunchArgument(const Utf16Unit* argument, Utf16Unit* entries, size_t entriesCapacity,
                                 Utf16Unit* command, size_t commandCapacity)
@@ -53,22 +52,44 @@ static bool IsLineBreak(Utf16Unit unit)
     return unit == UTF16('\r') || unit == UTF16('\n');
 }
 
-bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
-                         Utf16Unit* field, size_t capacity)
+static PatternInsert ProductInsert(void)
+{
+    PatternInsert insert = {UTF16("{product}"), kProductName, sizeof kProductName / sizeof kProductName[0] - 1};
+    return insert;
+}
+
+bool ComposeStarterText(TableText pattern, Utf16Unit* field, size_t capacity)
+{
+    PatternInsert product = ProductInsert();
+    return FillPattern(pattern, &product, 1, field, capacity);
+}
+
+bool ComposeStartFailure(StartFailureTexts texts, const Utf16Unit* command, const Utf16Unit* reason,
+                         unsigned long error, Utf16Unit* field, size_t capacity)
 {
     size_t reasonLength = TextLength(reason);
     while (reasonLength > 0 && IsLineBreak(reason[reasonLength - 1]))
         --reasonLength;
-
-    bool fits = CopyText(field, capacity, kFailurePrefix) && AppendText(field, capacity, command)
-        && AppendText(field, capacity, kBlankLine);
-    if (fits && reasonLength == 0)
-        fits = AppendText(field, capacity, kErrorPrefix) && AppendNumber(field, capacity, error);
-    else if (fits)
-        fits = AppendUnits(field, capacity, reason, reasonLength);
-    if (!fits && capacity > 0)
-        field[0] = 0;
-    return fits;
+    Utf16Unit errorText[kErrorTextCapacity];
+    if (reasonLength == 0) {
+        Utf16Unit number[24];
+        number[0] = 0;
+        AppendNumber(number, sizeof number / sizeof number[0], error);
+        PatternInsert numberInsert = {UTF16("{number}"), number, TextLength(number)};
+        if (!FillPattern(texts.errorNumber, &numberInsert, 1, errorText, kErrorTextCapacity)) {
+            if (capacity > 0)
+                field[0] = 0;
+            return false;
+        }
+        reason = errorText;
+        reasonLength = TextLength(errorText);
+    }
+    const PatternInsert inserts[] = {
+        ProductInsert(),
+        {UTF16("{command}"), command, TextLength(command)},
+        {UTF16("{reason}"), reason, reasonLength},
+    };
+    return FillPattern(texts.failure, inserts, sizeof inserts / sizeof inserts[0], field, capacity);
 }
 
 bool CopyProgramName(const Utf16Unit* command, Utf16Unit* field, size_t capacity)

@@ -6,31 +6,60 @@
 #include "launch.h"
 #include "library.h"
 #include "product.h"
+#include "text_ids.h"
 
 static const WCHAR kVariableName[] = L"classpath";
-static const WCHAR kNoProgram[] = UTF16(PRODUCT_NAME " could not start: the shortcut names no program to start.");
-static const WCHAR kClassPathTooLong[] =
-    UTF16(PRODUCT_NAME " could not start: the class path would be longer than Windows allows.");
 
 // A variable holds at most 32,767 units with its terminator; a tail is part of
 // a command line of at most as many, so any command part fits its field.
 static const DWORD kFieldCapacity = kLongestText;
 static const DWORD kReasonCapacity = 1024;
-static const DWORD kFailureCapacity = 64 + kFieldCapacity + kReasonCapacity;
+// Room for any language's words around the inserts.
+static const DWORD kWordsCapacity = 512;
+static const DWORD kFailureCapacity = kWordsCapacity + kFieldCapacity + kReasonCapacity;
 
 static_assert(sizeof(STARTUPINFOW) == 68, "the 32-bit start record");
 
 typedef int(WINAPI* MessageBoxFunction)(HWND, LPCWSTR, LPCWSTR, UINT);
+typedef int(WINAPI* LoadStringFunction)(HINSTANCE, UINT, LPWSTR, int);
 
 // USER32 is loaded only to show a box: imported, it would be set up at every
-// start, which under Wine doubles the time a start takes.
-static void ShowFailure(const WCHAR* text)
+// start, which under Wine doubles the time a start takes. Its LoadStringW
+// picks the string table by Windows' resource language rules (the user's UI
+// language, its neutral language, then English).
+struct BoxCalls {
+    MessageBoxFunction showBox;
+    LoadStringFunction loadString;
+};
+
+static bool LoadBoxCalls(BoxCalls* calls)
 {
     HMODULE user = LoadLibraryW(L"user32.dll");
-    MessageBoxFunction showBox =
-        user ? reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW")) : NULL;
-    if (showBox != NULL)
-        showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
+    calls->showBox = user ? reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW")) : NULL;
+    calls->loadString = user ? reinterpret_cast<LoadStringFunction>(FindFunction(user, "LoadStringW")) : NULL;
+    return calls->showBox != NULL && calls->loadString != NULL;
+}
+
+// Given no room, LoadStringW points to the text in place, which is never cut.
+static TableText LoadTableText(const BoxCalls& calls, UINT id)
+{
+    const WCHAR* units = NULL;
+    int length = calls.loadString(GetModuleHandleW(NULL), id, reinterpret_cast<WCHAR*>(&units), 0);
+    TableText text = {units, length > 0 ? static_cast<size_t>(length) : 0};
+    return text;
+}
+
+static void ShowFailure(const BoxCalls& calls, const WCHAR* text)
+{
+    calls.showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
+}
+
+static void ShowTextFailure(UINT id)
+{
+    BoxCalls calls;
+    WCHAR text[kWordsCapacity];
+    if (LoadBoxCalls(&calls) && ComposeStarterText(LoadTableText(calls, id), text, kWordsCapacity))
+        ShowFailure(calls, text);
 }
 
 // The system's reason for error. A reason with %1 names the program that
@@ -68,9 +97,13 @@ static void ShowStartFailure(const WCHAR* command, DWORD error)
     WCHAR reason[kReasonCapacity];
     if (FormatReason(command, error, reason) == 0)
         reason[0] = 0;
+    BoxCalls calls;
+    if (!LoadBoxCalls(&calls))
+        return;
+    StartFailureTexts texts = {LoadTableText(calls, TEXT_START_FAILURE), LoadTableText(calls, TEXT_ERROR_NUMBER)};
     WCHAR text[kFailureCapacity];
-    if (ComposeStartFailure(command, reason, error, text, kFailureCapacity))
-        ShowFailure(text);
+    if (ComposeStartFailure(texts, command, reason, error, text, kFailureCapacity))
+        ShowFailure(calls, text);
 }
 
 // The start may write into the command field, so a failure names the command
@@ -108,7 +141,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
 
     SplitResult split = SplitLaunchArgument(launchArgument, entries, kFieldCapacity, command, kFieldCapacity);
     if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command))) {
-        ShowFailure(kNoProgram);
+        ShowTextFailure(TEXT_NO_PROGRAM);
         return 0;
     }
     const WCHAR* commandAsGiven = launchArgument + TextLength(entries) + 1;
@@ -118,7 +151,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
     if (split == SPLIT_TOO_LONG || !PreviousValueFits()
         || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
         || !ComposeClassPath(entries, kFieldCapacity, previous)) {
-        ShowFailure(kClassPathTooLong);
+        ShowTextFailure(TEXT_CLASS_PATH_TOO_LONG);
         return 0;
     }
 

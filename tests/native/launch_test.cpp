@@ -147,13 +147,23 @@ TEST(ComposeClassPath, ComposedValueBoundaries)
     }
 }
 
+// The English patterns of the starter's table.
+const std::u16string kFailurePattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
+const std::u16string kErrorPattern = u"Error {number}";
 const std::u16string kFailurePrefix = u"Quorvane could not start this program:\r\n\r\n";
 
+TableText Pattern(const std::u16string& pattern)
+{
+    return {pattern.data(), pattern.size()};
+}
+
 std::u16string ComposeFailure(const std::u16string& command, const std::u16string& reason, unsigned long error,
-                              size_t capacity, bool* fits)
+                              size_t capacity, bool* fits, const std::u16string& failure = kFailurePattern,
+                              const std::u16string& errorNumber = kErrorPattern)
 {
     std::vector<char16_t> field(capacity + 1, u'#');
-    *fits = ComposeStartFailure(command.c_str(), reason.c_str(), error, field.data(), capacity);
+    *fits = ComposeStartFailure({Pattern(failure), Pattern(errorNumber)}, command.c_str(), reason.c_str(), error,
+                                field.data(), capacity);
     EXPECT_EQ(field[capacity], u'#') << "written past the field";
     return capacity > 0 ? std::u16string(field.data()) : u"";
 }
@@ -172,14 +182,30 @@ TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
         {"line breaks inside stay", u"One.\r\nTwo.\r\n", 1, u"One.\r\nTwo."},
         {"no text from the system", u"", 1234, u"Error 1234"},
         {"nothing but a line break", u"\r\n", 0, u"Error 0"},
+        {"the largest number", u"", 4294967295ul, u"Error 4294967295"},
+        {"a reason's own marker-like text stays", u"{command} 100%", 3, u"{command} 100%"},
     };
-    const std::u16string command = u"\"C:\\\x0418\x0432\x0430\x043d\\java w.exe\" ~ x";
+    const std::u16string command = u"\"C:\\\x0418\x0432\x0430\x043d\\java w.exe\" ~ x %1 {reason}";
     for (const auto& c : cases) {
         bool fits = false;
         std::u16string message = ComposeFailure(command, c.reason, c.error, 2048, &fits);
         EXPECT_TRUE(fits) << c.what;
         EXPECT_TRUE(message == kFailurePrefix + command + u"\r\n\r\n" + c.shown) << c.what;
     }
+}
+
+TEST(ComposeStartFailure, EachLanguagePutsTheInsertsWhereItsGrammarWants)
+{
+    bool fits = false;
+    EXPECT_TRUE(ComposeFailure(u"a.exe", u"", 7, 2048, &fits, u"[{reason}] {command} / {product}", u"{number} !")
+                == u"[7 !] a.exe / Quorvane");
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(ComposeFailure(u"a.exe", u"R\r\n", 7, 2048, &fits, u"{command}:{reason}", u"{number}") == u"a.exe:R");
+    EXPECT_TRUE(fits);
+    std::vector<char16_t> field(300, u'#');
+    const std::u16string pattern = u"{product} could not start: the shortcut names no program to start.";
+    EXPECT_TRUE(ComposeStarterText(Pattern(pattern), field.data(), field.size()));
+    EXPECT_TRUE(std::u16string(field.data()) == u"Quorvane could not start: the shortcut names no program to start.");
 }
 
 TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)
@@ -197,6 +223,9 @@ TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)
     bool fits = false;
     std::u16string message = ComposeFailure(u"x", u"", 7, kFailurePrefix.size() + 1 + 4 + 7, &fits);
     EXPECT_FALSE(fits) << "\"Error 7\" needs one more unit";
+    EXPECT_TRUE(message.empty());
+    message = ComposeFailure(u"x", u"", 7, 2048, &fits, kFailurePattern, std::u16string(200, u'e') + u"{number}");
+    EXPECT_FALSE(fits) << "an error text longer than its field";
     EXPECT_TRUE(message.empty());
 }
 
