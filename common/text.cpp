@@ -62,17 +62,6 @@ static size_t MarkerAt(TableText pattern, size_t at, const Utf16Unit* marker)
     return length;
 }
 
-// Writes count units at *used, keeping room for the terminator.
-static bool PutUnits(Utf16Unit* field, size_t capacity, size_t* used, const Utf16Unit* units, size_t count)
-{
-    if (count >= capacity - *used)
-        return false;
-    for (size_t i = 0; i < count; ++i)
-        field[*used + i] = units[i];
-    *used += count;
-    return true;
-}
-
 bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertCount, Utf16Unit* field,
                  size_t capacity)
 {
@@ -81,17 +70,21 @@ bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertC
     size_t used = 0;
     bool fits = pattern.length > 0;
     for (size_t at = 0; fits && at < pattern.length;) {
-        size_t markerLength = 0;
-        size_t k = 0;
-        while (k < insertCount && (markerLength = MarkerAt(pattern, at, inserts[k].marker)) == 0)
-            ++k;
-        if (markerLength > 0) {
-            fits = PutUnits(field, capacity, &used, inserts[k].text, inserts[k].length);
-            at += markerLength;
-        } else {
-            fits = PutUnits(field, capacity, &used, pattern.units + at, 1);
-            ++at;
+        // A unit of the pattern, or the text of the insert whose marker starts here.
+        const Utf16Unit* units = pattern.units + at;
+        size_t count = 1, taken = 1;
+        for (size_t k = 0; k < insertCount && units == pattern.units + at; ++k) {
+            size_t markerLength = MarkerAt(pattern, at, inserts[k].marker);
+            if (markerLength > 0) {
+                units = inserts[k].text;
+                count = TextLength(units);
+                taken = markerLength;
+            }
         }
+        fits = count < capacity - used;
+        for (size_t i = 0; fits && i < count; ++i)
+            field[used++] = units[i];
+        at += taken;
     }
     field[fits ? used : 0] = 0;
     return fits;

@@ -47,12 +47,10 @@ struct TableText {
     size_t length;
 };
 
-// One insert of a pattern: each occurrence of marker ("{folder}") stands for
-// the first length units of text.
+// One insert of a pattern: each occurrence of marker ("{folder}") stands for text.
 struct PatternInsert {
     const Utf16Unit* marker;
     const Utf16Unit* text;
-    size_t length;
 };
 
 // field = pattern with each marker of inserts replaced by its text, so that a

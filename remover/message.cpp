@@ -5,8 +5,8 @@
 bool ComposeRemoverText(TableText pattern, const Utf16Unit* folder, Utf16Unit* field, size_t capacity)
 {
     const PatternInsert inserts[] = {
-        {UTF16("{product}"), kProductName, sizeof kProductName / sizeof kProductName[0] - 1},
-        {UTF16("{folder}"), folder, TextLength(folder)},
+        {UTF16("{product}"), kProductName},
+        {UTF16("{folder}"), folder},
     };
     return FillPattern(pattern, inserts, sizeof inserts / sizeof inserts[0], field, capacity);
 }

@@ -3,8 +3,6 @@
 #include "product.h"
 
 static const Utf16Unit kSeparator = UTF16('~');
-// "Error 4294967295" in any language's words.
-static const size_t kErrorTextCapacity = 128;
 
 SplitResult SplitLaunchArgument(const Utf16Unit* argument, Utf16Unit* entries, size_t entriesCapacity,
                                 Utf16Unit* command, size_t commandCapacity)
@@ -52,44 +50,27 @@ static bool IsLineBreak(Utf16Unit unit)
     return unit == UTF16('\r') || unit == UTF16('\n');
 }
 
-static PatternInsert ProductInsert(void)
+void TrimReason(Utf16Unit* reason)
 {
-    PatternInsert insert = {UTF16("{product}"), kProductName, sizeof kProductName / sizeof kProductName[0] - 1};
-    return insert;
+    size_t length = TextLength(reason);
+    while (length > 0 && IsLineBreak(reason[length - 1]))
+        --length;
+    reason[length] = 0;
 }
 
-bool ComposeStarterText(TableText pattern, Utf16Unit* field, size_t capacity)
+bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
+                        Utf16Unit* field, size_t capacity)
 {
-    PatternInsert product = ProductInsert();
-    return FillPattern(pattern, &product, 1, field, capacity);
-}
-
-bool ComposeStartFailure(StartFailureTexts texts, const Utf16Unit* command, const Utf16Unit* reason,
-                         unsigned long error, Utf16Unit* field, size_t capacity)
-{
-    size_t reasonLength = TextLength(reason);
-    while (reasonLength > 0 && IsLineBreak(reason[reasonLength - 1]))
-        --reasonLength;
-    Utf16Unit errorText[kErrorTextCapacity];
-    if (reasonLength == 0) {
-        Utf16Unit number[24];
-        number[0] = 0;
-        AppendNumber(number, sizeof number / sizeof number[0], error);
-        PatternInsert numberInsert = {UTF16("{number}"), number, TextLength(number)};
-        if (!FillPattern(texts.errorNumber, &numberInsert, 1, errorText, kErrorTextCapacity)) {
-            if (capacity > 0)
-                field[0] = 0;
-            return false;
-        }
-        reason = errorText;
-        reasonLength = TextLength(errorText);
-    }
+    Utf16Unit number[24];
+    number[0] = 0;
+    AppendNumber(number, sizeof number / sizeof number[0], error);
     const PatternInsert inserts[] = {
-        ProductInsert(),
-        {UTF16("{command}"), command, TextLength(command)},
-        {UTF16("{reason}"), reason, reasonLength},
+        {UTF16("{product}"), kProductName},
+        {UTF16("{command}"), command},
+        {UTF16("{reason}"), reason},
+        {UTF16("{number}"), number},
     };
-    return FillPattern(texts.failure, inserts, sizeof inserts / sizeof inserts[0], field, capacity);
+    return FillPattern(pattern, inserts, sizeof inserts / sizeof inserts[0], field, capacity);
 }
 
 bool CopyProgramName(const Utf16Unit* command, Utf16Unit* field, size_t capacity)

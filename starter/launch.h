@@ -24,25 +24,16 @@ bool NamesAProgram(const Utf16Unit* command);
 // nothing is trimmed. False, with entries unchanged, when the result does not fit.
 bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* previous);
 
-// The patterns of the starter's failure texts, as its string table holds
-// them (texts.rc): "{product} could not start this program:", a blank line,
-// "{command}", a blank line, "{reason}"; and "Error {number}", the reason when
-// the system has no text for the error.
-struct StartFailureTexts {
-    TableText failure;
-    TableText errorNumber;
-};
+// Takes the trailing line breaks off Windows' reason for an error. A reason
+// left empty names none: the failure text then names the error's number.
+void TrimReason(Utf16Unit* reason);
 
-// field = a pattern of the starter's string table with "{product}" standing
-// for the product's name. False (field left empty) when it does not fit.
-bool ComposeStarterText(TableText pattern, Utf16Unit* field, size_t capacity);
-
-// field = texts.failure with the command as given and the system's reason
-// with its trailing line breaks removed, or texts.errorNumber with the error's
-// decimal number when the system has no text for it. Both are shown as they
-// stand. False (field left empty) when it does not fit.
-bool ComposeStartFailure(StartFailureTexts texts, const Utf16Unit* command, const Utf16Unit* reason,
-                         unsigned long error, Utf16Unit* field, size_t capacity);
+// field = a pattern of the starter's string table (texts.rc) with "{product}"
+// standing for the product's name, "{command}" for the command as given,
+// "{reason}" for Windows' reason and "{number}" for the error's decimal
+// number, each shown as it stands. False (field left empty) when it does not fit.
+bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
+                        Utf16Unit* field, size_t capacity);
 
 // The program a command line names, as the process start takes it: after
 // any leading blanks, inside double quotes up to the closing one, otherwise

@@ -15,8 +15,7 @@ static const WCHAR kVariableName[] = L"classpath";
 static const DWORD kFieldCapacity = kLongestText;
 static const DWORD kReasonCapacity = 1024;
 // Room for any language's words around the inserts.
-static const DWORD kWordsCapacity = 512;
-static const DWORD kFailureCapacity = kWordsCapacity + kFieldCapacity + kReasonCapacity;
+static const DWORD kFailureCapacity = 512 + kFieldCapacity + kReasonCapacity;
 
 static_assert(sizeof(STARTUPINFOW) == 68, "the 32-bit start record");
 
@@ -49,17 +48,14 @@ static TableText LoadTableText(const BoxCalls& calls, UINT id)
     return text;
 }
 
-static void ShowFailure(const BoxCalls& calls, const WCHAR* text)
-{
-    calls.showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
-}
-
-static void ShowTextFailure(UINT id)
+// The box of text number id, which may name the command and Windows' reason
+// for error.
+static void ShowFailure(UINT id, const WCHAR* command, const WCHAR* reason, DWORD error)
 {
     BoxCalls calls;
-    WCHAR text[kWordsCapacity];
-    if (LoadBoxCalls(&calls) && ComposeStarterText(LoadTableText(calls, id), text, kWordsCapacity))
-        ShowFailure(calls, text);
+    WCHAR text[kFailureCapacity];
+    if (LoadBoxCalls(&calls) && ComposeStarterText(LoadTableText(calls, id), command, reason, error, text, kFailureCapacity))
+        calls.showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 
 // The system's reason for error. A reason with %1 names the program that
@@ -97,13 +93,8 @@ static void ShowStartFailure(const WCHAR* command, DWORD error)
     WCHAR reason[kReasonCapacity];
     if (FormatReason(command, error, reason) == 0)
         reason[0] = 0;
-    BoxCalls calls;
-    if (!LoadBoxCalls(&calls))
-        return;
-    StartFailureTexts texts = {LoadTableText(calls, TEXT_START_FAILURE), LoadTableText(calls, TEXT_ERROR_NUMBER)};
-    WCHAR text[kFailureCapacity];
-    if (ComposeStartFailure(texts, command, reason, error, text, kFailureCapacity))
-        ShowFailure(calls, text);
+    TrimReason(reason);
+    ShowFailure(reason[0] != 0 ? TEXT_START_FAILURE : TEXT_START_FAILURE_NUMBER, command, reason, error);
 }
 
 // The start may write into the command field, so a failure names the command
@@ -141,7 +132,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
 
     SplitResult split = SplitLaunchArgument(launchArgument, entries, kFieldCapacity, command, kFieldCapacity);
     if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command))) {
-        ShowTextFailure(TEXT_NO_PROGRAM);
+        ShowFailure(TEXT_NO_PROGRAM, L"", L"", 0);
         return 0;
     }
     const WCHAR* commandAsGiven = launchArgument + TextLength(entries) + 1;
@@ -151,7 +142,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
     if (split == SPLIT_TOO_LONG || !PreviousValueFits()
         || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
         || !ComposeClassPath(entries, kFieldCapacity, previous)) {
-        ShowTextFailure(TEXT_CLASS_PATH_TOO_LONG);
+        ShowFailure(TEXT_CLASS_PATH_TOO_LONG, L"", L"", 0);
         return 0;
     }
 

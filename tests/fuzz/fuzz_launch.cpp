@@ -53,10 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t capacity = field * 2;
     auto message = MakeField(capacity + 1);
     message[capacity] = 0x7B7B;
-    const std::u16string failure = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
-    const std::u16string errorNumber = u"Error {number}";
-    bool composed = ComposeStartFailure({{failure.data(), failure.size()}, {errorNumber.data(), errorNumber.size()}},
-                                        argument.units.get(), previousText.units.get(), 42, message.get(), capacity);
+    const std::u16string pattern = reason.empty()
+        ? u"{product} could not start this program:\r\n\r\n{command}\r\n\r\nError {number}"
+        : u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
+    TrimReason(previousText.units.get());
+    FUZZ_CHECK(previousText.units.get() == reason);
+    bool composed = ComposeStarterText({pattern.data(), pattern.size()}, argument.units.get(),
+                                       previousText.units.get(), 42, message.get(), capacity);
     FUZZ_CHECK(message[capacity] == 0x7B7B);
     FUZZ_CHECK(composed == (expected.size() < capacity));
     FUZZ_CHECK(std::u16string(message.get()) == (composed ? expected : u""));

@@ -149,23 +149,30 @@ TEST(ComposeClassPath, ComposedValueBoundaries)
 
 // The English patterns of the starter's table.
 const std::u16string kFailurePattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
-const std::u16string kErrorPattern = u"Error {number}";
+const std::u16string kNumberPattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\nError {number}";
 const std::u16string kFailurePrefix = u"Quorvane could not start this program:\r\n\r\n";
 
-TableText Pattern(const std::u16string& pattern)
+std::u16string Compose(const std::u16string& pattern, const std::u16string& command, const std::u16string& reason,
+                       unsigned long error, size_t capacity, bool* fits)
 {
-    return {pattern.data(), pattern.size()};
-}
-
-std::u16string ComposeFailure(const std::u16string& command, const std::u16string& reason, unsigned long error,
-                              size_t capacity, bool* fits, const std::u16string& failure = kFailurePattern,
-                              const std::u16string& errorNumber = kErrorPattern)
-{
+    std::vector<char16_t> units(pattern.begin(), pattern.end());
     std::vector<char16_t> field(capacity + 1, u'#');
-    *fits = ComposeStartFailure({Pattern(failure), Pattern(errorNumber)}, command.c_str(), reason.c_str(), error,
-                                field.data(), capacity);
+    *fits = ComposeStarterText({units.data(), units.size()}, command.c_str(), reason.c_str(), error, field.data(),
+                               capacity);
     EXPECT_EQ(field[capacity], u'#') << "written past the field";
     return capacity > 0 ? std::u16string(field.data()) : u"";
+}
+
+// The failure text as the starter makes it: the reason trimmed, and its own
+// form when Windows has one.
+std::u16string ComposeFailure(const std::u16string& command, const std::u16string& reason, unsigned long error,
+                              size_t capacity, bool* fits)
+{
+    std::vector<char16_t> trimmed(reason.begin(), reason.end());
+    trimmed.push_back(0);
+    TrimReason(trimmed.data());
+    return Compose(trimmed[0] != 0 ? kFailurePattern : kNumberPattern, command, trimmed.data(), error, capacity,
+                   fits);
 }
 
 TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
@@ -197,15 +204,12 @@ TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
 TEST(ComposeStartFailure, EachLanguagePutsTheInsertsWhereItsGrammarWants)
 {
     bool fits = false;
-    EXPECT_TRUE(ComposeFailure(u"a.exe", u"", 7, 2048, &fits, u"[{reason}] {command} / {product}", u"{number} !")
-                == u"[7 !] a.exe / Quorvane");
+    EXPECT_TRUE(Compose(u"[{number}] {command} / {product}: {reason}", u"a.exe", u"R", 7, 2048, &fits)
+                == u"[7] a.exe / Quorvane: R");
     EXPECT_TRUE(fits);
-    EXPECT_TRUE(ComposeFailure(u"a.exe", u"R\r\n", 7, 2048, &fits, u"{command}:{reason}", u"{number}") == u"a.exe:R");
+    EXPECT_TRUE(Compose(u"{product} could not start: the shortcut names no program to start.", u"", u"", 0, 2048, &fits)
+                == u"Quorvane could not start: the shortcut names no program to start.");
     EXPECT_TRUE(fits);
-    std::vector<char16_t> field(300, u'#');
-    const std::u16string pattern = u"{product} could not start: the shortcut names no program to start.";
-    EXPECT_TRUE(ComposeStarterText(Pattern(pattern), field.data(), field.size()));
-    EXPECT_TRUE(std::u16string(field.data()) == u"Quorvane could not start: the shortcut names no program to start.");
 }
 
 TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)
@@ -223,9 +227,6 @@ TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)
     bool fits = false;
     std::u16string message = ComposeFailure(u"x", u"", 7, kFailurePrefix.size() + 1 + 4 + 7, &fits);
     EXPECT_FALSE(fits) << "\"Error 7\" needs one more unit";
-    EXPECT_TRUE(message.empty());
-    message = ComposeFailure(u"x", u"", 7, 2048, &fits, kFailurePattern, std::u16string(200, u'e') + u"{number}");
-    EXPECT_FALSE(fits) << "an error text longer than its field";
     EXPECT_TRUE(message.empty());
 }
 

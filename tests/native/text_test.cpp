@@ -89,7 +89,7 @@ std::u16string Fill(const std::u16string& pattern, const std::u16string& first, 
 {
     std::unique_ptr<char16_t[]> units(new char16_t[pattern.size() ? pattern.size() : 1]);
     std::copy(pattern.begin(), pattern.end(), units.get());
-    const PatternInsert inserts[] = {{u"{a}", first.c_str(), first.size()}, {u"{bb}", second.c_str(), second.size()}};
+    const PatternInsert inserts[] = {{u"{a}", first.c_str()}, {u"{bb}", second.c_str()}};
     std::vector<char16_t> field(capacity + 1, u'#');
     *fits = FillPattern({units.get(), pattern.size()}, inserts, 2, field.data(), capacity);
     EXPECT_EQ(field[capacity], u'#') << "written past the field";
