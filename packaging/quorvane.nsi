@@ -37,6 +37,7 @@ AllowSkipFiles off
 !endif
 !addplugindir /x86-unicode "${PLUGINS}"
 !include LogicLib.nsh
+!include MUI2.nsh
 !include WinMessages.nsh
 ; MarkPayloadReadOnly and ClearPayloadReadOnly, made by build-setup.sh.
 !include "${PLUGINS}\attributes.nsh"
@@ -73,6 +74,8 @@ Var InstalledVersion
 Var Argument
 Var Copying
 
+!include "${__FILEDIR__}\setup-languages.nsh"
+
 ; Stops the setup before anything is written: the reason in a box (none in
 ; silent mode) and the exit code.
 !macro Refuse code reason
@@ -108,7 +111,8 @@ FunctionEnd
     ${AndIf} $R5 > 3
     ${AndIf} $R6 == "${base}"
     ${AndIf} $R7 == "\"
-        StrCpy $R1 "The install folder lies in ${base}, a folder of Windows' own: ${PRODUCT} could not be uninstalled from it."
+        StrCpy $R8 "${base}"
+        StrCpy $R1 "$(SETUP_IN_WINDOWS_FOLDER)"
     ${EndIf}
 !macroend
 
@@ -139,7 +143,7 @@ Function ComposeArgument
     StrCpy $Argument "${CLASS_PATH}~${JAVA_COMMAND} ${MAIN_CLASS}"
     StrLen $R1 $Argument
     ${If} $R1 > ${LONGEST_TEXT}
-        StrCpy $R1 "The shortcut's class path and command would pass ${LONGEST_TEXT} characters in $INSTDIR: pick a shorter folder."
+        StrCpy $R1 "$(SETUP_ARGUMENT_TOO_LONG)"
     ${Else}
         StrCpy $R1 ""
     ${EndIf}
@@ -177,7 +181,7 @@ Function .onInit
         Pop $R1
         ${If} $R1 == -1
         ${AndIf} $R2 != 1
-            !insertmacro Refuse 5 "${PRODUCT} $InstalledVersion is installed, newer than this setup's ${VERSION}. Run the setup with ${ALLOW_DOWNGRADE} to install ${VERSION} in its place."
+            !insertmacro Refuse 5 "$(SETUP_NEWER_INSTALLED)"
         ${EndIf}
     ${EndIf}
 
@@ -235,7 +239,7 @@ Function RemoveInstalledVersion
     Call CheckFolder
     ${If} $R1 != ""
     ${OrIf} $R0 S!= $InstalledAt
-        !insertmacro Fail 6 "The installed ${PRODUCT}'s entry names $InstalledAt, not a folder of the product's own: uninstall it first."
+        !insertmacro Fail 6 "$(SETUP_ENTRY_NOT_OURS)"
     ${EndIf}
     ; The remover leaves read-only files where they are: the ones this
     ; product marks read-only are made writable again for the uninstall.
@@ -243,11 +247,11 @@ Function RemoveInstalledVersion
     InitPluginsDir
     SetOutPath "$PLUGINSDIR\remover"
     File "${PROGRAMS}\remover.exe"
-    DetailPrint "Removing ${PRODUCT} $InstalledVersion from $InstalledAt"
+    DetailPrint "$(SETUP_REMOVING)"
     ClearErrors
     ExecWait '"$PLUGINSDIR\remover\remover.exe" /S "$InstalledAt"' $R0
     ${If} ${Errors}
-        !insertmacro Fail 6 "The installed ${PRODUCT} could not be removed: its remover did not start."
+        !insertmacro Fail 6 "$(SETUP_REMOVER_NOT_STARTED)"
     ${ElseIf} $R0 == 3
         ; The walk went on past the files in use and took the installed
         ; remover with the rest: the entry, which stays, must still start one,
@@ -255,12 +259,12 @@ Function RemoveInstalledVersion
         ${IfNot} ${FileExists} "$InstalledAt\remover.exe"
             CopyFiles /SILENT "$PLUGINSDIR\remover\remover.exe" "$InstalledAt"
         ${EndIf}
-        !insertmacro Fail 6 "Some files of the installed ${PRODUCT} in $InstalledAt could not be removed: close ${PRODUCT} and run the setup again."
+        !insertmacro Fail 6 "$(SETUP_FILES_STAYED)"
     ${ElseIf} $R0 == 2
-        !insertmacro Fail 6 "The installed ${PRODUCT}'s folder $InstalledAt is one the remover does not delete: uninstall it by hand first."
+        !insertmacro Fail 6 "$(SETUP_FOLDER_NOT_REMOVED)"
     ${ElseIf} $R0 != 0
     ${AndIf} $R0 != 1
-        !insertmacro Fail 6 "The installed ${PRODUCT} could not be removed: its remover ended with code $R0."
+        !insertmacro Fail 6 "$(SETUP_REMOVER_CODE)"
     ${EndIf}
 FunctionEnd
 
@@ -283,7 +287,7 @@ Section
     CreateDirectory "$INSTDIR"
     ${If} ${Errors}
     ${OrIfNot} ${FileExists} "$INSTDIR\*.*"
-        !insertmacro Fail 2 "The folder $INSTDIR could not be made."
+        !insertmacro Fail 2 "$(SETUP_FOLDER_NOT_MADE)"
     ${EndIf}
     SetOutPath "$INSTDIR"
     File "${PROGRAMS}\starter.exe"
@@ -292,7 +296,7 @@ Section
     ClearErrors
     !insertmacro MarkPayloadReadOnly "$INSTDIR"
     ${If} ${Errors}
-        !insertmacro Fail 2 "The payload's read-only files could not be marked read-only."
+        !insertmacro Fail 2 "$(SETUP_READ_ONLY_NOT_MARKED)"
     ${EndIf}
 
     ; Only once every file is in: the shortcut, then the entry. The shortcut
@@ -307,7 +311,7 @@ Section
     quorvane_setup::MakeShortcut
     Pop $R1
     ${If} $R1 != ""
-        !insertmacro Fail 2 "The Start-menu shortcut could not be made: $R1."
+        !insertmacro Fail 2 "$(SETUP_SHORTCUT_NOT_MADE)"
     ${EndIf}
 
     ; The entry as docs/uninstall-entry.reg gives it, in the 32-bit view that
@@ -336,7 +340,7 @@ Section
     SectionGetSize 0 $R0
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
     ${If} ${Errors}
-        !insertmacro Fail 2 "The Uninstall entry could not be written."
+        !insertmacro Fail 2 "$(SETUP_ENTRY_NOT_WRITTEN)"
     ${EndIf}
     SetErrorLevel 0
 SectionEnd

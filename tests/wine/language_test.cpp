@@ -9,23 +9,26 @@
 #include <vector>
 
 #include "documented_texts.h"
-#include "remover_fixture.h"
+#include "product_life.h"
 
 namespace {
 
 struct LocaleRow {
-    const char* locale;    // as the wrapper's LC_ALL names it, without ".UTF-8"
-    const char* language;  // the table docs/translations.md gives for it
-    LANGID uiLanguage;     // what Wine makes of the locale: the set-up's check
+    const char* locale;        // as the wrapper's LC_ALL names it, without ".UTF-8"
+    const char* language;      // the table docs/translations.md gives for it
+    const wchar_t* setupFile;  // the NSIS language file the setup speaks it with
+    LANGID uiLanguage;         // what Wine makes of the locale: the set-up's check
     UINT codePage;
 };
 
 const LocaleRow kLocales[] = {
-    {"en_US", "en", 0x0409, 1252},      {"sv_SE", "en", 0x041D, 1252},      {"de_DE", "de", 0x0407, 1252},
-    {"fr_FR", "fr", 0x040C, 1252},      {"es_ES", "es", 0x0C0A, 1252},      {"it_IT", "it", 0x0410, 1252},
-    {"pt_BR", "pt", 0x0416, 1252},      {"nl_NL", "nl", 0x0413, 1252},      {"pl_PL", "pl", 0x0415, 1250},
-    {"ru_RU", "ru", 0x0419, 1251},      {"ja_JP", "ja", 0x0411, 932},       {"zh_CN", "zh-Hans", 0x0804, 936},
-    {"zh_TW", "zh-Hant", 0x0404, 950},  {"ko_KR", "ko", 0x0412, 949},
+    {"en_US", "en", L"English", 0x0409, 1252},          {"sv_SE", "en", L"English", 0x041D, 1252},
+    {"de_DE", "de", L"German", 0x0407, 1252},           {"fr_FR", "fr", L"French", 0x040C, 1252},
+    {"es_ES", "es", L"Spanish", 0x0C0A, 1252},          {"it_IT", "it", L"Italian", 0x0410, 1252},
+    {"pt_BR", "pt", L"PortugueseBR", 0x0416, 1252},     {"nl_NL", "nl", L"Dutch", 0x0413, 1252},
+    {"pl_PL", "pl", L"Polish", 0x0415, 1250},           {"ru_RU", "ru", L"Russian", 0x0419, 1251},
+    {"ja_JP", "ja", L"Japanese", 0x0411, 932},          {"zh_CN", "zh-Hans", L"SimpChinese", 0x0804, 936},
+    {"zh_TW", "zh-Hant", L"TradChinese", 0x0404, 950},  {"ko_KR", "ko", L"Korean", 0x0412, 949},
 };
 
 const wchar_t kCaption[] = L"Quorvane";
@@ -187,6 +190,128 @@ TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_START_FAILURE", {{L"{command}", command}, {L"{reason}", reason}}),
                                      kCaption, {IDOK}, BOX_ICON_ERROR}));
+}
+
+// A string of an NSIS language file (the line after "# ^name"), with the
+// product's name put in, as the setup shows it.
+std::wstring NsisString(const wchar_t* file, const char* name)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadTextFile(ProgramPath((std::wstring(L"nsis-languages\\") + file + L".nlf").c_str()), &bytes))
+        << "the language file is copied next to the tests";
+    std::string key = std::string("# ^") + name;
+    size_t at = bytes.find("\n" + key + "\n");
+    if (at == std::string::npos)
+        at = bytes.find("\n" + key + "\r\n");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << Utf8(file) << ".nlf has no " << name;
+        return L"";
+    }
+    size_t begin = bytes.find('\n', at + 1) + 1;
+    size_t end = bytes.find_first_of("\r\n", begin);
+    std::string line = bytes.substr(begin, end - begin);
+    std::wstring text(line.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), &text[0],
+                                    static_cast<int>(text.size())));
+    return Filled(text, {{L"$(^Name)", kCaption}});
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+// The setup's first window: the page, titled with the setup's caption.
+HWND WaitForSetupWindow(const StartedProgram& setup, const std::wstring& caption)
+{
+    for (DWORD waited = 0; waited < 20000; waited += 20) {
+        HWND window = NULL;
+        while ((window = FindWindowExW(NULL, window, L"#32770", NULL)) != NULL) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == setup.process.dwProcessId && IsWindowVisible(window)
+                && WindowText(window).compare(0, caption.size(), caption) == 0)
+                return window;
+        }
+        Sleep(20);
+    }
+    return NULL;
+}
+
+typedef Texts SetupTexts;
+
+// The directory page speaks the language of NSIS's own file for it, and a
+// folder inside Windows' own is refused with the setup's own words.
+TEST_F(SetupTexts, FirstPageAndARefusal)
+{
+    const std::wstring caption = NsisString(row_->setupFile, "SetupCaption");
+    ASSERT_FALSE(caption.empty());
+    std::wstring setupPath = ProgramPath(L"quorvane-setup.exe");
+    StartedProgram setup = StartProgram(setupPath, L"\"" + setupPath + L"\"");
+    ASSERT_TRUE(setup.started);
+    HWND window = WaitForSetupWindow(setup, caption);
+    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
+    HWND edit = page ? GetDlgItem(page, 1019) : NULL;  // the directory page's folder field
+    if (edit == NULL) {
+        CloseProgram(&setup);
+        FAIL() << "no directory page captioned \"" << Utf8(caption) << "\"";
+    }
+    EXPECT_EQ(WindowText(window), caption + NsisString(row_->setupFile, "DirSubCaption"));
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDOK)), NsisString(row_->setupFile, "InstallBtn"));
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDCANCEL)), NsisString(row_->setupFile, "CancelBtn"));
+
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    std::wstring typed = std::wstring(windows) + L"\\Apps";
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
+    PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    MessageBoxView box;
+    bool shown = WaitForMessageBox(setup, caption.c_str(), &box);
+    if (shown) {
+        EXPECT_TRUE(ReadBoxIcon(&box));
+        // Whole, as BoxIs compares the programs' boxes, but owned by the setup's window.
+        EXPECT_TRUE(box.text == Text("SETUP_IN_WINDOWS_FOLDER", {{L"$R8", windows}, {L"${PRODUCT}", kCaption}}))
+            << Utf8(box.text);
+        EXPECT_TRUE(box.caption == caption) << Utf8(box.caption);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
+        EXPECT_EQ(box.owner, window);
+        AnswerBox(box, IDOK);
+        EXPECT_EQ(WindowText(edit), typed) << "still on the directory page";
+    }
+    CloseProgram(&setup);
+    EXPECT_TRUE(shown) << "no refusal captioned \"" << Utf8(caption) << "\"";
+}
+
+// /S shows nothing and ends with the same codes in every language: a folder
+// inside Windows' own is refused (3), a folder of the user's own is installed (0).
+TEST_F(SetupTexts, SilentSetupAsInEveryLanguage)
+{
+    std::wstring setup = ProgramPath(L"quorvane-setup.exe");
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    bool showedWindow = true;
+    EXPECT_EQ(RunSetup(setup, L"/S /D=" + std::wstring(windows) + L"\\Apps", &showedWindow), 3u);
+    EXPECT_FALSE(showedWindow);
+    EXPECT_FALSE(PathExists(std::wstring(windows) + L"\\Apps"));
+
+    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    showedWindow = true;
+    EXPECT_EQ(RunSetup(setup, L"/S /D=" + scratch_ + L"\\Apps", &showedWindow), 0u);
+    EXPECT_FALSE(showedWindow);
+    EntryValues written;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    EXPECT_EQ(written[L"InstallLocation"].data, folder);
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+    std::wstring remover = ProgramPath(L"remover.exe");
+    BoxedRun removal = RunAnswering(remover, L"\"" + remover + L"\" /S " + folder, std::vector<int>{});
+    EXPECT_EQ(removal.exitCode, 0u);
+    EXPECT_TRUE(removal.boxes.empty());
+    EXPECT_FALSE(PathExists(ProductShortcutPath()));
 }
 
 }  // namespace

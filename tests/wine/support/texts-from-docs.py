@@ -2,13 +2,13 @@
 """texts-from-docs.py translations.md header.h
 
 The expected texts of the language tests, from the reviewed tables of
-docs/translations.md: under each heading "### `TEXT_...`", a row
+docs/translations.md: under each heading "### `TEXT_...`" (or `SETUP_...`), a row
 "| Language `tag` | text | back-translation |" a language. A literal \\r\\n
 is a line break. Writes a C++ table of (text, tag, pattern)."""
 import re
 import sys
 
-HEADING = re.compile(r"^### `(TEXT_[A-Z_]+)`")
+HEADING = re.compile(r"^### `((?:TEXT|SETUP)_[A-Z_]+)`")
 ROW = re.compile(r"^\| [^|`]*`([A-Za-z-]+)` \|([^|]*)\|[^|]*\|$")
 
 
