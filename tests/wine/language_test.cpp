@@ -2,7 +2,8 @@
 // (its wrapper sets LC_ALL; the locale's name is the one argument after the
 // gtest flags), compared whole with the text docs/translations.md holds for
 // that language, its inserts put in: caption, buttons and icon as in English.
-// English in en_US and in a locale without a table of its own (sv_SE).
+// English in en_US and in a locale without a table of its own (sv_SE); a
+// country's users of a language get its neutral table (de_AT).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,8 @@ struct LocaleRow {
 const LocaleRow kLocales[] = {
     {"en_US", "en", L"English", 0x0409, 1252},          {"sv_SE", "en", L"English", 0x041D, 1252},
     {"de_DE", "de", L"German", 0x0407, 1252},           {"fr_FR", "fr", L"French", 0x040C, 1252},
+    // German in Austria has no table of its own: the neutral German one.
+    {"de_AT", "de", L"German", 0x0C07, 1252},
     {"es_ES", "es", L"Spanish", 0x0C0A, 1252},          {"it_IT", "it", L"Italian", 0x0410, 1252},
     {"pt_BR", "pt", L"PortugueseBR", 0x0416, 1252},     {"nl_NL", "nl", L"Dutch", 0x0413, 1252},
     {"pl_PL", "pl", L"Polish", 0x0415, 1250},           {"ru_RU", "ru", L"Russian", 0x0419, 1251},
