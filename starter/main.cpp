@@ -54,7 +54,8 @@ static void ShowFailure(UINT id, const WCHAR* command, const WCHAR* reason, DWOR
 {
     BoxCalls calls;
     WCHAR text[kFailureCapacity];
-    if (LoadBoxCalls(&calls) && ComposeStarterText(LoadTableText(calls, id), command, reason, error, text, kFailureCapacity))
+    if (LoadBoxCalls(&calls)
+        && ComposeStarterText(LoadTableText(calls, id), command, reason, error, text, kFailureCapacity))
         calls.showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 // The English patterns of the remover's table, and a language that puts the
 // folder first and the product's name last.
-const std::u16string kClosing = u"To completely remove the {product}, you must manually delete the folder:\r\n\r\n{folder}";
+const std::u16string kClosing =
+    u"To completely remove the {product}, you must manually delete the folder:\r\n\r\n{folder}";
 const std::u16string kKept =
     u"The {product} was removed from the list of installed programs. Its folder was not deleted, because Windows "
     u"or other programs use it:\r\n\r\n{folder}";

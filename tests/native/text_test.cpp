@@ -110,7 +110,8 @@ TEST(FillPattern, PutsEachInsertWhereThePatternHasItsMarker)
         {"a marker's look-alike", u"{A} {b} { a}", u"A", u"B", u"{A} {b} { a}"},
         {"inserted text is never scanned", u"<{a}>", u"{bb} %1 %% 100%", u"B", u"<{bb} %1 %% 100%>"},
         {"an insert holding the other's marker", u"{bb}{a}", u"A", u"{a}", u"{a}A"},
-        {"line breaks and non-BMP units kept", u"\r\n\r\n{a}\xd83d\xde00", u"\x4e2d", u"", u"\r\n\r\n\x4e2d\xd83d\xde00"},
+        {"line breaks and non-BMP units kept", u"\r\n\r\n{a}\xd83d\xde00", u"\x4e2d", u"",
+         u"\r\n\r\n\x4e2d\xd83d\xde00"},
     };
     for (const auto& c : cases) {
         bool fits = false;

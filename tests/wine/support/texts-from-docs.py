@@ -4,11 +4,13 @@
 The expected texts of the language tests, from the reviewed tables of
 docs/translations.md: under each heading "### `TEXT_...`" (or `SETUP_...`), a row
 "| Language `tag` | text | back-translation |" a language. A literal \\r\\n
-is a line break. Writes a C++ table of (text, tag, pattern)."""
+is a line break. Writes a C++ table of (text, tag, pattern). Fails on a
+text longer than the programs leave room for (kLongestPattern, 1,024 units)."""
 import re
 import sys
 
 HEADING = re.compile(r"^### `((?:TEXT|SETUP)_[A-Z_]+)`")
+LONGEST_PATTERN = 1024
 ROW = re.compile(r"^\| [^|`]*`([A-Za-z-]+)` \|([^|]*)\|[^|]*\|$")
 
 
@@ -43,6 +45,8 @@ def main(source, target):
         row = ROW.match(line)
         if text and row:
             pattern = row.group(2).strip(" ").replace("\\r\\n", "\r\n")
+            if len(pattern.encode("utf-16-le")) // 2 > LONGEST_PATTERN:
+                sys.exit(f"{source}: {text} in {row.group(1)} is longer than {LONGEST_PATTERN} units")
             rows.append((text, row.group(1), pattern))
     if not rows:
         sys.exit(f"{source}: no texts found")
