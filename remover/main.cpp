@@ -30,12 +30,13 @@ enum FolderCheck {
 // folder put in where that language places it. LoadStringW picks the table
 // by Windows' resource language rules (the user's UI language, its neutral
 // language, then English) and, given no room, points to the text in place,
-// which is never cut. Nothing is shown when the text does not fit.
+// which is never cut, and gives its length (0: no such text). Nothing is
+// shown when the text does not fit.
 static int ShowTextBox(UINT id, const WCHAR* folder, UINT style)
 {
     const WCHAR* units = NULL;
     int length = LoadStringW(GetModuleHandleW(NULL), id, reinterpret_cast<WCHAR*>(&units), 0);
-    TableText pattern = {units, length > 0 ? static_cast<size_t>(length) : 0};
+    TableText pattern = {units, static_cast<size_t>(length)};
     WCHAR text[kBoxTextCapacity];
     if (!ComposeRemoverText(pattern, folder, text, kBoxTextCapacity))
         return 0;

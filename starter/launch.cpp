@@ -58,17 +58,14 @@ void TrimReason(Utf16Unit* reason)
     reason[length] = 0;
 }
 
-bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
-                        Utf16Unit* field, size_t capacity)
+bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, Utf16Unit* field,
+                        size_t capacity)
 {
-    Utf16Unit number[24];
-    number[0] = 0;
-    AppendNumber(number, sizeof number / sizeof number[0], error);
     const PatternInsert inserts[] = {
         {UTF16("{product}"), kProductName},
         {UTF16("{command}"), command},
         {UTF16("{reason}"), reason},
-        {UTF16("{number}"), number},
+        {UTF16("{number}"), reason},
     };
     return FillPattern(pattern, inserts, sizeof inserts / sizeof inserts[0], field, capacity);
 }

@@ -29,11 +29,13 @@ bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* prev
 void TrimReason(Utf16Unit* reason);
 
 // field = a pattern of the starter's string table (texts.rc) with "{product}"
-// standing for the product's name, "{command}" for the command as given,
-// "{reason}" for Windows' reason and "{number}" for the error's decimal
-// number, each shown as it stands. False (field left empty) when it does not fit.
-bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
-                        Utf16Unit* field, size_t capacity);
+// standing for the product's name, "{command}" for the command as given and
+// "{reason}" for Windows' reason, each shown as it stands. The second form of
+// the start failure, for an error Windows has no text for, names "{number}"
+// instead, and reason then holds the error's decimal number. False (field
+// left empty) when it does not fit.
+bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, Utf16Unit* field,
+                        size_t capacity);
 
 // The program a command line names, as the process start takes it: after
 // any leading blanks, inside double quotes up to the closing one, otherwise

@@ -34,28 +34,30 @@ struct BoxCalls {
 static bool LoadBoxCalls(BoxCalls* calls)
 {
     HMODULE user = LoadLibraryW(L"user32.dll");
-    calls->showBox = user ? reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW")) : NULL;
-    calls->loadString = user ? reinterpret_cast<LoadStringFunction>(FindFunction(user, "LoadStringW")) : NULL;
+    if (user == NULL)
+        return false;
+    calls->showBox = reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW"));
+    calls->loadString = reinterpret_cast<LoadStringFunction>(FindFunction(user, "LoadStringW"));
     return calls->showBox != NULL && calls->loadString != NULL;
 }
 
-// Given no room, LoadStringW points to the text in place, which is never cut.
+// Given no room, LoadStringW points to the text in place, which is never cut,
+// and gives its length: 0 when the table has no such text.
 static TableText LoadTableText(const BoxCalls& calls, UINT id)
 {
     const WCHAR* units = NULL;
     int length = calls.loadString(GetModuleHandleW(NULL), id, reinterpret_cast<WCHAR*>(&units), 0);
-    TableText text = {units, length > 0 ? static_cast<size_t>(length) : 0};
+    TableText text = {units, static_cast<size_t>(length)};
     return text;
 }
 
 // The box of text number id, which may name the command and Windows' reason
-// for error.
-static void ShowFailure(UINT id, const WCHAR* command, const WCHAR* reason, DWORD error)
+// for the failure.
+static void ShowFailure(UINT id, const WCHAR* command, const WCHAR* reason)
 {
     BoxCalls calls;
     WCHAR text[kFailureCapacity];
-    if (LoadBoxCalls(&calls)
-        && ComposeStarterText(LoadTableText(calls, id), command, reason, error, text, kFailureCapacity))
+    if (LoadBoxCalls(&calls) && ComposeStarterText(LoadTableText(calls, id), command, reason, text, kFailureCapacity))
         calls.showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 
@@ -95,7 +97,13 @@ static void ShowStartFailure(const WCHAR* command, DWORD error)
     if (FormatReason(command, error, reason) == 0)
         reason[0] = 0;
     TrimReason(reason);
-    ShowFailure(reason[0] != 0 ? TEXT_START_FAILURE : TEXT_START_FAILURE_NUMBER, command, reason, error);
+    UINT id = TEXT_START_FAILURE;
+    // No text for the error: its number, which always fits the empty field.
+    if (reason[0] == 0) {
+        id = TEXT_START_FAILURE_NUMBER;
+        AppendNumber(reason, kReasonCapacity, error);
+    }
+    ShowFailure(id, command, reason);
 }
 
 // The start may write into the command field, so a failure names the command
@@ -132,18 +140,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
     previous[0] = 0;
 
     SplitResult split = SplitLaunchArgument(launchArgument, entries, kFieldCapacity, command, kFieldCapacity);
-    if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command))) {
-        ShowFailure(TEXT_NO_PROGRAM, L"", L"", 0);
-        return 0;
-    }
+    // Taken before the class path is composed in entries; used only once a "~" split the argument.
     const WCHAR* commandAsGiven = launchArgument + TextLength(entries) + 1;
+    UINT refusal = 0;
+    if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command)))
+        refusal = TEXT_NO_PROGRAM;
     // Text that does not fit is never acted on: a cut class path would start
     // the right program wrongly. The size passed stays below 65,536: Wine keeps
     // it in 16 bits.
-    if (split == SPLIT_TOO_LONG || !PreviousValueFits()
-        || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
-        || !ComposeClassPath(entries, kFieldCapacity, previous)) {
-        ShowFailure(TEXT_CLASS_PATH_TOO_LONG, L"", L"", 0);
+    else if (split == SPLIT_TOO_LONG || !PreviousValueFits()
+             || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
+             || !ComposeClassPath(entries, kFieldCapacity, previous))
+        refusal = TEXT_CLASS_PATH_TOO_LONG;
+    if (refusal != 0) {
+        ShowFailure(refusal, L"", L"");
         return 0;
     }
 

@@ -153,26 +153,29 @@ const std::u16string kNumberPattern = u"{product} could not start this program:\
 const std::u16string kFailurePrefix = u"Quorvane could not start this program:\r\n\r\n";
 
 std::u16string Compose(const std::u16string& pattern, const std::u16string& command, const std::u16string& reason,
-                       unsigned long error, size_t capacity, bool* fits)
+                       size_t capacity, bool* fits)
 {
     std::vector<char16_t> units(pattern.begin(), pattern.end());
     std::vector<char16_t> field(capacity + 1, u'#');
-    *fits = ComposeStarterText({units.data(), units.size()}, command.c_str(), reason.c_str(), error, field.data(),
-                               capacity);
+    *fits = ComposeStarterText({units.data(), units.size()}, command.c_str(), reason.c_str(), field.data(), capacity);
     EXPECT_EQ(field[capacity], u'#') << "written past the field";
     return capacity > 0 ? std::u16string(field.data()) : u"";
 }
 
 // The failure text as the starter makes it: the reason trimmed, and its own
-// form when Windows has one.
+// form when Windows has one; else the error's number in its place and the
+// form that names the number.
 std::u16string ComposeFailure(const std::u16string& command, const std::u16string& reason, unsigned long error,
                               size_t capacity, bool* fits)
 {
     std::vector<char16_t> trimmed(reason.begin(), reason.end());
-    trimmed.push_back(0);
+    trimmed.resize(reason.size() + 24, 0);
     TrimReason(trimmed.data());
-    return Compose(trimmed[0] != 0 ? kFailurePattern : kNumberPattern, command, trimmed.data(), error, capacity,
-                   fits);
+    bool named = trimmed[0] != 0;
+    if (!named) {
+        EXPECT_TRUE(AppendNumber(trimmed.data(), trimmed.size(), error));
+    }
+    return Compose(named ? kFailurePattern : kNumberPattern, command, trimmed.data(), capacity, fits);
 }
 
 TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
@@ -204,10 +207,11 @@ TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
 TEST(ComposeStartFailure, EachLanguagePutsTheInsertsWhereItsGrammarWants)
 {
     bool fits = false;
-    EXPECT_TRUE(Compose(u"[{number}] {command} / {product}: {reason}", u"a.exe", u"R", 7, 2048, &fits)
-                == u"[7] a.exe / Quorvane: R");
+    EXPECT_TRUE(Compose(u"{command} / {product}: {reason}", u"a.exe", u"R", 2048, &fits) == u"a.exe / Quorvane: R");
     EXPECT_TRUE(fits);
-    EXPECT_TRUE(Compose(u"{product} could not start: the shortcut names no program to start.", u"", u"", 0, 2048, &fits)
+    EXPECT_TRUE(Compose(u"[{number}] {command}", u"a.exe", u"7", 2048, &fits) == u"[7] a.exe");
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(Compose(u"{product} could not start: the shortcut names no program to start.", u"", u"", 2048, &fits)
                 == u"Quorvane could not start: the shortcut names no program to start.");
     EXPECT_TRUE(fits);
 }
