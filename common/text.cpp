@@ -48,3 +48,44 @@ bool AppendNumber(Utf16Unit* field, size_t capacity, unsigned long number)
     } while (number != 0);
     return AppendText(field, capacity, digits + count);
 }
+
+// The length of marker when the pattern's units from at begin with it, else 0.
+static size_t MarkerAt(TableText pattern, size_t at, const Utf16Unit* marker)
+{
+    size_t length = TextLength(marker);
+    if (length == 0 || length > pattern.length - at)
+        return 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (pattern.units[at + i] != marker[i])
+            return 0;
+    }
+    return length;
+}
+
+bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertCount, Utf16Unit* field,
+                 size_t capacity)
+{
+    if (capacity == 0)
+        return false;
+    size_t used = 0;
+    bool fits = pattern.length > 0;
+    for (size_t at = 0; fits && at < pattern.length;) {
+        // A unit of the pattern, or the text of the insert whose marker starts here.
+        const Utf16Unit* units = pattern.units + at;
+        size_t count = 1, taken = 1;
+        for (size_t k = 0; k < insertCount && units == pattern.units + at; ++k) {
+            size_t markerLength = MarkerAt(pattern, at, inserts[k].marker);
+            if (markerLength > 0) {
+                units = inserts[k].text;
+                count = TextLength(units);
+                taken = markerLength;
+            }
+        }
+        fits = count < capacity - used;
+        for (size_t i = 0; fits && i < count; ++i)
+            field[used++] = units[i];
+        at += taken;
+    }
+    field[fits ? used : 0] = 0;
+    return fits;
+}

@@ -39,3 +39,23 @@ bool AppendUnits(Utf16Unit* field, size_t capacity, const Utf16Unit* text, size_
 
 // Appends the decimal digits of number; false (field unchanged) when they do not fit.
 bool AppendNumber(Utf16Unit* field, size_t capacity, unsigned long number);
+
+// A text of a program's string table, as LoadStringW points to it: its units,
+// not ended by a NUL.
+struct TableText {
+    const Utf16Unit* units;
+    size_t length;
+};
+
+// One insert of a pattern: each occurrence of marker ("{folder}") stands for text.
+struct PatternInsert {
+    const Utf16Unit* marker;
+    const Utf16Unit* text;
+};
+
+// field = pattern with each marker of inserts replaced by its text, so that a
+// translation puts an insert where its grammar wants it. Only the pattern is
+// scanned: an inserted text is copied as it stands, its "%" and its markers
+// too. False (field left empty) for an empty pattern or a result that does not fit.
+bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertCount, Utf16Unit* field,
+                 size_t capacity);

@@ -47,6 +47,7 @@ CRCCheck force
 !endif
 !addplugindir /x86-unicode "${PLUGINS}"
 !include LogicLib.nsh
+!include MUI2.nsh
 !include WinMessages.nsh
 ; ClearPayloadReadOnly, made by build-setup.sh: for an installed version whose
 ; setup still marked payload files read-only.
@@ -64,9 +65,6 @@ CRCCheck force
 !define NOW "$PLUGINSDIR\installing.txt"
 
 Name "${PRODUCT}"
-; NSIS's own English texts, which LANG_ENGLISH names; then the setup's own.
-LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
-!include "${__FILEDIR__}\setup-texts-english.nsh"
 OutFile "${OUTFILE}"
 ; The 32-bit Program Files: the programs are 32-bit.
 InstallDir "$PROGRAMFILES\${PRODUCT}"
@@ -94,6 +92,7 @@ Var Recorded
 Var Moved
 Var Copying
 
+!include "${__FILEDIR__}\setup-languages.nsh"
 
 ; Stops the setup before anything is written: the reason in a box (none in
 ; silent mode) and the exit code.
@@ -129,7 +128,8 @@ FunctionEnd
     ${AndIf} $R5 > 3
     ${AndIf} $R6 == "${base}"
     ${AndIf} $R7 == "\"
-        StrCpy $R1 "The install folder lies in ${base}, a folder of Windows' own: ${PRODUCT} could not be uninstalled from it."
+        StrCpy $R8 "${base}"
+        StrCpy $R1 "$(SETUP_IN_WINDOWS_FOLDER)"
     ${EndIf}
 !macroend
 
@@ -160,7 +160,7 @@ Function ComposeArgument
     StrCpy $Argument "${CLASS_PATH}~${JAVA_COMMAND} ${MAIN_CLASS}"
     StrLen $R1 $Argument
     ${If} $R1 > ${LONGEST_TEXT}
-        StrCpy $R1 "The shortcut's class path and command would pass ${LONGEST_TEXT} characters in $INSTDIR: pick a shorter folder."
+        StrCpy $R1 "$(SETUP_ARGUMENT_TOO_LONG)"
     ${Else}
         StrCpy $R1 ""
     ${EndIf}
@@ -198,7 +198,7 @@ Function .onInstFailed
         RMDir "$INSTDIR\${BACKUP}"
         !insertmacro Record tidy "${NOW}" "$INSTDIR"
         RMDir "$INSTDIR"
-        DetailPrint "$(PutBack)"
+        DetailPrint "$(SETUP_PUT_BACK)"
     ${EndIf}
     ${If} $Copying != 1
         Return
@@ -242,12 +242,12 @@ Function .onInit
         SetSilent silent
     ${EndIf}
     ${If} $R4 == 1
-        !insertmacro Refuse 3 "$(InvalidLine)"
+        !insertmacro Refuse 3 "$(SETUP_INVALID_LINE)"
     ${EndIf}
     quorvane_setup::OneSetup
     Pop $R1
     ${If} $R1 == 1
-        !insertmacro Refuse 1618 "$(AnotherSetup)"
+        !insertmacro Refuse 1618 "$(SETUP_ANOTHER_SETUP)"
     ${EndIf}
     Call FindInstalledProduct
     ${If} $InstalledVersion != ""
@@ -257,7 +257,7 @@ Function .onInit
         Pop $R1
         ${If} $R1 == -1
         ${AndIf} $R2 != 1
-            !insertmacro Refuse 5 "${PRODUCT} $InstalledVersion is installed, newer than this setup's ${VERSION}. Run the setup with ${ALLOW_DOWNGRADE} to install ${VERSION} in its place."
+            !insertmacro Refuse 5 "$(SETUP_NEWER_INSTALLED)"
         ${EndIf}
     ${EndIf}
 
@@ -311,7 +311,7 @@ Function CheckInstalledFolder
     Call CheckFolder
     ${If} $R1 != ""
     ${OrIf} $R0 S!= $InstalledAt
-        !insertmacro Fail 7 "The installed ${PRODUCT}'s entry names $InstalledAt, not a folder of the product's own: uninstall it first."
+        !insertmacro Fail 7 "$(SETUP_ENTRY_NOT_OURS)"
     ${EndIf}
 FunctionEnd
 
@@ -328,13 +328,13 @@ Function CheckFilesFree
         !insertmacro Record held "${BEFORE}" "$InstalledAt"
         ${IfThen} $R1 == done ${|} StrCpy $Recorded 1 ${|}
         ${If} $R1 == stopped
-            !insertmacro Fail 6 "$(FileInUse)"
+            !insertmacro Fail 6 "$(SETUP_FILE_IN_USE)"
         ${EndIf}
     ${EndIf}
     StrCpy $R0 $INSTDIR
     !insertmacro Record held "${NOW}" "$INSTDIR"
     ${If} $R1 == stopped
-        !insertmacro Fail 6 "$(FileInUse)"
+        !insertmacro Fail 6 "$(SETUP_FILE_IN_USE)"
     ${EndIf}
 FunctionEnd
 
@@ -346,13 +346,13 @@ Function SetFilesAside
         StrCpy $R0 $InstalledAt
         !insertmacro Record aside "${BEFORE}" "$InstalledAt"
         ${If} $R1 == stopped
-            !insertmacro Fail 2 "$(NotSetAside)"
+            !insertmacro Fail 2 "$(SETUP_NOT_SET_ASIDE)"
         ${EndIf}
     ${EndIf}
     StrCpy $R0 $INSTDIR
     !insertmacro Record aside "${NOW}" "$INSTDIR"
     ${If} $R1 == stopped
-        !insertmacro Fail 2 "$(NotSetAside)"
+        !insertmacro Fail 2 "$(SETUP_NOT_SET_ASIDE)"
     ${EndIf}
 FunctionEnd
 
@@ -385,11 +385,11 @@ Function RemoveInstalledVersion
     InitPluginsDir
     SetOutPath "$PLUGINSDIR\remover"
     File "${PROGRAMS}\remover.exe"
-    DetailPrint "Removing ${PRODUCT} $InstalledVersion from $InstalledAt"
+    DetailPrint "$(SETUP_REMOVING)"
     ClearErrors
     ExecWait '"$PLUGINSDIR\remover\remover.exe" /S "$InstalledAt"' $R0
     ${If} ${Errors}
-        !insertmacro Fail 7 "The installed ${PRODUCT} could not be removed: its remover did not start."
+        !insertmacro Fail 7 "$(SETUP_REMOVER_NOT_STARTED)"
     ${ElseIf} $R0 == 3
         ; The walk went on past the files in use and took the installed
         ; remover with the rest: the entry, which stays, must still start one,
@@ -397,12 +397,12 @@ Function RemoveInstalledVersion
         ${IfNot} ${FileExists} "$InstalledAt\remover.exe"
             CopyFiles /SILENT "$PLUGINSDIR\remover\remover.exe" "$InstalledAt"
         ${EndIf}
-        !insertmacro Fail 6 "Some files of the installed ${PRODUCT} in $InstalledAt could not be removed: close ${PRODUCT} and run the setup again."
+        !insertmacro Fail 6 "$(SETUP_FILES_STAYED)"
     ${ElseIf} $R0 == 2
-        !insertmacro Fail 7 "The installed ${PRODUCT}'s folder $InstalledAt is one the remover does not delete: uninstall it by hand first."
+        !insertmacro Fail 7 "$(SETUP_FOLDER_NOT_REMOVED)"
     ${ElseIf} $R0 != 0
     ${AndIf} $R0 != 1
-        !insertmacro Fail 7 "The installed ${PRODUCT} could not be removed: its remover ended with code $R0."
+        !insertmacro Fail 7 "$(SETUP_REMOVER_CODE)"
     ${EndIf}
 FunctionEnd
 
@@ -428,7 +428,7 @@ Section
     CreateDirectory "$INSTDIR"
     ${If} ${Errors}
     ${OrIfNot} ${FileExists} "$INSTDIR\*.*"
-        !insertmacro Fail 2 "The folder $INSTDIR could not be made."
+        !insertmacro Fail 2 "$(SETUP_FOLDER_NOT_MADE)"
     ${EndIf}
     SetOutPath "$INSTDIR"
     File "${PROGRAMS}\starter.exe"
@@ -451,7 +451,7 @@ Section
     quorvane_setup::MakeShortcut
     Pop $R1
     ${If} $R1 != ""
-        !insertmacro Fail 2 "The Start-menu shortcut could not be made: $R1."
+        !insertmacro Fail 2 "$(SETUP_SHORTCUT_NOT_MADE)"
     ${EndIf}
 
     ; The entry as docs/uninstall-entry.reg gives it, in the 32-bit view that
@@ -487,7 +487,7 @@ Section
     SectionGetSize 0 $R0
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
     ${If} ${Errors}
-        !insertmacro Fail 2 "The Uninstall entry could not be written."
+        !insertmacro Fail 2 "$(SETUP_ENTRY_NOT_WRITTEN)"
     ${EndIf}
     Call DropFilesSetAside
     SetErrorLevel 0

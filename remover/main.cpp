@@ -12,11 +12,8 @@
 #include "product.h"
 #include "shortcuts.h"
 #include "system_folders.h"
+#include "text_ids.h"
 #include "tree.h"
-
-static const WCHAR kUseControlPanel[] =
-    UTF16("To remove the " PRODUCT_NAME ", use Add/Remove Programs from your Control Panel");
-static const WCHAR kConfirmRemoval[] = UTF16("Are you sure you want to remove the " PRODUCT_NAME "?");
 
 // What the check found the folder argument to name.
 enum FolderCheck {
@@ -29,9 +26,26 @@ enum FolderCheck {
     FOLDER_REFUSED_NOT_ABSOLUTE  // refused: relative, quoted or a device path
 };
 
-static bool ConfirmRemoval(void)
+// A box with text number id of the string table in the user's language, the
+// folder put in where that language places it. LoadStringW picks the table
+// by Windows' resource language rules (the user's UI language, its neutral
+// language, then English) and, given no room, points to the text in place,
+// which is never cut, and gives its length (0: no such text). Nothing is
+// shown when the text does not fit.
+static int ShowTextBox(UINT id, const WCHAR* folder, UINT style)
 {
-    return MessageBoxW(NULL, kConfirmRemoval, kProductName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const WCHAR* units = NULL;
+    int length = LoadStringW(GetModuleHandleW(NULL), id, reinterpret_cast<WCHAR*>(&units), 0);
+    TableText pattern = {units, static_cast<size_t>(length)};
+    WCHAR text[kBoxTextCapacity];
+    if (!ComposeRemoverText(pattern, folder, text, kBoxTextCapacity))
+        return 0;
+    return MessageBoxW(NULL, text, kProductName, style);
+}
+
+static bool ConfirmRemoval(const WCHAR* folder)
+{
+    return ShowTextBox(TEXT_CONFIRM_REMOVAL, folder, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // Only a plain absolute folder below a drive or share root is walked, and
@@ -104,13 +118,10 @@ static void RemoveUninstallEntry(void)
 // stayed.
 static void ShowClosingBox(const WCHAR* folder, FolderCheck check)
 {
-    WCHAR message[kFinalMessageCapacity];
-    if (check == FOLDER_REFUSED_PROTECTED || check == FOLDER_REFUSED_NOT_PLAIN) {
-        if (ComposeFolderKeptMessage(folder, message, kFinalMessageCapacity))
-            MessageBoxW(NULL, message, kProductName, MB_OK | MB_ICONWARNING);
-    } else if (ComposeFinalMessage(folder, message, kFinalMessageCapacity)) {
-        MessageBoxW(NULL, message, kProductName, MB_OK);
-    }
+    if (check == FOLDER_REFUSED_PROTECTED || check == FOLDER_REFUSED_NOT_PLAIN)
+        ShowTextBox(TEXT_FOLDER_KEPT, folder, MB_OK | MB_ICONWARNING);
+    else
+        ShowTextBox(TEXT_DELETE_BY_HAND, folder, MB_OK);
 }
 
 static SilentExitCode ExitCodeOf(FolderCheck check, bool treeGone)
@@ -134,10 +145,10 @@ static int RunRemoval(const WCHAR* folder, bool silent)
 {
     if (folder[0] == 0) {
         if (!silent)
-            MessageBoxW(NULL, kUseControlPanel, kProductName, MB_OK);
+            ShowTextBox(TEXT_USE_CONTROL_PANEL, folder, MB_OK);
         return silent ? SILENT_NO_FOLDER : 0;
     }
-    if (!silent && !ConfirmRemoval())
+    if (!silent && !ConfirmRemoval(folder))
         return 0;
 
     InstallFolder install;

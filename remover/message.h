@@ -1,16 +1,16 @@
-// The texts of the remover's last box, each naming the folder argument whole.
+// The texts of the remover's boxes: patterns of its string table (texts.rc),
+// each language's own, with the product's name and the folder argument put in
+// where that language places them.
 #pragma once
 
 #include "text.h"
 
-// field = "To completely remove the Quorvane, you must manually delete the
-// folder:" + CR LF CR LF + folder. False (field left empty) when it does not fit.
-bool ComposeFinalMessage(const Utf16Unit* folder, Utf16Unit* field, size_t capacity);
+// field = pattern with "{product}" standing for the product's name and
+// "{folder}" for the folder argument, which is shown whole and as it stands.
+// False (field left empty) when it does not fit.
+bool ComposeRemoverText(TableText pattern, const Utf16Unit* folder, Utf16Unit* field, size_t capacity);
 
-// field = "The Quorvane was removed from the list of installed programs. Its
-// folder was not deleted, because Windows or other programs use it:" + CR LF
-// CR LF + folder. False (field left empty) when it does not fit.
-bool ComposeFolderKeptMessage(const Utf16Unit* folder, Utf16Unit* field, size_t capacity);
-
-// Room for either message with any folder argument a command line can carry.
-const size_t kFinalMessageCapacity = 256 + kLongestText;
+// The longest pattern any language's table may hold.
+const size_t kLongestPattern = 1024;
+// Room for any box's text with any folder argument a command line can carry.
+const size_t kBoxTextCapacity = kLongestPattern + kLongestText;

@@ -3,9 +3,6 @@
 #include "product.h"
 
 static const Utf16Unit kSeparator = UTF16('~');
-static const Utf16Unit kFailurePrefix[] = UTF16(PRODUCT_NAME " could not start this program:\r\n\r\n");
-static const Utf16Unit kBlankLine[] = UTF16("\r\n\r\n");
-static const Utf16Unit kErrorPrefix[] = UTF16("Error ");
 
 SplitResult SplitLaunchArgument(const Utf16Unit* argument, Utf16Unit* entries, size_t entriesCapacity,
                                 Utf16Unit* command, size_t commandCapacity)
@@ -53,22 +50,24 @@ static bool IsLineBreak(Utf16Unit unit)
     return unit == UTF16('\r') || unit == UTF16('\n');
 }
 
-bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
-                         Utf16Unit* field, size_t capacity)
+void TrimReason(Utf16Unit* reason)
 {
-    size_t reasonLength = TextLength(reason);
-    while (reasonLength > 0 && IsLineBreak(reason[reasonLength - 1]))
-        --reasonLength;
+    size_t length = TextLength(reason);
+    while (length > 0 && IsLineBreak(reason[length - 1]))
+        --length;
+    reason[length] = 0;
+}
 
-    bool fits = CopyText(field, capacity, kFailurePrefix) && AppendText(field, capacity, command)
-        && AppendText(field, capacity, kBlankLine);
-    if (fits && reasonLength == 0)
-        fits = AppendText(field, capacity, kErrorPrefix) && AppendNumber(field, capacity, error);
-    else if (fits)
-        fits = AppendUnits(field, capacity, reason, reasonLength);
-    if (!fits && capacity > 0)
-        field[0] = 0;
-    return fits;
+bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, Utf16Unit* field,
+                        size_t capacity)
+{
+    const PatternInsert inserts[] = {
+        {UTF16("{product}"), kProductName},
+        {UTF16("{command}"), command},
+        {UTF16("{reason}"), reason},
+        {UTF16("{number}"), reason},
+    };
+    return FillPattern(pattern, inserts, sizeof inserts / sizeof inserts[0], field, capacity);
 }
 
 bool CopyProgramName(const Utf16Unit* command, Utf16Unit* field, size_t capacity)

@@ -24,12 +24,18 @@ bool NamesAProgram(const Utf16Unit* command);
 // nothing is trimmed. False, with entries unchanged, when the result does not fit.
 bool ComposeClassPath(Utf16Unit* entries, size_t capacity, const Utf16Unit* previous);
 
-// field = "Quorvane could not start this program:", a blank line, the command
-// as given, a blank line, and the system's reason with its trailing line
-// breaks removed, or "Error N" when the system has no text for the error.
-// False (field left empty) when it does not fit.
-bool ComposeStartFailure(const Utf16Unit* command, const Utf16Unit* reason, unsigned long error,
-                         Utf16Unit* field, size_t capacity);
+// Takes the trailing line breaks off Windows' reason for an error. A reason
+// left empty names none: the failure text then names the error's number.
+void TrimReason(Utf16Unit* reason);
+
+// field = a pattern of the starter's string table (texts.rc) with "{product}"
+// standing for the product's name, "{command}" for the command as given and
+// "{reason}" for Windows' reason, each shown as it stands. The second form of
+// the start failure, for an error Windows has no text for, names "{number}"
+// instead, and reason then holds the error's decimal number. False (field
+// left empty) when it does not fit.
+bool ComposeStarterText(TableText pattern, const Utf16Unit* command, const Utf16Unit* reason, Utf16Unit* field,
+                        size_t capacity);
 
 // The program a command line names, as the process start takes it: after
 // any leading blanks, inside double quotes up to the closing one, otherwise

@@ -6,31 +6,59 @@
 #include "launch.h"
 #include "library.h"
 #include "product.h"
+#include "text_ids.h"
 
 static const WCHAR kVariableName[] = L"classpath";
-static const WCHAR kNoProgram[] = UTF16(PRODUCT_NAME " could not start: the shortcut names no program to start.");
-static const WCHAR kClassPathTooLong[] =
-    UTF16(PRODUCT_NAME " could not start: the class path would be longer than Windows allows.");
 
 // A variable holds at most 32,767 units with its terminator; a tail is part of
 // a command line of at most as many, so any command part fits its field.
 static const DWORD kFieldCapacity = kLongestText;
 static const DWORD kReasonCapacity = 1024;
-static const DWORD kFailureCapacity = 64 + kFieldCapacity + kReasonCapacity;
+// Room for any language's words around the inserts.
+static const DWORD kFailureCapacity = 512 + kFieldCapacity + kReasonCapacity;
 
 static_assert(sizeof(STARTUPINFOW) == 68, "the 32-bit start record");
 
 typedef int(WINAPI* MessageBoxFunction)(HWND, LPCWSTR, LPCWSTR, UINT);
+typedef int(WINAPI* LoadStringFunction)(HINSTANCE, UINT, LPWSTR, int);
 
 // USER32 is loaded only to show a box: imported, it would be set up at every
-// start, which under Wine doubles the time a start takes.
-static void ShowFailure(const WCHAR* text)
+// start, which under Wine doubles the time a start takes. Its LoadStringW
+// picks the string table by Windows' resource language rules (the user's UI
+// language, its neutral language, then English).
+struct BoxCalls {
+    MessageBoxFunction showBox;
+    LoadStringFunction loadString;
+};
+
+static bool LoadBoxCalls(BoxCalls* calls)
 {
     HMODULE user = LoadLibraryW(L"user32.dll");
-    MessageBoxFunction showBox =
-        user ? reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW")) : NULL;
-    if (showBox != NULL)
-        showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
+    if (user == NULL)
+        return false;
+    calls->showBox = reinterpret_cast<MessageBoxFunction>(FindFunction(user, "MessageBoxW"));
+    calls->loadString = reinterpret_cast<LoadStringFunction>(FindFunction(user, "LoadStringW"));
+    return calls->showBox != NULL && calls->loadString != NULL;
+}
+
+// Given no room, LoadStringW points to the text in place, which is never cut,
+// and gives its length: 0 when the table has no such text.
+static TableText LoadTableText(const BoxCalls& calls, UINT id)
+{
+    const WCHAR* units = NULL;
+    int length = calls.loadString(GetModuleHandleW(NULL), id, reinterpret_cast<WCHAR*>(&units), 0);
+    TableText text = {units, static_cast<size_t>(length)};
+    return text;
+}
+
+// The box of text number id, which may name the command and Windows' reason
+// for the failure.
+static void ShowFailure(UINT id, const WCHAR* command, const WCHAR* reason)
+{
+    BoxCalls calls;
+    WCHAR text[kFailureCapacity];
+    if (LoadBoxCalls(&calls) && ComposeStarterText(LoadTableText(calls, id), command, reason, text, kFailureCapacity))
+        calls.showBox(NULL, text, kProductName, MB_OK | MB_ICONERROR);
 }
 
 // The system's reason for error. A reason with %1 names the program that
@@ -68,9 +96,14 @@ static void ShowStartFailure(const WCHAR* command, DWORD error)
     WCHAR reason[kReasonCapacity];
     if (FormatReason(command, error, reason) == 0)
         reason[0] = 0;
-    WCHAR text[kFailureCapacity];
-    if (ComposeStartFailure(command, reason, error, text, kFailureCapacity))
-        ShowFailure(text);
+    TrimReason(reason);
+    UINT id = TEXT_START_FAILURE;
+    // No text for the error: its number, which always fits the empty field.
+    if (reason[0] == 0) {
+        id = TEXT_START_FAILURE_NUMBER;
+        AppendNumber(reason, kReasonCapacity, error);
+    }
+    ShowFailure(id, command, reason);
 }
 
 // The start may write into the command field, so a failure names the command
@@ -107,18 +140,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR launchArgument, int)
     previous[0] = 0;
 
     SplitResult split = SplitLaunchArgument(launchArgument, entries, kFieldCapacity, command, kFieldCapacity);
-    if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command))) {
-        ShowFailure(kNoProgram);
-        return 0;
-    }
+    // Taken before the class path is composed in entries; used only once a "~" split the argument.
     const WCHAR* commandAsGiven = launchArgument + TextLength(entries) + 1;
+    UINT refusal = 0;
+    if (split == SPLIT_NO_SEPARATOR || (split == SPLIT_AT_SEPARATOR && !NamesAProgram(command)))
+        refusal = TEXT_NO_PROGRAM;
     // Text that does not fit is never acted on: a cut class path would start
     // the right program wrongly. The size passed stays below 65,536: Wine keeps
     // it in 16 bits.
-    if (split == SPLIT_TOO_LONG || !PreviousValueFits()
-        || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
-        || !ComposeClassPath(entries, kFieldCapacity, previous)) {
-        ShowFailure(kClassPathTooLong);
+    else if (split == SPLIT_TOO_LONG || !PreviousValueFits()
+             || GetEnvironmentVariableW(kVariableName, previous, kFieldCapacity) >= kFieldCapacity
+             || !ComposeClassPath(entries, kFieldCapacity, previous))
+        refusal = TEXT_CLASS_PATH_TOO_LONG;
+    if (refusal != 0) {
+        ShowFailure(refusal, L"", L"");
         return 0;
     }
 

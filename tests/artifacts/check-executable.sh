@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-executable.sh EXE VERSION DESCRIPTION "DLL DLL ..." EXECUTION-LEVEL "WIDTHxHEIGHTxDEPTH ..." MAX-BYTES
-#                     [MANIFEST-TEXT ...]
-# What a shipped program must be: at most MAX-BYTES, a PE32 GUI program for
+#                     "LANGUAGE-ID ..." [MANIFEST-TEXT ...]
+# What a shipped program must be: at most MAX-BYTES without its string tables
+# (one a language: exactly these language ids, each one block), a PE32 GUI program for
 # Windows 6.1 and later with no time stamp, ASLR, DEP, no SEH and
 # terminal-server aware, whose stack goes down a page at a time, that
 # imports exactly these system DLLs, carries icon group 110 (language 1033)
@@ -9,16 +10,31 @@
 # depth, and no other icon group, a version resource with these strings, and
 # a manifest asking for this execution level on Windows 7 to 11.
 set -euo pipefail
-exe=$1 version=$2 description=$3 dlls=$4 level=$5 images=$6 max_bytes=$7
-shift 7
+exe=$1 version=$2 description=$3 dlls=$4 level=$5 images=$6 max_bytes=$7 languages=$8
+shift 8
 here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$exe: $*" >&2; exit 1; }
 
-bytes=$(stat -c %s "$exe")
-[ "$bytes" -le "$max_bytes" ] || fail "$bytes bytes, more than $max_bytes"
 headers=$(i686-w64-mingw32-objdump -p "$exe")
+# The string tables grow with every language and are left out of the cap: it
+# holds the file as it would be without them, its resource section that much
+# shorter and still in whole file blocks. A table takes its data (aligned to
+# 8 bytes) and its two directory entries (24 bytes); the string type's own
+# directories take 48 bytes once.
+tables=$(wrestool -l --type=6 "$exe" | sed -E -n 's/.*--name=([0-9]+) --language=([0-9]+) .*size=([0-9]+)\].*/\1 \2 \3/p')
+actual=$(awk '{print $2}' <<<"$tables" | sort -n | xargs)
+expected=$(tr ' ' '\n' <<<"$languages" | sort -n | xargs)
+[ "$actual" = "$expected" ] || fail "string tables in languages '$actual', expected '$expected'"
+[ "$(awk '{print $1}' <<<"$tables" | sort -u | xargs)" = 1 ] || fail "string tables outside the first block"
+table_bytes=$(awk '{sum += int(($3 + 7) / 8) * 8 + 24} END {print sum + 48}' <<<"$tables")
+block=$((16#$(sed -n 's/^FileAlignment[[:space:]]*//p' <<<"$headers")))
+resources=$((16#$(i686-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" {print $3}')))
+blocks() { echo $(( ($1 + block - 1) / block * block )); }
+bytes=$(stat -c %s "$exe")
+rest=$(( bytes - $(blocks "$resources") + $(blocks $((resources - table_bytes))) ))
+[ "$rest" -le "$max_bytes" ] || fail "$rest bytes without its string tables ($bytes with them), more than $max_bytes"
 grep -q '^Magic.*010b' <<<"$headers" || fail "not PE32"
 grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a GUI program"
 actual=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'a-z' 'A-Z' | sort | xargs)
@@ -72,4 +88,5 @@ done
 for text in "$@"; do
     grep -qF "$text" "$work/manifest.xml" || fail "manifest lacks $text"
 done
-echo "$exe: ok"
+echo "$exe: ok: $bytes bytes, $rest without its string tables; each table (language: bytes):" \
+    $(awk '{printf "%s:%d ", $2, int(($3 + 7) / 8) * 8 + 24}' <<<"$tables")

@@ -43,8 +43,11 @@ def faults(lines):
                 yield f"{address}: {mnemonic} {operands}: more than a page below a frame pointer"
                 continue
         elif source.startswith("$0x"):
+            # An immediate of 2**31 or more is negative: "sub $0xffffff80" (the
+            # short form of "add $0x80") moves %esp up, "add $0xffffe000" down.
             amount = int(source[3:], 16)
-            down = amount if mnemonic == "sub" else (2**32 - amount if amount >= 2**31 else 0)
+            signed = amount - 2**32 if amount >= 2**31 else amount
+            down = max(signed if mnemonic == "sub" else -signed, 0)
         else:
             yield f"{address}: {mnemonic} {operands}: by an amount known only at run time"
             continue

@@ -32,6 +32,7 @@ CASES = [
     ("a frame pointer's restore", [line(0x401000, "8d 65 f4", "lea    -0xc(%ebp),%esp")], False),
     ("two pages at once", [line(0x401000, "81 ec 00 20 00 00", "sub    $0x2000,%esp")], True),
     ("two pages down by an add", [line(0x401000, "81 c4 00 e0 ff ff", "add    $0xffffe000,%esp")], True),
+    ("a frame freed by the sub of a negative", [line(0x401000, "83 ec 80", "sub    $0xffffff80,%esp")], False),
     ("a page not touched next", [line(0x401000, "81 ec 00 10 00 00", "sub    $0x1000,%esp"),
                                  line(0x401006, "39 dc", "cmp    %ebx,%esp")], True),
     ("an amount known at run time (___chkstk_ms)", [line(0x401000, "29 c4", "sub    %eax,%esp")], True),

@@ -53,7 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t capacity = field * 2;
     auto message = MakeField(capacity + 1);
     message[capacity] = 0x7B7B;
-    bool composed = ComposeStartFailure(argument.units.get(), previousText.units.get(), 42, message.get(), capacity);
+    const std::u16string pattern = reason.empty()
+        ? u"{product} could not start this program:\r\n\r\n{command}\r\n\r\nError {number}"
+        : u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
+    TrimReason(previousText.units.get());
+    FUZZ_CHECK(previousText.units.get() == reason);
+    // As the starter does: the error's number in the reason's place when Windows has none.
+    const char16_t* shown = reason.empty() ? u"42" : previousText.units.get();
+    bool composed = ComposeStarterText({pattern.data(), pattern.size()}, argument.units.get(), shown, message.get(),
+                                       capacity);
     FUZZ_CHECK(message[capacity] == 0x7B7B);
     FUZZ_CHECK(composed == (expected.size() < capacity));
     FUZZ_CHECK(std::u16string(message.get()) == (composed ? expected : u""));

@@ -147,15 +147,35 @@ TEST(ComposeClassPath, ComposedValueBoundaries)
     }
 }
 
+// The English patterns of the starter's table.
+const std::u16string kFailurePattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
+const std::u16string kNumberPattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\nError {number}";
 const std::u16string kFailurePrefix = u"Quorvane could not start this program:\r\n\r\n";
 
+std::u16string Compose(const std::u16string& pattern, const std::u16string& command, const std::u16string& reason,
+                       size_t capacity, bool* fits)
+{
+    std::vector<char16_t> units(pattern.begin(), pattern.end());
+    std::vector<char16_t> field(capacity + 1, u'#');
+    *fits = ComposeStarterText({units.data(), units.size()}, command.c_str(), reason.c_str(), field.data(), capacity);
+    EXPECT_EQ(field[capacity], u'#') << "written past the field";
+    return capacity > 0 ? std::u16string(field.data()) : u"";
+}
+
+// The failure text as the starter makes it: the reason trimmed, and its own
+// form when Windows has one; else the error's number in its place and the
+// form that names the number.
 std::u16string ComposeFailure(const std::u16string& command, const std::u16string& reason, unsigned long error,
                               size_t capacity, bool* fits)
 {
-    std::vector<char16_t> field(capacity + 1, u'#');
-    *fits = ComposeStartFailure(command.c_str(), reason.c_str(), error, field.data(), capacity);
-    EXPECT_EQ(field[capacity], u'#') << "written past the field";
-    return capacity > 0 ? std::u16string(field.data()) : u"";
+    std::vector<char16_t> trimmed(reason.begin(), reason.end());
+    trimmed.resize(reason.size() + 24, 0);
+    TrimReason(trimmed.data());
+    bool named = trimmed[0] != 0;
+    if (!named) {
+        EXPECT_TRUE(AppendNumber(trimmed.data(), trimmed.size(), error));
+    }
+    return Compose(named ? kFailurePattern : kNumberPattern, command, trimmed.data(), capacity, fits);
 }
 
 TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
@@ -172,14 +192,28 @@ TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
         {"line breaks inside stay", u"One.\r\nTwo.\r\n", 1, u"One.\r\nTwo."},
         {"no text from the system", u"", 1234, u"Error 1234"},
         {"nothing but a line break", u"\r\n", 0, u"Error 0"},
+        {"the largest number", u"", 4294967295ul, u"Error 4294967295"},
+        {"a reason's own marker-like text stays", u"{command} 100%", 3, u"{command} 100%"},
     };
-    const std::u16string command = u"\"C:\\\x0418\x0432\x0430\x043d\\java w.exe\" ~ x";
+    const std::u16string command = u"\"C:\\\x0418\x0432\x0430\x043d\\java w.exe\" ~ x %1 {reason}";
     for (const auto& c : cases) {
         bool fits = false;
         std::u16string message = ComposeFailure(command, c.reason, c.error, 2048, &fits);
         EXPECT_TRUE(fits) << c.what;
         EXPECT_TRUE(message == kFailurePrefix + command + u"\r\n\r\n" + c.shown) << c.what;
     }
+}
+
+TEST(ComposeStartFailure, EachLanguagePutsTheInsertsWhereItsGrammarWants)
+{
+    bool fits = false;
+    EXPECT_TRUE(Compose(u"{command} / {product}: {reason}", u"a.exe", u"R", 2048, &fits) == u"a.exe / Quorvane: R");
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(Compose(u"[{number}] {command}", u"a.exe", u"7", 2048, &fits) == u"[7] a.exe");
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(Compose(u"{product} could not start: the shortcut names no program to start.", u"", u"", 2048, &fits)
+                == u"Quorvane could not start: the shortcut names no program to start.");
+    EXPECT_TRUE(fits);
 }
 
 TEST(ComposeStartFailure, LongCommandIsShownWholeOrNotAtAll)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,62 @@ TEST(BoundedText, BlankOrControlIsExactly0001To0020)
 {
     for (unsigned unit = 0; unit <= 0xFFFF; ++unit)
         EXPECT_EQ(IsBlankOrControl(static_cast<char16_t>(unit)), unit >= 1 && unit <= 0x20) << unit;
+}
+
+// A pattern as the string table holds it: not ended by a NUL, so that a read
+// past its length is caught.
+std::u16string Fill(const std::u16string& pattern, const std::u16string& first, const std::u16string& second,
+                    size_t capacity, bool* fits)
+{
+    std::unique_ptr<char16_t[]> units(new char16_t[pattern.size() ? pattern.size() : 1]);
+    std::copy(pattern.begin(), pattern.end(), units.get());
+    const PatternInsert inserts[] = {{u"{a}", first.c_str()}, {u"{bb}", second.c_str()}};
+    std::vector<char16_t> field(capacity + 1, u'#');
+    *fits = FillPattern({units.get(), pattern.size()}, inserts, 2, field.data(), capacity);
+    EXPECT_EQ(field[capacity], u'#') << "written past the field";
+    return capacity > 0 ? std::u16string(field.data()) : u"";
+}
+
+TEST(FillPattern, PutsEachInsertWhereThePatternHasItsMarker)
+{
+    struct {
+        const char* what;
+        std::u16string pattern, first, second, filled;
+    } cases[] = {
+        {"in the order of the pattern", u"x {a} y {bb}.", u"A", u"B", u"x A y B."},
+        {"in the other order", u"{bb} then {a}", u"A", u"B", u"B then A"},
+        {"a marker twice", u"{a}{a}", u"A", u"", u"AA"},
+        {"no marker", u"plain", u"A", u"B", u"plain"},
+        {"marker at the very end, cut", u"x {bb", u"A", u"B", u"x {bb"},
+        {"a marker's look-alike", u"{A} {b} { a}", u"A", u"B", u"{A} {b} { a}"},
+        {"inserted text is never scanned", u"<{a}>", u"{bb} %1 %% 100%", u"B", u"<{bb} %1 %% 100%>"},
+        {"an insert holding the other's marker", u"{bb}{a}", u"A", u"{a}", u"{a}A"},
+        {"line breaks and non-BMP units kept", u"\r\n\r\n{a}\xd83d\xde00", u"\x4e2d", u"",
+         u"\r\n\r\n\x4e2d\xd83d\xde00"},
+    };
+    for (const auto& c : cases) {
+        bool fits = false;
+        EXPECT_TRUE(Fill(c.pattern, c.first, c.second, kField, &fits) == c.filled) << c.what;
+        EXPECT_TRUE(fits) << c.what;
+    }
+}
+
+TEST(FillPattern, FitsWholeOrLeavesTheFieldEmpty)
+{
+    const std::u16string filled = u"ab-XYZ-";
+    for (size_t capacity : {size_t{0}, size_t{1}, size_t{3}, filled.size(), filled.size() + 1, filled.size() + 5}) {
+        bool fits = true;
+        std::u16string result = Fill(u"ab-{bb}-", u"", u"XYZ", capacity, &fits);
+        EXPECT_EQ(fits, capacity > filled.size()) << capacity;
+        EXPECT_TRUE(result == (fits ? filled : u"")) << capacity;
+    }
+}
+
+TEST(FillPattern, AnEmptyPatternShowsNothing)
+{
+    bool fits = true;
+    EXPECT_TRUE(Fill(u"", u"A", u"B", kField, &fits).empty());
+    EXPECT_FALSE(fits);
 }
 
 }  // namespace

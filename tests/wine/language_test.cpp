@@ -1,0 +1,329 @@
+// Every box of both programs in the language of the locale this test runs in
+// (its wrapper sets LC_ALL; the locale's name is the one argument after the
+// gtest flags), compared whole with the text docs/translations.md holds for
+// that language, its inserts put in: caption, buttons and icon as in English.
+// English in en_US and in a locale without a table of its own (sv_SE); a
+// country's users of a language get its neutral table (de_AT).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "documented_texts.h"
+#include "product_life.h"
+
+namespace {
+
+struct LocaleRow {
+    const char* locale;        // as the wrapper's LC_ALL names it, without ".UTF-8"
+    const char* language;      // the table docs/translations.md gives for it
+    const wchar_t* setupFile;  // the NSIS language file the setup speaks it with
+    LANGID uiLanguage;         // what Wine makes of the locale: the set-up's check
+    UINT codePage;
+};
+
+const LocaleRow kLocales[] = {
+    {"en_US", "en", L"English", 0x0409, 1252},          {"sv_SE", "en", L"English", 0x041D, 1252},
+    {"de_DE", "de", L"German", 0x0407, 1252},           {"fr_FR", "fr", L"French", 0x040C, 1252},
+    // German in Austria has no table of its own: the neutral German one.
+    {"de_AT", "de", L"German", 0x0C07, 1252},
+    {"es_ES", "es", L"Spanish", 0x0C0A, 1252},          {"it_IT", "it", L"Italian", 0x0410, 1252},
+    {"pt_BR", "pt", L"PortugueseBR", 0x0416, 1252},     {"nl_NL", "nl", L"Dutch", 0x0413, 1252},
+    {"pl_PL", "pl", L"Polish", 0x0415, 1250},           {"ru_RU", "ru", L"Russian", 0x0419, 1251},
+    {"ja_JP", "ja", L"Japanese", 0x0411, 932},          {"zh_CN", "zh-Hans", L"SimpChinese", 0x0804, 936},
+    {"zh_TW", "zh-Hant", L"TradChinese", 0x0404, 950},  {"ko_KR", "ko", L"Korean", 0x0412, 949},
+};
+
+const wchar_t kCaption[] = L"Quorvane";
+std::string gLocale;
+
+const LocaleRow* FindLocale(const std::string& name)
+{
+    for (const LocaleRow& row : kLocales) {
+        if (name == row.locale)
+            return &row;
+    }
+    return NULL;
+}
+
+struct Insert {
+    std::wstring marker, text;
+};
+
+// The documented pattern with each marker replaced, left to right; an
+// inserted text is not looked at again.
+std::wstring Filled(const std::wstring& pattern, const std::vector<Insert>& inserts)
+{
+    std::wstring filled;
+    for (size_t at = 0; at < pattern.size();) {
+        const Insert* found = NULL;
+        for (const Insert& insert : inserts) {
+            if (pattern.compare(at, insert.marker.size(), insert.marker) == 0)
+                found = &insert;
+        }
+        if (found != NULL) {
+            filled += found->text;
+            at += found->marker.size();
+        } else {
+            filled += pattern[at++];
+        }
+    }
+    return filled;
+}
+
+// Windows' own reason for error, as the starter is to show it.
+std::wstring SystemReason(DWORD error)
+{
+    wchar_t text[1024] = {};
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
+                                  1024, NULL);
+    std::wstring reason(text, length);
+    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
+        reason.pop_back();
+    return reason;
+}
+
+class Texts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        row_ = FindLocale(gLocale);
+        ASSERT_TRUE(row_ != NULL) << "no row for the locale \"" << gLocale << "\" given after the gtest flags";
+        ASSERT_EQ(GetUserDefaultUILanguage(), row_->uiLanguage) << "the wrapper's LC_ALL is not " << gLocale;
+        ASSERT_EQ(GetACP(), row_->codePage);
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        scratch_ = FreshScratchFolder(L"texts\\" + std::wstring(gLocale.begin(), gLocale.end()) + L"\\"
+                                      + std::wstring(name.begin(), name.end()));
+        ASSERT_TRUE(PathExists(scratch_)) << Utf8(scratch_);
+    }
+
+    // The text id in this locale's language, its inserts put in.
+    std::wstring Text(const char* id, const std::vector<Insert>& inserts = {}) const
+    {
+        for (const DocumentedText& text : kDocumentedTexts) {
+            if (std::string(text.text) == id && std::string(text.language) == row_->language) {
+                std::vector<Insert> all = inserts;
+                all.push_back({L"{product}", kCaption});
+                return Filled(text.pattern, all);
+            }
+        }
+        ADD_FAILURE() << "docs/translations.md has no " << id << " in " << row_->language;
+        return L"";
+    }
+
+    // A folder no one made, holding what a text operation could take for an
+    // insert: a "%" and FormatMessage's "%1", and the markers themselves.
+    std::wstring OddFolder() const { return scratch_ + L"\\100% %1 {folder} {product} %%"; }
+
+    BoxedRun Run(const wchar_t* program, const std::wstring& tail, const std::vector<int>& answers,
+                 const std::wstring* environment = NULL)
+    {
+        std::wstring path = ProgramPath(program);
+        EXPECT_TRUE(PathExists(path)) << Utf8(path);
+        BoxScript script;
+        script.answers = answers;
+        script.environment = environment;
+        return RunAnswering(path, L"\"" + path + L"\" " + tail, script);
+    }
+
+    const LocaleRow* row_ = NULL;
+    std::wstring scratch_;
+};
+
+typedef Texts RemoverTexts;
+typedef Texts StarterTexts;
+
+TEST_F(RemoverTexts, NoFolderSaysWhereToStartFrom)
+{
+    BoxedRun run = Run(L"remover.exe", L"", {IDOK});
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_USE_CONTROL_PANEL"), kCaption, {IDOK}, BOX_ICON_NONE}));
+}
+
+TEST_F(RemoverTexts, ConfirmationThenTheFolderToDeleteByHand)
+{
+    std::wstring folder = OddFolder();
+    ASSERT_FALSE(PathExists(folder));
+    BoxedRun run = Run(L"remover.exe", folder, {IDYES, IDOK});
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_DELETE_BY_HAND", {{L"{folder}", folder}}), kCaption, {IDOK},
+                                     BOX_ICON_NONE}));
+}
+
+TEST_F(RemoverTexts, RefusedFolderGetsTheWarning)
+{
+    // A path with a ".." part is refused, whatever it names.
+    std::wstring argument = OddFolder() + L"\\..\\x";
+    BoxedRun run = Run(L"remover.exe", argument, {IDYES, IDOK});
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_FOLDER_KEPT", {{L"{folder}", argument}}), kCaption, {IDOK},
+                                     BOX_ICON_WARNING}));
+}
+
+TEST_F(StarterTexts, ShortcutWithoutAProgram)
+{
+    BoxedRun run = Run(L"starter.exe", L"lib\\app.jar", {IDOK});
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_NO_PROGRAM"), kCaption, {IDOK}, BOX_ICON_ERROR}));
+}
+
+TEST_F(StarterTexts, ClassPathTooLong)
+{
+    std::wstring environment = EnvironmentBlock({L"classpath=" + std::wstring(32000, L'p')});
+    BoxedRun run = Run(L"starter.exe", std::wstring(1000, L'e') + L"~javaw.exe", {IDOK}, &environment);
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CLASS_PATH_TOO_LONG"), kCaption, {IDOK}, BOX_ICON_ERROR}));
+}
+
+TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
+{
+    ASSERT_TRUE(MakeFolder(OddFolder())) << Utf8(OddFolder());
+    std::wstring command = L"\"" + OddFolder() + L"\\missing {reason}.exe\" {command} 100%";
+    std::wstring reason = SystemReason(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(reason.empty()) << "Windows has a text for ERROR_FILE_NOT_FOUND";
+    BoxedRun run = Run(L"starter.exe", L"lib\\app.jar~" + command, {IDOK});
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_START_FAILURE", {{L"{command}", command}, {L"{reason}", reason}}),
+                                     kCaption, {IDOK}, BOX_ICON_ERROR}));
+}
+
+// A string of an NSIS language file (the line after "# ^name"), with the
+// product's name put in, as the setup shows it.
+std::wstring NsisString(const wchar_t* file, const char* name)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadTextFile(ProgramPath((std::wstring(L"nsis-languages\\") + file + L".nlf").c_str()), &bytes))
+        << "the language file is copied next to the tests";
+    std::string key = std::string("# ^") + name;
+    size_t at = bytes.find("\n" + key + "\n");
+    if (at == std::string::npos)
+        at = bytes.find("\n" + key + "\r\n");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << Utf8(file) << ".nlf has no " << name;
+        return L"";
+    }
+    size_t begin = bytes.find('\n', at + 1) + 1;
+    size_t end = bytes.find_first_of("\r\n", begin);
+    std::string line = bytes.substr(begin, end - begin);
+    std::wstring text(line.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), &text[0],
+                                    static_cast<int>(text.size())));
+    return Filled(text, {{L"$(^Name)", kCaption}});
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+// The setup's first window: the page, titled with the setup's caption.
+HWND WaitForSetupWindow(const StartedProgram& setup, const std::wstring& caption)
+{
+    for (DWORD waited = 0; waited < 20000; waited += 20) {
+        HWND window = NULL;
+        while ((window = FindWindowExW(NULL, window, L"#32770", NULL)) != NULL) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == setup.process.dwProcessId && IsWindowVisible(window)
+                && WindowText(window).compare(0, caption.size(), caption) == 0)
+                return window;
+        }
+        Sleep(20);
+    }
+    return NULL;
+}
+
+typedef Texts SetupTexts;
+
+// The directory page speaks the language of NSIS's own file for it, and a
+// folder inside Windows' own is refused with the setup's own words.
+TEST_F(SetupTexts, FirstPageAndARefusal)
+{
+    const std::wstring caption = NsisString(row_->setupFile, "SetupCaption");
+    ASSERT_FALSE(caption.empty());
+    std::wstring setupPath = ProgramPath(L"quorvane-setup.exe");
+    StartedProgram setup = StartProgram(setupPath, L"\"" + setupPath + L"\"");
+    ASSERT_TRUE(setup.started);
+    HWND window = WaitForSetupWindow(setup, caption);
+    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
+    HWND edit = page ? GetDlgItem(page, 1019) : NULL;  // the directory page's folder field
+    if (edit == NULL) {
+        CloseProgram(&setup);
+        FAIL() << "no directory page captioned \"" << Utf8(caption) << "\"";
+    }
+    EXPECT_EQ(WindowText(window), caption + NsisString(row_->setupFile, "DirSubCaption"));
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDOK)), NsisString(row_->setupFile, "InstallBtn"));
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDCANCEL)), NsisString(row_->setupFile, "CancelBtn"));
+
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    std::wstring typed = std::wstring(windows) + L"\\Apps";
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
+    PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    MessageBoxView box;
+    bool shown = WaitForMessageBox(setup, caption.c_str(), &box);
+    if (shown) {
+        EXPECT_TRUE(ReadBoxIcon(&box));
+        // Whole, as BoxIs compares the programs' boxes, but owned by the setup's window.
+        EXPECT_TRUE(box.text == Text("SETUP_IN_WINDOWS_FOLDER", {{L"$R8", windows}, {L"${PRODUCT}", kCaption}}))
+            << Utf8(box.text);
+        EXPECT_TRUE(box.caption == caption) << Utf8(box.caption);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
+        EXPECT_EQ(box.owner, window);
+        AnswerBox(box, IDOK);
+        EXPECT_EQ(WindowText(edit), typed) << "still on the directory page";
+    }
+    CloseProgram(&setup);
+    EXPECT_TRUE(shown) << "no refusal captioned \"" << Utf8(caption) << "\"";
+}
+
+// /S shows nothing and ends with the same codes in every language: a folder
+// inside Windows' own is refused (3), a folder of the user's own is installed (0).
+TEST_F(SetupTexts, SilentSetupAsInEveryLanguage)
+{
+    std::wstring setup = ProgramPath(L"quorvane-setup.exe");
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    bool showedWindow = true;
+    EXPECT_EQ(RunSetup(setup, L"/S /D=" + std::wstring(windows) + L"\\Apps", &showedWindow), 3u);
+    EXPECT_FALSE(showedWindow);
+    EXPECT_FALSE(PathExists(std::wstring(windows) + L"\\Apps"));
+
+    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    showedWindow = true;
+    EXPECT_EQ(RunSetup(setup, L"/S /D=" + scratch_ + L"\\Apps", &showedWindow), 0u);
+    EXPECT_FALSE(showedWindow);
+    EntryValues written;
+    ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
+    EXPECT_EQ(written[L"InstallLocation"].data, folder);
+    EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
+    std::wstring remover = ProgramPath(L"remover.exe");
+    BoxedRun removal = RunAnswering(remover, L"\"" + remover + L"\" /S " + folder, std::vector<int>{});
+    EXPECT_EQ(removal.exitCode, 0u);
+    EXPECT_TRUE(removal.boxes.empty());
+    EXPECT_FALSE(PathExists(ProductShortcutPath()));
+}
+
+}  // namespace
+
+// The locale's name follows the gtest flags: "language_tests.exe --gtest_filter=... de_DE".
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (argc == 2)
+        gLocale = argv[1];
+    return RUN_ALL_TESTS();
+}
