@@ -1,5 +1,7 @@
 #include "install_folder.h"
 
+#include <stddef.h>
+
 #include "folder.h"
 #include "handles.h"
 
@@ -36,6 +38,50 @@ static UnitFold NameFold(void)
     return OpensFollowLinks() ? SameUnit : FoldCase;
 }
 
+// The parent's and the child's final paths, read in the first form in which
+// both read, so that the two are compared in one form.
+static bool ReadBothFinalPaths(HANDLE parent, HANDLE child, WCHAR* parentPath, WCHAR* childPath)
+{
+    for (int form = FINAL_PATH_DOS; form != FINAL_PATH_NONE; ++form) {
+        FinalPathForm each = static_cast<FinalPathForm>(form);
+        if (ReadFinalPathIn(parent, each, parentPath, kLongestText)
+            && ReadFinalPathIn(child, each, childPath, kLongestText))
+            return true;
+    }
+    return false;
+}
+
+// The name a user typed may be an entry's 8.3 short name, which the file
+// system matched (NTFS and Wine do), while the final path holds the long
+// one. The parent is listed for that name: the child is at its path when the
+// listed entry's short name is the name, its identity is the child's, and
+// the child's final path is the parent's plus the listed long name.
+static bool IsAtLongNameOf(HANDLE parent, const WCHAR* name, size_t length, HANDLE child, const WCHAR* parentPath,
+                           const WCHAR* childPath)
+{
+    UNICODE_STRING pattern;
+    pattern.Buffer = const_cast<PWSTR>(name);
+    pattern.Length = pattern.MaximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    alignas(8) BYTE bytes[sizeof(FILE_ID_BOTH_DIR_INFORMATION) + 256 * sizeof(WCHAR)];
+    FILE_ID_BOTH_DIR_INFORMATION* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFORMATION*>(bytes);
+    IO_STATUS_BLOCK io;
+    VolumeFileIdentity identity;
+    // A name longer than 12 units is no short name: the short name's length tells.
+    if (!NT_SUCCESS(NtQueryDirectoryFile(parent, NULL, NULL, NULL, &io, bytes, sizeof bytes,
+                                            FileIdBothDirectoryInformation, TRUE, &pattern, TRUE))
+        || io.Information < offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName)
+        || entry->FileNameLength > io.Information - offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName)
+        || static_cast<size_t>(entry->ShortNameLength) != length * sizeof(WCHAR)
+        || !ReadVolumeIdentity(child, &identity)
+        || identity.index != static_cast<ULONGLONG>(entry->FileId.QuadPart))
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (FoldCase(entry->ShortName[i]) != FoldCase(name[i]))
+            return false;
+    }
+    return IsPathOfEntry(childPath, parentPath, entry->FileName, entry->FileNameLength / sizeof(WCHAR));
+}
+
 // The kind of what child holds, opened as name inside parent. The final-path
 // check is what tells a handle that a platform led through a link.
 static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallFolder* folder)
@@ -48,9 +94,10 @@ static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallF
         return INSTALL_FOLDER_MISSING;
     WCHAR parentPath[kLongestText];
     WCHAR childPath[kLongestText];
-    bool atItsPath = ReadFinalPath(parent, parentPath, kLongestText)
-        && ReadFinalPath(folder->handle, childPath, kLongestText)
-        && IsPathOfNamedEntry(childPath, parentPath, name, TextLength(name), NameFold());
+    size_t length = TextLength(name);
+    bool atItsPath = ReadBothFinalPaths(parent, folder->handle, parentPath, childPath)
+        && (IsPathOfNamedEntry(childPath, parentPath, name, length, NameFold())
+            || IsAtLongNameOf(parent, name, length, folder->handle, parentPath, childPath));
     if (!atItsPath)
         return INSTALL_FOLDER_LINK;
     // Cloud files, dedup and the like keep a folder's contents: a folder still.
@@ -76,7 +123,8 @@ void OpenInstallFolder(const WCHAR* extendedPath, InstallFolder* folder)
         return;
     parentPath[1] = L'?';
     HANDLE parent;
-    NTSTATUS status = OpenFolder(NULL, parentPath, FILE_TRAVERSE, 0, &parent);
+    // Listed only to match a short name to its long one.
+    NTSTATUS status = OpenFolder(NULL, parentPath, FILE_TRAVERSE | FILE_LIST_DIRECTORY, 0, &parent);
     if (!NT_SUCCESS(status)) {
         folder->kind = UnopenedKind(status);
         return;
@@ -116,8 +164,9 @@ static bool IsSameFile(HANDLE first, HANDLE second)
         return IsSameVolumeFile(one, other);
     WCHAR firstPath[kLongestText];
     WCHAR secondPath[kLongestText];
+    // Unit by unit: lstrcmpW compares as a language sorts, and passes over some characters.
     return ReadFinalPath(first, firstPath, kLongestText) && ReadFinalPath(second, secondPath, kLongestText)
-        && lstrcmpW(firstPath, secondPath) == 0;
+        && CompareStringOrdinal(firstPath, -1, secondPath, -1, FALSE) == CSTR_EQUAL;
 }
 
 // The listed file, opened by its listed name inside folder, is the running program's.

@@ -115,7 +115,17 @@ bool StartSimulatedCall(const wchar_t* kind, HANDLE handle)
     SimulatedFileSystem& fs = Simulation();
     if (BeforeEachCall())
         BeforeEachCall()(std::wstring(kind) + L" " + PathOf(handle));
-    return ++fs.calls <= fs.callBudget;
+    ++fs.calls;
+    // A holder that lets go: a classic delete then happens (MS-FSCC 2.4.11:
+    // the file goes when its last handle closes).
+    for (const std::pair<size_t, size_t>& release : fs.releases) {
+        SimulatedNode& held = fs.nodes[release.first];
+        if (fs.calls >= release.second && held.deletePending && !held.gone) {
+            held.gone = true;
+            ++fs.deleted;
+        }
+    }
+    return fs.calls <= fs.callBudget;
 }
 
 SimulatedHandle* FindSimulated(HANDLE handle)
@@ -210,7 +220,15 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (++fs.calls > fs.callBudget)
         return kAccessDenied;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
-    auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
+    // NTFS opens by the long name or the 8.3 short one; OBJ_CASE_INSENSITIVE
+    // ignores case (Microsoft: OBJECT_ATTRIBUTES; MS-FSCC 2.1.5.2).
+    bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
+    auto same = [&](const std::wstring& a) {
+        return !a.empty() && (ignoreCase ? _wcsicmp(a.c_str(), name.c_str()) == 0 : a == name);
+    };
+    auto named = [&](size_t index) {
+        return !fs.nodes[index].gone && (same(fs.nodes[index].name) || same(fs.nodes[index].shortName));
+    };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
         RecordOpen(options, path, kNotFound);
@@ -270,7 +288,8 @@ void PutIdentity(BYTE* field, ULONGLONG low, ULONGLONG high)
 // One listed entry at offset, as the system lays them out: 8-byte aligned,
 // in the layout of the class asked for.
 bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INFORMATION_CLASS listingClass,
-              const std::wstring& name, ULONG attributes, ULONG tag, ULONGLONG id, ULONGLONG idHigh)
+              const std::wstring& name, ULONG attributes, ULONG tag, ULONGLONG id, ULONGLONG idHigh,
+              const std::wstring& shortName)
 {
     ULONG offset = (*used + 7) & ~7u;
     bool wide = listingClass == kIdExtdListing;
@@ -292,6 +311,8 @@ bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INF
         entry->FileAttributes = attributes;
         entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(WCHAR));
         entry->EaSize = tag;
+        entry->ShortNameLength = static_cast<CCHAR>(std::min<size_t>(shortName.size(), 12) * sizeof(WCHAR));
+        std::copy(shortName.begin(), shortName.begin() + entry->ShortNameLength / sizeof(WCHAR), entry->ShortName);
         entry->FileId.QuadPart = static_cast<LONGLONG>(id);
         std::copy(name.begin(), name.end(), entry->FileName);
     }
@@ -303,7 +324,28 @@ bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INF
     return true;
 }
 
-NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS listingClass, BOOLEAN restart)
+// A listing's file name, as NTFS matches it without wildcards: the long
+// name or the short one, case ignored (Microsoft: NtQueryDirectoryFile,
+// FileName; FsRtlIsNameInExpression with IgnoreCase).
+bool MatchesListedName(const SimulatedNode& node, const UNICODE_STRING* fileName)
+{
+    if (fileName == NULL || fileName->Length == 0)
+        return true;
+    std::wstring wanted(fileName->Buffer, fileName->Length / sizeof(WCHAR));
+    return _wcsicmp(node.name.c_str(), wanted.c_str()) == 0
+        || (!node.shortName.empty() && _wcsicmp(node.shortName.c_str(), wanted.c_str()) == 0);
+}
+
+// NtQueryDirectoryFile: entries 8-byte aligned, NextEntryOffset 0 on the
+// last one in the buffer, IoStatusBlock.Information the bytes written;
+// STATUS_BUFFER_OVERFLOW where not even one entry fits, STATUS_NO_MORE_FILES
+// at the end, STATUS_INVALID_INFO_CLASS for a class the volume lacks; with a
+// file name, only the entries it matches, "." and ".." not among them
+// (Microsoft: NtQueryDirectoryFile, ZwQueryDirectoryFile; MS-FSCC 2.4 for
+// the layouts and 2.4.17 for ShortName).
+NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                          FILE_INFORMATION_CLASS listingClass, BOOLEAN restart, BOOLEAN singleEntry,
+                          const UNICODE_STRING* fileName)
 {
     NoteStack();
     SimulatedFileSystem& fs = Simulation();
@@ -314,11 +356,14 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATI
         return kInvalidHandle;
     if (listingClass != FileIdBothDirectoryInformation && !(listingClass == kIdExtdListing && fs.hasWideIds))
         return kInvalidInfoClass;
+    // A listing for one name is a search, not the folder's listing: recorded as "find <path>\<name>".
+    bool search = fileName != NULL && fileName->Length > 0;
     if (restart) {
-        folder->dotsListed = 0;
+        folder->dotsListed = search ? 2 : 0;
         folder->listedUpTo.clear();
-        fs.listedFolders.push_back(folder->node);
-        Record(L"list " + PathOf(handle), true);
+        if (!search)
+            fs.listedFolders.push_back(folder->node);
+        Record(search ? L"find " + PathOf(handle) + L"\\" + NameOf(fileName) : L"list " + PathOf(handle), true);
     }
     BYTE* bytes = static_cast<BYTE*>(buffer);
     ULONG used = 0, previous = 0;
@@ -326,27 +371,49 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATI
     while (folder->dotsListed < 2) {
         const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
         if (!PutEntry(bytes, length, &used, &previous, listingClass, dots, FILE_ATTRIBUTE_DIRECTORY, 0, node.id,
-                      node.idHigh))
+                      node.idHigh, std::wstring()))
             return used > 0 ? 0 : kBufferOverflow;
         ++folder->dotsListed;
+        io->Information = used;
+        if (singleEntry)
+            return 0;
     }
     size_t lastPut = kOutsideTheTree;
     for (size_t index : node.children) {
         const SimulatedNode& child = fs.nodes[index];
-        if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
+        if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo)
+            || !MatchesListedName(child, fileName))
             continue;
         bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
         const SimulatedNode& identified = targetId ? fs.nodes[child.target] : child;
         if (!PutEntry(bytes, length, &used, &previous, listingClass, child.name, ListedAttributesOf(child),
-                      ListedTagOf(child), identified.id, identified.idHigh)) {
+                      ListedTagOf(child), identified.id, identified.idHigh, child.shortName)) {
             if (lastPut != kOutsideTheTree)
                 fs.listingEnds.push_back(lastPut);
             return used > 0 ? 0 : kBufferOverflow;
         }
+        io->Information = used;
         folder->listedUpTo = child.name;
         lastPut = index;
+        if (singleEntry)
+            break;
     }
     return used > 0 ? 0 : kNoMoreFiles;
+}
+
+// As above; a volume whose listing ends with a success that wrote nothing
+// (IoStatusBlock.Information 0) leaves the buffer as the last call left it.
+NTSTATUS SimulatedList(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                       FILE_INFORMATION_CLASS listingClass, BOOLEAN restart, BOOLEAN singleEntry,
+                       const UNICODE_STRING* fileName)
+{
+    io->Information = 0;
+    NTSTATUS status = SimulatedListing(handle, io, buffer, length, listingClass, restart, singleEntry, fileName);
+    if (status == kNoMoreFiles && Simulation().endsWithNoBytes) {
+        io->Information = 0;
+        return 0;
+    }
+    return status;
 }
 
 NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
@@ -363,6 +430,8 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
         tag[1] = TagOf(node);
         return 0;
     }
+    if (informationClass == kFileIdInformation && Simulation().fileIdInformationAnswer != 0)
+        return Simulation().fileIdInformationAnswer;
     if (informationClass == kFileIdInformation && length >= sizeof(FILE_ID_INFO)) {
         FILE_ID_INFO* wide = static_cast<FILE_ID_INFO*>(buffer);
         wide->VolumeSerialNumber = 0x5157;
@@ -422,6 +491,8 @@ NTSTATUS SimulatedClose(HANDLE handle)
     // A classic delete happens at the last close; another holder delays it.
     if (object->deletePending && !node.gone && node.heldOpen) {
         node.deletePending = true;
+        if (node.releasedAfterCalls != 0)
+            Simulation().releases.push_back({object->node, Simulation().calls + node.releasedAfterCalls});
     } else if (object->deletePending && !node.gone) {
         node.gone = true;
         ++Simulation().deleted;
@@ -511,6 +582,25 @@ bool SharedFinalPath(HANDLE handle, DWORD flags, std::wstring* final)
         *final = L"\\Device\\Mup\\" + shared.share + rest;
     else
         return false;
+    return true;
+}
+
+// The final path in the form flags ask for (Microsoft:
+// GetFinalPathNameByHandleW): VOLUME_NAME_DOS "\\?\S:\...", VOLUME_NAME_NT
+// the volume's device and the path below its drive; false where the volume
+// has no name of that form (rust-lang/rust#79449 and winfsp#410 report
+// ERROR_PATH_NOT_FOUND for the DOS form there).
+bool SimulatedVolumeForm(DWORD flags, std::wstring* final)
+{
+    const SimulatedFileSystem& fs = Simulation();
+    DWORD volume = flags & (VOLUME_NAME_NT | VOLUME_NAME_NONE | VOLUME_NAME_GUID);
+    if (volume == VOLUME_NAME_DOS)
+        return !fs.noDosName;
+    if (volume != VOLUME_NAME_NT || fs.noNtName)
+        return false;
+    // "\\?\S:\rest" is "<device>\rest".
+    if (final->compare(0, 4, L"\\\\?\\") == 0 && final->size() >= 6 && (*final)[5] == L':')
+        *final = fs.ntVolume + final->substr(6);
     return true;
 }
 
@@ -654,7 +744,7 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
                                             PUNICODE_STRING fileName, BOOLEAN restart)
 {
     if (Simulates(folder))
-        return SimulatedList(folder, buffer, length, informationClass, restart);
+        return SimulatedList(folder, io, buffer, length, informationClass, restart, singleEntry, fileName);
     if (++Simulation().calls > Simulation().callBudget)
         return kAccessDenied;
     NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
@@ -755,6 +845,10 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
             return 0;
         const SimulatedNode& node = Simulation().nodes[object->node];
         final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
+        if (!SimulatedVolumeForm(flags, &final)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return 0;
+        }
     }
     if (final.size() >= capacity)
         return static_cast<DWORD>(final.size() + 1);
