@@ -879,3 +879,25 @@ BOOL WINAPI RecordedCloseHandle(HANDLE handle)
     HandlePaths().erase(handle);
     return CloseHandle(handle);
 }
+
+// GetFileInformationByHandle: the volume's serial (the one FileIdInformation
+// gives) and the 64-bit file index, the node's id (Microsoft:
+// BY_HANDLE_FILE_INFORMATION; MS-FSCC 2.4.22 for the index).
+BOOL WINAPI RecordedGetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    if (!Simulates(handle))
+        return GetFileInformationByHandle(handle, information);
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL || !StartSimulatedCall(L"query", handle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const SimulatedNode& node = Simulation().nodes[object->node];
+    ZeroMemory(information, sizeof *information);
+    information->dwFileAttributes = AttributesOf(node);
+    information->dwVolumeSerialNumber = 0x5157;
+    information->nFileIndexHigh = static_cast<DWORD>(node.id >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(node.id);
+    information->nNumberOfLinks = 1;
+    return TRUE;
+}
