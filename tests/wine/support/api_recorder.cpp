@@ -94,6 +94,9 @@ struct SimulatedHandle {
     bool deletePending = false;
     int dotsListed = 0;       // "." and ".." come first
     std::wstring listedUpTo;  // the listing goes on after this name
+    // A handle on the folder that holds the simulated root ("\\?\S:\" for
+    // "\\?\S:\root"), which lists the root alone.
+    bool aboveRoot = false;
 };
 
 std::map<ULONG_PTR, SimulatedHandle>& SimulatedHandles()
@@ -195,6 +198,16 @@ HANDLE NewSimulatedHandle(size_t node, bool mayDelete, const std::wstring& path)
     return handle;
 }
 
+// The folder that holds the simulated root, with its separator: "\\?\S:\".
+std::wstring AboveRootPath()
+{
+    const std::wstring& root = Simulation().rootPath;
+    return root.substr(0, root.rfind(L'\\') + 1);
+}
+
+// The final path a handle reads (GetFinalPathNameByHandleW, NtQueryObject).
+std::wstring FinalPathOf(const SimulatedHandle& object);
+
 NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options)
 {
     NoteStack();
@@ -213,6 +226,14 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         WalkHandles().insert(*handle);
         ++OpenHandles();
         RecordOpen(options, fs.rootPath, 0);
+        return 0;
+    }
+    if (attributes->RootDirectory == NULL && name == L"\\??\\" + AboveRootPath().substr(4)) {
+        *handle = NewSimulatedHandle(0, false, AboveRootPath());
+        FindSimulated(*handle)->aboveRoot = true;
+        WalkHandles().insert(*handle);
+        ++OpenHandles();
+        RecordOpen(options, AboveRootPath(), 0);
         return 0;
     }
     if (parent == NULL)
@@ -378,6 +399,18 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
         if (singleEntry)
             return 0;
     }
+    if (folder->aboveRoot) {
+        std::wstring rootName = fs.rootPath.substr(fs.rootPath.rfind(L'\\') + 1);
+        SimulatedNode root = node;
+        root.name = rootName;
+        if (folder->listedUpTo.empty() && MatchesListedName(root, fileName)
+            && PutEntry(bytes, length, &used, &previous, listingClass, rootName, AttributesOf(node), 0, node.id,
+                        node.idHigh, std::wstring())) {
+            io->Information = used;
+            folder->listedUpTo = rootName;
+        }
+        return used > 0 ? 0 : kNoMoreFiles;
+    }
     size_t lastPut = kOutsideTheTree;
     for (size_t index : node.children) {
         const SimulatedNode& child = fs.nodes[index];
@@ -512,6 +545,14 @@ std::wstring SimulatedPath(size_t index)
             return L"\\\\?\\S:" + path;
     }
     return Simulation().rootPath + path;
+}
+
+std::wstring FinalPathOf(const SimulatedHandle& object)
+{
+    if (object.aboveRoot)
+        return AboveRootPath();
+    const SimulatedNode& node = Simulation().nodes[object.node];
+    return node.finalPath.empty() ? SimulatedPath(object.node) : node.finalPath;
 }
 
 // "\??\X:\..." and "X:\..." as "\\?\X:\...", without a trailing separator.
@@ -817,8 +858,7 @@ NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS inf
         return kInvalidHandle;
     if (informationClass != ObjectNameInformation)
         return kInvalidInfoClass;
-    const SimulatedNode& node = Simulation().nodes[object->node];
-    std::wstring final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
+    std::wstring final = FinalPathOf(*object);
     ULONG needed = static_cast<ULONG>(sizeof(UNICODE_STRING) + (final.size() + 1) * sizeof(WCHAR));
     if (returned != NULL)
         *returned = needed;
@@ -843,8 +883,7 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
         SimulatedHandle* object = FindSimulated(handle);
         if (object == NULL)
             return 0;
-        const SimulatedNode& node = Simulation().nodes[object->node];
-        final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
+        final = FinalPathOf(*object);
         if (!SimulatedVolumeForm(flags, &final)) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return 0;
