@@ -208,6 +208,16 @@ std::wstring AboveRootPath()
 // The final path a handle reads (GetFinalPathNameByHandleW, NtQueryObject).
 std::wstring FinalPathOf(const SimulatedHandle& object);
 
+// NtCreateFile with FILE_OPEN: STATUS_OBJECT_NAME_NOT_FOUND for no such
+// name, STATUS_NOT_A_DIRECTORY and STATUS_FILE_IS_A_DIRECTORY for the
+// options' kinds, STATUS_DELETE_PENDING for a name whose delete waits
+// (Windows; Wine opens it: opensDeletePending), STATUS_ACCESS_DENIED and
+// STATUS_SHARING_VIOLATION for DELETE refused, STATUS_CANNOT_DELETE for
+// FILE_DELETE_ON_CLOSE on a read-only file (Microsoft: NtCreateFile;
+// MS-FSCC 2.1.5; checked by platform_conformance). Without
+// OBJ_CASE_INSENSITIVE a name matches exactly, where both platforms ignore
+// case (Windows while obcaseinsensitive is 1, Wine 8 always): narrower, and
+// the walk only opens names the listing gave.
 NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options)
 {
     NoteStack();
@@ -449,6 +459,9 @@ NTSTATUS SimulatedList(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG l
     return status;
 }
 
+// NtQueryInformationFile: FileAttributeTagInformation (MS-FSCC 2.4.6),
+// FileIdInformation (2.4.21, its volume serial and 128-bit id),
+// FileInternalInformation (2.4.22); STATUS_INVALID_INFO_CLASS otherwise.
 NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
 {
     if (!StartSimulatedCall(L"query", handle))
@@ -478,6 +491,11 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
     return kInvalidInfoClass;
 }
 
+// The delete dispositions (MS-FSCC 2.4.11 FileDispositionInformation,
+// 2.4.12 FileDispositionInformationEx): STATUS_ACCESS_DENIED without DELETE
+// access, STATUS_CANNOT_DELETE for a read-only file, STATUS_DIRECTORY_NOT_EMPTY
+// for a folder that still lists an entry; the POSIX class answers posixAnswer
+// where the volume lacks it (Wine: STATUS_NOT_IMPLEMENTED).
 NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS informationClass)
 {
     SimulatedFileSystem& fs = Simulation();
@@ -513,6 +531,8 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     return 0;
 }
 
+// NtClose: a classic delete happens at the last handle's close (MS-FSCC
+// 2.4.11); another holder (heldOpen) keeps the name listed until it lets go.
 NTSTATUS SimulatedClose(HANDLE handle)
 {
     // A close always goes through, past the budget too: handles still add up.
@@ -817,6 +837,8 @@ NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, 
     return status;
 }
 
+// FileFsAttributeInformation (MS-FSCC 2.5.1): the flags, with
+// FILE_SUPPORTS_POSIX_UNLINK_RENAME (0x400) where the volume has the POSIX delete.
 NTSTATUS NTAPI RecordedNtQueryVolumeInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                                     FS_INFORMATION_CLASS informationClass)
 {
@@ -848,6 +870,11 @@ NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
     return NtClose(handle);
 }
 
+// NtQueryObject(ObjectNameInformation): a UNICODE_STRING and the name after
+// it; STATUS_INFO_LENGTH_MISMATCH with the length needed when it does not fit.
+// The simulation names objects in the "\\?\S:\..." form its final paths
+// have, where Windows gives "\Device\...", Wine "\??\S:\..." (the walk
+// only compares names of one source with each other).
 NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS informationClass, PVOID buffer,
                                      ULONG length, PULONG returned)
 {
