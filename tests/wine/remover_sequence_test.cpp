@@ -564,4 +564,25 @@ TEST_F(RemovalSequence, InstallFolderSpelledOtherwiseThanItsFinalPathGoesOnlyWhe
     }
 }
 
+TEST_F(RemovalSequence, TheCriticalErrorBoxesAreOffBeforeAnythingIsOpened)
+{
+    // Without it, a check that opens a folder on an empty card reader or DVD
+    // drive shows "There is no disk in the drive" and a silent run waits on it.
+    const UINT kBoxesOff = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    SetErrorMode(0);
+    ASSERT_EQ(GetErrorMode() & kBoxesOff, 0u);
+    UINT modeAtFirstCall = 0;
+    bool called = false;
+    BeforeEachOpen() = [&](const std::wstring&) {
+        if (!called)
+            modeAtFirstCall = GetErrorMode();
+        called = true;
+    };
+    EXPECT_EQ(RunSilent(scratch_ + L"\\absent"), SILENT_NO_FOLDER);
+    BeforeEachOpen() = nullptr;
+    ASSERT_TRUE(called) << "no file was opened";
+    EXPECT_EQ(modeAtFirstCall & kBoxesOff, kBoxesOff);
+    SetErrorMode(0);
+}
+
 }  // namespace
