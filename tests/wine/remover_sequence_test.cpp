@@ -585,4 +585,43 @@ TEST_F(RemovalSequence, TheCriticalErrorBoxesAreOffBeforeAnythingIsOpened)
     SetErrorMode(0);
 }
 
+TEST_F(RemovalSequence, UnderWineTheInstallFoldersNameIsAskedAgainAfterItsOpen)
+{
+    // Wine records a handle's name as text at its open: an exchange during
+    // the open gives a handle whose final path names another object. The
+    // name asked again afterwards then leads elsewhere: the parent lists the
+    // folder's name with another identity, or the folder above the parent
+    // lists the parent's. Under Wine the folder is refused; on Windows, whose
+    // handle is the object, the name is not asked again.
+    enum Lie { FOLDER_LISTED_OTHERWISE, PARENT_LISTED_OTHERWISE };
+    for (Lie lie : {FOLDER_LISTED_OTHERWISE, PARENT_LISTED_OTHERWISE}) {
+        for (bool asWine : {true, false}) {
+            SCOPED_TRACE(std::string(lie == FOLDER_LISTED_OTHERWISE ? "the folder" : "its parent")
+                         + (asWine ? " listed otherwise, under Wine" : " listed otherwise, on Windows"));
+            Simulation() = SimulatedFileSystem();
+            SimulatedFileSystem& fs = Simulation();
+            fs.on = true;
+            size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+            size_t file = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
+            size_t sibling = AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt");
+            if (lie == FOLDER_LISTED_OTHERWISE)
+                fs.nodes[install].listedId = 9999;
+            else
+                fs.aboveListsRootWithId = 9999;
+            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            Script() = SequenceScript();
+            if (!asWine)
+                Script().missingFunctions = {"wine_get_version"};
+            RecordedCalls().clear();
+            int expected = asWine ? SILENT_REFUSED : SILENT_TREE_GONE;
+            EXPECT_EQ(RunSilent(L"S:\\root\\Quorvane"), expected) << Listing(RecordedCalls());
+            Simulation().on = false;
+            EXPECT_EQ(fs.nodes[install].gone, !asWine);
+            EXPECT_EQ(fs.nodes[file].gone, !asWine);
+            EXPECT_FALSE(fs.nodes[sibling].gone);
+            EXPECT_EQ(Holds(fs.listedFolders, install), !asWine);
+        }
+    }
+}
+
 }  // namespace

@@ -414,8 +414,8 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
         SimulatedNode root = node;
         root.name = rootName;
         if (folder->listedUpTo.empty() && MatchesListedName(root, fileName)
-            && PutEntry(bytes, length, &used, &previous, listingClass, rootName, AttributesOf(node), 0, node.id,
-                        node.idHigh, std::wstring())) {
+            && PutEntry(bytes, length, &used, &previous, listingClass, rootName, AttributesOf(node), 0,
+                        fs.aboveListsRootWithId != 0 ? fs.aboveListsRootWithId : node.id, node.idHigh, std::wstring())) {
             io->Information = used;
             folder->listedUpTo = rootName;
         }
@@ -429,8 +429,9 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
             continue;
         bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
         const SimulatedNode& identified = targetId ? fs.nodes[child.target] : child;
+        ULONGLONG listedId = child.listedId != 0 ? child.listedId : identified.id;
         if (!PutEntry(bytes, length, &used, &previous, listingClass, child.name, ListedAttributesOf(child),
-                      ListedTagOf(child), identified.id, identified.idHigh, child.shortName)) {
+                      ListedTagOf(child), listedId, identified.idHigh, child.shortName)) {
             if (lastPut != kOutsideTheTree)
                 fs.listingEnds.push_back(lastPut);
             return used > 0 ? 0 : kBufferOverflow;

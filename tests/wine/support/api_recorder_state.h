@@ -76,6 +76,7 @@ struct SimulatedNode {
     bool listedPlain = false; // a link listed as the plain file or folder it leads to, as Wine lists file links
     std::wstring finalPath;   // when set, the final path every handle on this node reads
     std::wstring shortName;   // an 8.3 short name, listed (class 37) and opened by as NTFS does
+    ULONGLONG listedId = 0;   // when set, the id the listing shows: the name lists another object now
     // Held by another holder that lets go this many simulated calls after the
     // delete is pending (0: one that never lets go, while heldOpen).
     size_t releasedAfterCalls = 0;
@@ -115,6 +116,9 @@ struct SimulatedFileSystem {
     bool noDosName = false;
     bool noNtName = false;
     std::wstring ntVolume = L"\\Device\\ImDisk0";
+    // When set, the id the folder above the root lists the root's name with:
+    // the root's name there leads to another object now.
+    ULONGLONG aboveListsRootWithId = 0;
     // Holders that let go at a call: the node, and the call's number.
     std::vector<std::pair<size_t, size_t>> releases;
     // The volume's answer to FileFsAttributeInformation: its status, and
