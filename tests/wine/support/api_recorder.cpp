@@ -208,6 +208,34 @@ std::wstring AboveRootPath()
 // The final path a handle reads (GetFinalPathNameByHandleW, NtQueryObject).
 std::wstring FinalPathOf(const SimulatedHandle& object);
 
+// The root by its NT path ("\\??\\S:\\root"), and the folder that holds it
+// ("\\??\\S:\\"), which lists the root alone; false for any other name.
+bool OpenRootByPath(const std::wstring& name, ACCESS_MASK access, ULONG options, PHANDLE handle)
+{
+    const std::wstring& root = Simulation().rootPath;
+    bool isRoot = root.compare(0, 4, L"\\\\?\\") == 0 && name == L"\\??\\" + root.substr(4);
+    if (!isRoot && name != L"\\??\\" + AboveRootPath().substr(4))
+        return false;
+    std::wstring path = isRoot ? root : AboveRootPath();
+    *handle = NewSimulatedHandle(0, isRoot && (access & DELETE) != 0, path);
+    FindSimulated(*handle)->aboveRoot = !isRoot;
+    WalkHandles().insert(*handle);
+    ++OpenHandles();
+    RecordOpen(options, path, 0);
+    return true;
+}
+
+// NTFS opens by the long name or the 8.3 short one; OBJ_CASE_INSENSITIVE
+// ignores case (Microsoft: OBJECT_ATTRIBUTES; MS-FSCC 2.1.5.2).
+bool OpensByName(const SimulatedNode& node, const std::wstring& name, bool ignoreCase)
+{
+    for (const std::wstring* own : {&node.name, &node.shortName}) {
+        if (!own->empty() && (ignoreCase ? _wcsicmp(own->c_str(), name.c_str()) == 0 : *own == name))
+            return true;
+    }
+    return false;
+}
+
 // NtCreateFile with FILE_OPEN: STATUS_OBJECT_NAME_NOT_FOUND for no such
 // name, STATUS_NOT_A_DIRECTORY and STATUS_FILE_IS_A_DIRECTORY for the
 // options' kinds, STATUS_DELETE_PENDING for a name whose delete waits
@@ -230,35 +258,16 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         BeforeEachCall()(L"open " + path);
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
-    if (attributes->RootDirectory == NULL && fs.rootPath.compare(0, 4, L"\\\\?\\") == 0
-        && name == L"\\??\\" + fs.rootPath.substr(4)) {
-        *handle = NewSimulatedHandle(0, (access & DELETE) != 0, fs.rootPath);
-        WalkHandles().insert(*handle);
-        ++OpenHandles();
-        RecordOpen(options, fs.rootPath, 0);
+    if (attributes->RootDirectory == NULL && OpenRootByPath(name, access, options, handle))
         return 0;
-    }
-    if (attributes->RootDirectory == NULL && name == L"\\??\\" + AboveRootPath().substr(4)) {
-        *handle = NewSimulatedHandle(0, false, AboveRootPath());
-        FindSimulated(*handle)->aboveRoot = true;
-        WalkHandles().insert(*handle);
-        ++OpenHandles();
-        RecordOpen(options, AboveRootPath(), 0);
-        return 0;
-    }
     if (parent == NULL)
         return kInvalidHandle;
     if (++fs.calls > fs.callBudget)
         return kAccessDenied;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
-    // NTFS opens by the long name or the 8.3 short one; OBJ_CASE_INSENSITIVE
-    // ignores case (Microsoft: OBJECT_ATTRIBUTES; MS-FSCC 2.1.5.2).
     bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
-    auto same = [&](const std::wstring& a) {
-        return !a.empty() && (ignoreCase ? _wcsicmp(a.c_str(), name.c_str()) == 0 : a == name);
-    };
     auto named = [&](size_t index) {
-        return !fs.nodes[index].gone && (same(fs.nodes[index].name) || same(fs.nodes[index].shortName));
+        return !fs.nodes[index].gone && OpensByName(fs.nodes[index], name, ignoreCase);
     };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
@@ -367,6 +376,39 @@ bool MatchesListedName(const SimulatedNode& node, const UNICODE_STRING* fileName
         || (!node.shortName.empty() && _wcsicmp(node.shortName.c_str(), wanted.c_str()) == 0);
 }
 
+// "." and "..", first in a listing; false where one does not fit.
+bool ListDots(SimulatedHandle* folder, PIO_STATUS_BLOCK io, BYTE* bytes, ULONG length, ULONG* used, ULONG* previous,
+              FILE_INFORMATION_CLASS listingClass, BOOLEAN singleEntry)
+{
+    const SimulatedNode& node = Simulation().nodes[folder->node];
+    while (folder->dotsListed < 2 && !(singleEntry && *used > 0)) {
+        const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
+        if (!PutEntry(bytes, length, used, previous, listingClass, dots, FILE_ATTRIBUTE_DIRECTORY, 0, node.id,
+                      node.idHigh, std::wstring()))
+            return false;
+        ++folder->dotsListed;
+        io->Information = *used;
+    }
+    return true;
+}
+
+// The folder that holds the root lists the root alone, by its name in rootPath.
+NTSTATUS ListAboveRoot(SimulatedHandle* folder, PIO_STATUS_BLOCK io, BYTE* bytes, ULONG length, ULONG* used,
+                       ULONG* previous, FILE_INFORMATION_CLASS listingClass, const UNICODE_STRING* fileName)
+{
+    const SimulatedFileSystem& fs = Simulation();
+    SimulatedNode root = fs.nodes[0];
+    root.name = fs.rootPath.substr(fs.rootPath.rfind(L'\\') + 1);
+    ULONGLONG id = fs.aboveListsRootWithId != 0 ? fs.aboveListsRootWithId : root.id;
+    if (folder->listedUpTo.empty() && MatchesListedName(root, fileName)
+        && PutEntry(bytes, length, used, previous, listingClass, root.name, AttributesOf(root), 0, id, root.idHigh,
+                    std::wstring())) {
+        io->Information = *used;
+        folder->listedUpTo = root.name;
+    }
+    return *used > 0 ? 0 : kNoMoreFiles;
+}
+
 // NtQueryDirectoryFile: entries 8-byte aligned, NextEntryOffset 0 on the
 // last one in the buffer, IoStatusBlock.Information the bytes written;
 // STATUS_BUFFER_OVERFLOW where not even one entry fits, STATUS_NO_MORE_FILES
@@ -399,28 +441,12 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
     BYTE* bytes = static_cast<BYTE*>(buffer);
     ULONG used = 0, previous = 0;
     const SimulatedNode& node = fs.nodes[folder->node];
-    while (folder->dotsListed < 2) {
-        const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
-        if (!PutEntry(bytes, length, &used, &previous, listingClass, dots, FILE_ATTRIBUTE_DIRECTORY, 0, node.id,
-                      node.idHigh, std::wstring()))
-            return used > 0 ? 0 : kBufferOverflow;
-        ++folder->dotsListed;
-        io->Information = used;
-        if (singleEntry)
-            return 0;
-    }
-    if (folder->aboveRoot) {
-        std::wstring rootName = fs.rootPath.substr(fs.rootPath.rfind(L'\\') + 1);
-        SimulatedNode root = node;
-        root.name = rootName;
-        if (folder->listedUpTo.empty() && MatchesListedName(root, fileName)
-            && PutEntry(bytes, length, &used, &previous, listingClass, rootName, AttributesOf(node), 0,
-                        fs.aboveListsRootWithId != 0 ? fs.aboveListsRootWithId : node.id, node.idHigh, std::wstring())) {
-            io->Information = used;
-            folder->listedUpTo = rootName;
-        }
-        return used > 0 ? 0 : kNoMoreFiles;
-    }
+    if (!ListDots(folder, io, bytes, length, &used, &previous, listingClass, singleEntry))
+        return used > 0 ? 0 : kBufferOverflow;
+    if (singleEntry && used > 0)
+        return 0;
+    if (folder->aboveRoot)
+        return ListAboveRoot(folder, io, bytes, length, &used, &previous, listingClass, fileName);
     size_t lastPut = kOutsideTheTree;
     for (size_t index : node.children) {
         const SimulatedNode& child = fs.nodes[index];
