@@ -381,6 +381,18 @@ void CheckIdentities(Report* report, const std::wstring& folder)
     memcpy(&low, wide.FileId.Identifier, sizeof low);
     Same(report, "identities: its low 64 bits are the 64-bit id (NTFS)", "MS-FSCC 2.4.21", 1,
          status == kSuccess && low == handleId);
+    BY_HANDLE_FILE_INFORMATION byHandle;
+    bool read = GetFileInformationByHandle(handle, &byHandle) != FALSE;
+    ULONGLONG index = (static_cast<ULONGLONG>(byHandle.nFileIndexHigh) << 32) | byHandle.nFileIndexLow;
+    Same(report, "identities: GetFileInformationByHandle's index is the 64-bit id", "BY_HANDLE_FILE_INFORMATION", 1,
+         read && index == handleId);
+    Same(report, "identities: its volume serial is FileIdInformation's", "BY_HANDLE_FILE_INFORMATION; MS-FSCC 2.4.21",
+         1, read && status == kSuccess && byHandle.dwVolumeSerialNumber == wide.VolumeSerialNumber);
+    BYTE tiny[sizeof(UNICODE_STRING) + 4];
+    ULONG needed = 0;
+    NTSTATUS small = NtQueryObject(handle, ObjectNameInformation, tiny, sizeof tiny, &needed);
+    // Where the counted string fits and the name does not (STATUS_INFO_LENGTH_MISMATCH is for less than that).
+    Same(report, "identities: an object name that does not fit", "NtQueryObject", kBufferOverflow, small);
     FILE_ATTRIBUTE_TAG_INFORMATION tag;
     Same(report, "identities: a file's FileAttributeTagInformation", "MS-FSCC 2.4.6", FILE_ATTRIBUTE_ARCHIVE,
          NtQueryInformationFile(handle, &io, &tag, sizeof tag, kAttributeTagInformation) == kSuccess

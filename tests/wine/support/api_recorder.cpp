@@ -898,7 +898,7 @@ NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
 }
 
 // NtQueryObject(ObjectNameInformation): a UNICODE_STRING and the name after
-// it; STATUS_INFO_LENGTH_MISMATCH with the length needed when it does not fit.
+// it; STATUS_BUFFER_OVERFLOW with the length needed when the name does not fit.
 // The simulation names objects in the "\\?\S:\..." form its final paths
 // have, where Windows gives "\Device\...", Wine "\??\S:\..." (the walk
 // only compares names of one source with each other).
@@ -916,8 +916,8 @@ NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS inf
     ULONG needed = static_cast<ULONG>(sizeof(UNICODE_STRING) + (final.size() + 1) * sizeof(WCHAR));
     if (returned != NULL)
         *returned = needed;
-    if (length < needed)
-        return static_cast<NTSTATUS>(0xC0000004);  // STATUS_INFO_LENGTH_MISMATCH
+    if (length < needed)  // STATUS_INFO_LENGTH_MISMATCH where not even the counted string fits
+        return length < sizeof(UNICODE_STRING) ? static_cast<NTSTATUS>(0xC0000004) : kBufferOverflow;
     UNICODE_STRING* name = static_cast<UNICODE_STRING*>(buffer);
     name->Buffer = reinterpret_cast<PWSTR>(name + 1);
     name->Length = static_cast<USHORT>(final.size() * sizeof(WCHAR));
