@@ -1,5 +1,7 @@
 #include "handles.h"
 
+#include <stddef.h>
+
 #include "folder.h"
 #include "library.h"
 
@@ -60,10 +62,56 @@ bool IsSameVolumeFile(const VolumeFileIdentity& a, const VolumeFileIdentity& b)
     return a.volume == b.volume && a.index == b.index;
 }
 
+// The name of the object behind handle, terminated, inside field; NULL when it cannot be read.
+static const WCHAR* ReadObjectName(HANDLE object, BYTE* field, ULONG capacity)
+{
+    ULONG returned;
+    if (!NT_SUCCESS(NtQueryObject(object, ObjectNameInformation, field, capacity - sizeof(WCHAR), &returned)))
+        return NULL;
+    UNICODE_STRING* name = reinterpret_cast<UNICODE_STRING*>(field);
+    WCHAR* end = name->Buffer + name->Length / sizeof(WCHAR);
+    if (name->Buffer == NULL || reinterpret_cast<BYTE*>(name->Buffer) < field
+        || reinterpret_cast<BYTE*>(end + 1) > field + capacity)
+        return NULL;
+    *end = 0;
+    return name->Buffer;
+}
+
+// Wine's GetFinalPathNameByHandleW gives the object name with "\\?\" for
+// "\??\" (Wine names every file "\??\X:\..." or "\??\unix\..."); read here
+// into the whole field, and moved to its start (forward: the name lies after
+// its counted string's header).
+static bool ReadWineObjectPath(HANDLE object, WCHAR* field, DWORD capacity)
+{
+    const WCHAR* name = OpensFollowLinks() ? ReadObjectName(object, reinterpret_cast<BYTE*>(field),
+                                                            capacity * sizeof(WCHAR))
+                                           : NULL;
+    if (name == NULL)
+        return false;
+    size_t i = 0;
+    do
+        field[i] = name[i];
+    while (name[i++] != 0);
+    field[1] = L'\\';
+    return true;
+}
+
+bool ReadFinalPathIn(HANDLE object, FinalPathForm form, WCHAR* field, DWORD capacity)
+{
+    if (form == FINAL_PATH_OBJECT)
+        return ReadWineObjectPath(object, field, capacity);
+    DWORD volume = form == FINAL_PATH_DOS ? VOLUME_NAME_DOS : VOLUME_NAME_NT;
+    DWORD length = GetFinalPathNameByHandleW(object, field, capacity, FILE_NAME_NORMALIZED | volume);
+    return length > 0 && length < capacity;
+}
+
 bool ReadFinalPath(HANDLE object, WCHAR* field, DWORD capacity)
 {
-    DWORD length = GetFinalPathNameByHandleW(object, field, capacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    return length > 0 && length < capacity;
+    for (int form = FINAL_PATH_DOS; form != FINAL_PATH_NONE; ++form) {
+        if (ReadFinalPathIn(object, static_cast<FinalPathForm>(form), field, capacity))
+            return true;
+    }
+    return false;
 }
 
 bool ReadPlainFinalPath(HANDLE object, WCHAR* field, DWORD capacity)
@@ -91,56 +139,65 @@ void StartListingCursor(ListingCursor* cursor)
 }
 
 // An entry in one word, to find it again in a listing started anew: its
-// name (FNV-1a) and its identity, since Wine lists a file link with its
-// target's identity, and hard links share one. Never 0.
+// name (32-bit FNV-1a, in the high half) and its identity, since Wine lists
+// a file link with its target's identity, and hard links share one. Never 0.
 static ULONGLONG KeyOf(const ListedEntry& entry)
 {
-    ULONGLONG key = 14695981039346656037ULL;
+    ULONG name = 2166136261UL;
     for (size_t i = 0; i < entry.length; ++i)
-        key = (key ^ entry.name[i]) * 1099511628211ULL;
-    key ^= entry.identity.low ^ (entry.identity.high << 1);
+        name = (name ^ entry.name[i]) * 16777619UL;
+    ULONGLONG key = (static_cast<ULONGLONG>(name) << 32) ^ entry.identity.low ^ (entry.identity.high << 1);
     return key != 0 ? key : 1;
 }
 
-// The entry at offset, in the one form both listing classes give.
-static void ReadEntry(ListingBuffer* listing, ULONG offset, ULONG* next)
+// The entry at offset, in the one form both listing classes give; false
+// where it does not lie whole within the bytes the listing wrote. Both
+// classes lay out the fields up to EaSize alike.
+static bool ReadEntry(ListingBuffer* listing, ULONG offset, ULONG* next)
 {
     ListedEntry* entry = &listing->entry;
     const BYTE* raw = listing->bytes + offset;
-    if (listing->listingClass == kFileIdExtdDirectoryInformation) {
-        const FILE_ID_EXTD_DIR_INFO* extended = reinterpret_cast<const FILE_ID_EXTD_DIR_INFO*>(raw);
-        *next = extended->NextEntryOffset;
-        entry->name = extended->FileName;
-        entry->length = extended->FileNameLength / sizeof(WCHAR);
-        entry->attributes = extended->FileAttributes;
+    const FILE_ID_BOTH_DIR_INFORMATION* both = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(raw);
+    const FILE_ID_EXTD_DIR_INFO* extended = reinterpret_cast<const FILE_ID_EXTD_DIR_INFO*>(raw);
+    bool extendedClass = listing->listingClass == kFileIdExtdDirectoryInformation;
+    ULONG fixed = extendedClass ? offsetof(FILE_ID_EXTD_DIR_INFO, FileName)
+                                : offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName);
+    if (offset >= listing->filled || listing->filled - offset < fixed)
+        return false;
+    *next = both->NextEntryOffset;
+    entry->length = both->FileNameLength / sizeof(WCHAR);
+    entry->attributes = both->FileAttributes;
+    entry->name = reinterpret_cast<const WCHAR*>(raw + fixed);
+    if (extendedClass) {
         entry->reparseTag = extended->ReparsePointTag;
         entry->identity = IdentityOfBytes(extended->FileId.Identifier);
     } else {
         // EaSize holds the tag of a reparse point.
-        const FILE_ID_BOTH_DIR_INFORMATION* both = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(raw);
-        *next = both->NextEntryOffset;
-        entry->name = both->FileName;
-        entry->length = both->FileNameLength / sizeof(WCHAR);
-        entry->attributes = both->FileAttributes;
         entry->reparseTag = (both->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? both->EaSize : 0;
         entry->identity.low = static_cast<ULONGLONG>(both->FileId.QuadPart);
         entry->identity.high = 0;
     }
+    return entry->length <= (listing->filled - offset - fixed) / sizeof(WCHAR);
 }
 
+// A listing call; its entries are read only as far as it says it wrote
+// (IO_STATUS_BLOCK.Information): a success that wrote nothing ends the
+// listing, as the buffer then holds an earlier call's entries.
 static NTSTATUS ListInto(ListingBuffer* listing, HANDLE folder, BOOLEAN restart)
 {
     IO_STATUS_BLOCK io;
-    NTSTATUS status = NtQueryDirectoryFile(folder, NULL, NULL, NULL, &io, listing->bytes, listing->capacity,
-                                           listing->listingClass, FALSE, NULL, restart);
-    // Wine and older systems have no 128-bit ids in listings: the 64-bit
-    // ones for the rest of the run.
-    if (restart && LacksClass(status) && listing->listingClass == kFileIdExtdDirectoryInformation) {
-        listing->listingClass = FileIdBothDirectoryInformation;
+    NTSTATUS status;
+    for (;;) {
         status = NtQueryDirectoryFile(folder, NULL, NULL, NULL, &io, listing->bytes, listing->capacity,
                                       listing->listingClass, FALSE, NULL, restart);
+        // Wine and older systems have no 128-bit ids in listings: the 64-bit
+        // ones for the rest of the run.
+        if (!restart || !LacksClass(status) || listing->listingClass != kFileIdExtdDirectoryInformation)
+            break;
+        listing->listingClass = FileIdBothDirectoryInformation;
     }
-    return status;
+    listing->filled = NT_SUCCESS(status) && io.Information <= listing->capacity ? io.Information : 0;
+    return listing->filled != 0 ? status : STATUS_NO_MORE_FILES;
 }
 
 bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor)
@@ -153,7 +210,8 @@ bool NextListed(ListingBuffer* listing, HANDLE folder, ListingCursor* cursor)
             cursor->position = 0;
         }
         ULONG next;
-        ReadEntry(listing, cursor->position, &next);
+        if (!ReadEntry(listing, cursor->position, &next))
+            return false;
         // A listing that ends its buffer on this entry goes on with the next call.
         cursor->position = next == 0 ? kBufferUsedUp : cursor->position + next;
         const ListedEntry* entry = &listing->entry;
@@ -177,8 +235,8 @@ __attribute__((noinline)) void GoOnAfterSubfolder(const ListingBuffer* listing, 
     }
     ListingBuffer following = *listing;
     ULONG next;
-    ReadEntry(&following, cursor->position, &next);
-    cursor->resumeAt = KeyOf(following.entry);
+    // An entry that does not lie whole in the buffer can be met by no key: the rest of the folder stays.
+    cursor->resumeAt = ReadEntry(&following, cursor->position, &next) ? KeyOf(following.entry) : ~0ULL;
     cursor->restart = TRUE;
     cursor->position = kBufferUsedUp;
 }
@@ -194,13 +252,17 @@ NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameA
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &unicodeName, nameAttributes, folder, NULL);
     IO_STATUS_BLOCK io;
-    options |= FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+    // No backup intent: a folder opens without it, and it would only matter
+    // with the backup privilege enabled, which the remover never asks for.
+    options |= FILE_SYNCHRONOUS_IO_NONALERT;
     access |= FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    NTSTATUS status = NtCreateFile(object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options, NULL, 0);
-    if (status == STATUS_SHARING_VIOLATION && (options & FILE_DIRECTORY_FILE) && (access & DELETE))
-        status = NtCreateFile(object, access & ~DELETE, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
-                              NULL, 0);
-    return status;
+    for (;;) {
+        NTSTATUS status = NtCreateFile(object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
+                                       NULL, 0);
+        if (status != STATUS_SHARING_VIOLATION || !(options & FILE_DIRECTORY_FILE) || !(access & DELETE))
+            return status;
+        access &= ~DELETE;
+    }
 }
 
 NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options, HANDLE* object)
@@ -211,27 +273,11 @@ NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK acces
     return OpenByName(folder, entry->name, entry->length, 0, access, options | FILE_OPEN_REPARSE_POINT, object);
 }
 
-// The name of the object behind handle, terminated, inside field; NULL when it cannot be read.
-static const WCHAR* ReadObjectName(HANDLE object, BYTE* field)
-{
-    ULONG returned;
-    if (!NT_SUCCESS(NtQueryObject(object, ObjectNameInformation, field, kObjectNameCapacity - sizeof(WCHAR), &returned)))
-        return NULL;
-    UNICODE_STRING* name = reinterpret_cast<UNICODE_STRING*>(field);
-    WCHAR* end = name->Buffer + name->Length / sizeof(WCHAR);
-    const BYTE* fieldEnd = field + kObjectNameCapacity;
-    if (name->Buffer == NULL || reinterpret_cast<BYTE*>(name->Buffer) < field
-        || reinterpret_cast<BYTE*>(end + 1) > fieldEnd)
-        return NULL;
-    *end = 0;
-    return name->Buffer;
-}
-
 void ReadFolderPath(FinalPaths* paths, HANDLE folder)
 {
     paths->depth = 0;
     paths->unfitDepth = 0;
-    const WCHAR* name = ReadObjectName(folder, paths->entry);
+    const WCHAR* name = ReadObjectName(folder, paths->entry, kObjectNameCapacity);
     paths->folderKnown = name != NULL && CopyText(paths->folder, kLongestText, name);
     paths->folderLength = paths->folderKnown ? TextLength(paths->folder) : 0;
 }
@@ -291,7 +337,7 @@ bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry)
 {
     if (!paths->folderKnown || paths->unfitDepth != 0)
         return false;
-    const WCHAR* actual = ReadObjectName(object, paths->entry);
+    const WCHAR* actual = ReadObjectName(object, paths->entry, kObjectNameCapacity);
     if (actual == NULL)
         return false;
     // The folder's path, component by component, then one "\\" and the listed name.
@@ -315,15 +361,21 @@ bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry)
 }
 
 // The identity of the object behind handle, of the width the listing gives.
+// Where the 128-bit query is missing (a file system or a filter that lists
+// class 60 but lacks FileIdInformation), the 64-bit one: an id that does not
+// fit 64 bits is then all ones or another number, and matches no listed one.
 static bool ReadIdentity(const ListingBuffer* listing, HANDLE object, FileIdentity* identity)
 {
     IO_STATUS_BLOCK io;
     if (listing->listingClass == kFileIdExtdDirectoryInformation) {
         FILE_ID_INFO wide;
-        if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &wide, sizeof wide, kFileIdInformation)))
+        NTSTATUS status = NtQueryInformationFile(object, &io, &wide, sizeof wide, kFileIdInformation);
+        if (NT_SUCCESS(status)) {
+            *identity = IdentityOfBytes(wide.FileId.Identifier);
+            return true;
+        }
+        if (!LacksClass(status))
             return false;
-        *identity = IdentityOfBytes(wide.FileId.Identifier);
-        return true;
     }
     FILE_INTERNAL_INFORMATION narrow;
     if (!NT_SUCCESS(NtQueryInformationFile(object, &io, &narrow, sizeof narrow, FileInternalInformation)))
@@ -370,7 +422,7 @@ NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE
     return status;
 }
 
-bool DeleteThroughHandle(HANDLE object, bool* classicOnly)
+NTSTATUS DeleteWithStatus(HANDLE object, bool* classicOnly)
 {
     IO_STATUS_BLOCK io;
     // POSIX semantics take the name away at once, so that a file a scanner
@@ -379,12 +431,17 @@ bool DeleteThroughHandle(HANDLE object, bool* classicOnly)
         FileDispositionEx posix = {kDispositionDelete | kDispositionPosixSemantics};
         NTSTATUS status = NtSetInformationFile(object, &io, &posix, sizeof posix, kFileDispositionInformationEx);
         if (!LacksClass(status))
-            return NT_SUCCESS(status);
+            return status;
         *classicOnly = true;
     }
     FILE_DISPOSITION_INFORMATION classic;
     classic.DoDeleteFile = TRUE;
-    return NT_SUCCESS(NtSetInformationFile(object, &io, &classic, sizeof classic, FileDispositionInformation));
+    return NtSetInformationFile(object, &io, &classic, sizeof classic, FileDispositionInformation);
+}
+
+bool DeleteThroughHandle(HANDLE object, bool* classicOnly)
+{
+    return NT_SUCCESS(DeleteWithStatus(object, classicOnly));
 }
 
 bool VolumeLacksPosixDelete(HANDLE object)

@@ -45,12 +45,23 @@ bool ReadVolumeIdentity(HANDLE object, VolumeFileIdentity* identity);
 
 bool IsSameVolumeFile(const VolumeFileIdentity& a, const VolumeFileIdentity& b);
 
-// The final path of what the handle holds, in the form that names its drive
-// or share ("\\?\C:\..."); false when it cannot be read or does not fit.
+// The forms a final path is read in, in the order they are tried: the one
+// that names the drive or share ("\\?\C:\..."); the NT one, for a volume
+// that has no DOS name (a RAM disk, a WinFsp file system, a VHD lettered by
+// DefineDosDevice: "\Device\ImDisk0\..."); and under Wine only, the object
+// name that Wine's GetFinalPathNameByHandleW itself reads, but into a MAX_PATH
+// buffer ("\??\C:\..." given as "\\?\C:\..."), for paths longer than that.
+enum FinalPathForm { FINAL_PATH_DOS, FINAL_PATH_NT, FINAL_PATH_OBJECT, FINAL_PATH_NONE };
+
+// The final path in that one form; false when it cannot be read or does not fit.
+bool ReadFinalPathIn(HANDLE object, FinalPathForm form, WCHAR* field, DWORD capacity);
+
+// The final path of what the handle holds, in the first form that reads;
+// false when none does. Two paths are compared only when read in one form.
 bool ReadFinalPath(HANDLE object, WCHAR* field, DWORD capacity);
 
-// The same in its plain form ("C:\..."); false (field left empty) when it
-// cannot be read or does not fit.
+// The same in its plain form ("C:\...", or the NT form where there is no
+// DOS one); false (field left empty) when it cannot be read or does not fit.
 bool ReadPlainFinalPath(HANDLE object, WCHAR* field, DWORD capacity);
 
 // One entry of a listing, as the listing gave it; name is counted, not terminated.
@@ -68,6 +79,7 @@ struct ListedEntry {
 struct ListingBuffer {
     BYTE* bytes;
     ULONG capacity;
+    ULONG filled;  // the bytes the last listing call wrote (IO_STATUS_BLOCK.Information)
     FILE_INFORMATION_CLASS listingClass;
     ListedEntry entry;  // the entry NextListed gave last
 };
@@ -169,7 +181,10 @@ NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE
 
 // Deletes the object behind handle: POSIX semantics unless *classicOnly (set
 // once the system answers that it has none), the classic delete disposition
-// otherwise. Read-only stays read-only.
+// otherwise. Read-only stays read-only. The system's answer is given back.
+NTSTATUS DeleteWithStatus(HANDLE object, bool* classicOnly);
+
+// DeleteWithStatus, true when it went.
 bool DeleteThroughHandle(HANDLE object, bool* classicOnly);
 
 // Whether the volume that object lies on says it has no POSIX delete; a volume

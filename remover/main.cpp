@@ -176,6 +176,9 @@ static int RunRemoval(const WCHAR* folder, bool silent)
 // such; any other argument is the folder as it stands.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandTail, int)
 {
+    // No "There is no disk in the drive" box from a drive the checks open
+    // (an empty card reader or DVD drive): it would block a silent run.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     bool silent;
     const WCHAR* argument = SplitSilentSwitch(commandTail, &silent);
     WCHAR unquoted[kLongestText];

@@ -74,11 +74,31 @@ static __attribute__((noinline)) EntryFate OpenSubfolder(FolderWalk* walk, HANDL
     return NT_SUCCESS(status) ? ENTRY_GONE : FateOfFailedOpen(status);
 }
 
+// The folder, walked, deleted through its handle. Where there is no POSIX
+// delete (Windows before 10, FAT, exFAT, most shares), an entry whose delete
+// waits for another holder (a scanner, the indexer) stays listed until it
+// lets go, and the folder answers STATUS_DIRECTORY_NOT_EMPTY meanwhile: so,
+// only where nothing in it stayed, a few more tries with a short wait
+// between, each counted. A file in use or read-only stayed: never a retry.
+// Nor under Wine, which answers the second ask with success while the entry
+// and the folder stay (measured), so that its first answer is the true one.
+static __attribute__((noinline)) bool DeleteWalkedFolder(FolderWalk* walk, HANDLE folder, bool entriesStayed)
+{
+    for (size_t retries = 0;; ++retries) {
+        NTSTATUS status = DeleteWithStatus(folder, &walk->classicDeleteOnly);
+        if (status != STATUS_DIRECTORY_NOT_EMPTY || entriesStayed || retries == kFolderDeleteRetries)
+            return NT_SUCCESS(status);
+        Sleep(kFirstRetryWait << retries);
+    }
+}
+
 bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
 {
     ListingCursor cursor;
     StartListingCursor(&cursor);
     const ListedEntry* entry = &walk->listing.entry;
+    // Under Wine, as if an entry stayed: its folder's delete is asked once.
+    bool entriesStayed = walk->checkFileNames;
     while (NextListed(&walk->listing, folder, &cursor)) {
         bool isFolder = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         // Links are never walked: their files live outside this tree. A file
@@ -86,8 +106,10 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
         // that stays stops it as any subfolder that stays. One whose delete
         // waits for another holder is on its way out.
         if (!isFolder || IsLinkTag(entry->attributes, entry->reparseTag)) {
-            if (DeleteEntry(walk, folder, entry) == ENTRY_STAYS && isFolder)
+            bool stays = DeleteEntry(walk, folder, entry) == ENTRY_STAYS;
+            if (stays && isFolder)
                 return false;
+            entriesStayed |= stays;
             continue;
         }
         HANDLE subfolder;
@@ -106,7 +128,7 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
         if (!gone)
             return false;
     }
-    return DeleteThroughHandle(folder, &walk->classicDeleteOnly);
+    return DeleteWalkedFolder(walk, folder, entriesStayed);
 }
 
 bool DeleteFolderTreeFrom(HANDLE folder)

@@ -9,6 +9,12 @@
 // below that stays, so the walk's stack stays bounded.
 const size_t kDeepestLevel = 16383;
 
+// A folder whose entries all went, or wait for another holder to let go, is
+// tried again this many times when it answers that it is not empty, after
+// waits that double from the first (8 + 16 + 32 + 64 ms at most).
+const size_t kFolderDeleteRetries = 4;
+const DWORD kFirstRetryWait = 8;
+
 // What every level of the walk shares, so that a level costs only a few
 // words of stack.
 struct FolderWalk {
@@ -24,7 +30,8 @@ struct FolderWalk {
     bool classicDeleteOnly;
     // Where the platform opens a file link's target even when told not to
     // (Wine), every plain file is deleted only when its handle's final path
-    // is its folder's plus the listed name.
+    // is its folder's plus the listed name; and a folder's delete is not
+    // asked again there (see DeleteWalkedFolder).
     bool checkFileNames;
 };
 

@@ -617,4 +617,173 @@ TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
     }
 }
 
+enum FinalPathVolume { DOS_NAME, NT_NAME_ONLY, NO_NAME };
+
+struct SpelledCase {
+    const char* what;
+    const wchar_t* argument;
+    bool asWine;
+    bool link;  // the short name is a link's, to a folder outside
+    FinalPathVolume volume;
+    int silentCode;
+};
+
+// The nodes a spelled case is judged on.
+struct SpelledTree {
+    size_t install;
+    std::vector<size_t> inside;
+    std::vector<size_t> untouched;  // the folder outside, its file, a file beside the install folder
+};
+
+// S:\root\Quorvane Long (short name QUORVA~1), a folder with files or a link
+// to a folder outside, on a volume with the final path forms the case gives.
+SpelledTree BuildSpelledCase(const SpelledCase& c)
+{
+    Simulation() = SimulatedFileSystem();
+    SimulatedFileSystem& fs = Simulation();
+    fs.on = true;
+    fs.opensFollowLinks = c.asWine;
+    fs.linksListTargetIdentity = c.asWine;
+    fs.noDosName = c.volume != DOS_NAME;
+    fs.noNtName = c.volume == NO_NAME;
+    SpelledTree tree;
+    size_t outside = AddSimulatedNode(SimulatedNode::FOLDER, kOutsideTheTree, L"outside");
+    tree.untouched = {outside, AddSimulatedNode(SimulatedNode::FILE, outside, L"keep.txt")};
+    tree.install = AddSimulatedNode(c.link ? SimulatedNode::LINK : SimulatedNode::FOLDER, 0, L"Quorvane Long");
+    fs.nodes[tree.install].shortName = L"QUORVA~1";
+    if (c.link) {
+        fs.nodes[tree.install].target = outside;
+    } else {
+        tree.inside.push_back(AddSimulatedNode(SimulatedNode::FILE, tree.install, L"app.jar"));
+        size_t lib = AddSimulatedNode(SimulatedNode::FOLDER, tree.install, L"lib");
+        tree.inside.push_back(lib);
+        tree.inside.push_back(AddSimulatedNode(SimulatedNode::FILE, lib, L"util.jar"));
+    }
+    tree.untouched.push_back(AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt"));
+    return tree;
+}
+
+class SpelledInstallFolder : public RemovalSequence {
+protected:
+    // The run, boxed or silent, its boxes and its entry as the case expects.
+    void RunSpelledCase(const SpelledCase& c, bool silent)
+    {
+        bool gone = c.silentCode == SILENT_TREE_GONE;
+        if (silent) {
+            EXPECT_EQ(RunSilent(c.argument), c.silentCode) << Listing(RecordedCalls());
+            ExpectBoxes({});
+            EXPECT_EQ(UninstallEntryExists(kProduct), !gone);
+            return;
+        }
+        Run(c.argument, {IDYES, IDOK});
+        // A folder whose place cannot be read is refused as one in use.
+        ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION},
+                     c.volume == NO_NAME ? ExpectedBox{kKeptPrefix + c.argument, MB_OK | MB_ICONWARNING}
+                                         : ExpectedBox{kClosingPrefix + c.argument, MB_OK}});
+        EXPECT_FALSE(UninstallEntryExists(kProduct));
+    }
+};
+
+TEST_F(SpelledInstallFolder, GoesOnlyWhereItIsWhateverItsFinalPathSpells)
+{
+    // The install folder as a short name (NTFS matches it; the final path
+    // holds the long one), and on a volume with no DOS name (a RAM disk,
+    // WinFsp, a drive made by DefineDosDevice), boxed and silent; as on
+    // Windows, and as under Wine where a link is followed.
+    const SpelledCase cases[] = {
+        {"a short last part", L"S:\\root\\QUORVA~1", false, false, DOS_NAME, SILENT_TREE_GONE},
+        {"a short last part in another case", L"S:\\root\\quorva~1", false, false, DOS_NAME, SILENT_TREE_GONE},
+        {"a short last part under Wine", L"S:\\root\\QUORVA~1", true, false, DOS_NAME, SILENT_TREE_GONE},
+        {"a short last part of a link Wine follows", L"S:\\root\\QUORVA~1", true, true, DOS_NAME, SILENT_REFUSED},
+        {"the long name on a volume with no DOS name", L"S:\\root\\Quorvane Long", false, false, NT_NAME_ONLY,
+         SILENT_TREE_GONE},
+        {"a short last part there", L"S:\\root\\QUORVA~1", false, false, NT_NAME_ONLY, SILENT_TREE_GONE},
+        {"a volume whose final paths read in no form", L"S:\\root\\Quorvane Long", false, false, NO_NAME,
+         SILENT_REFUSED},
+    };
+    for (const SpelledCase& c : cases) {
+        for (bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (silent ? ", silent" : ", asked"));
+            SpelledTree tree = BuildSpelledCase(c);
+            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            Script() = SequenceScript();
+            if (!c.asWine)
+                Script().missingFunctions = {"wine_get_version"};
+            RecordedCalls().clear();
+            bool gone = c.silentCode == SILENT_TREE_GONE;
+            RunSpelledCase(c, silent);
+            const SimulatedFileSystem& fs = Simulation();
+            EXPECT_EQ(fs.nodes[tree.install].gone, gone) << Listing(RecordedCalls());
+            for (size_t node : tree.inside)
+                EXPECT_EQ(fs.nodes[node].gone, gone) << Utf8(fs.nodes[node].name);
+            for (size_t node : tree.untouched) {
+                EXPECT_FALSE(fs.nodes[node].gone) << Utf8(fs.nodes[node].name);
+                EXPECT_FALSE(Holds(fs.deletionsAsked, node)) << Utf8(fs.nodes[node].name);
+            }
+            EXPECT_FALSE(Holds(fs.listedFolders, tree.untouched[0])) << "the folder outside was walked";
+            EXPECT_FALSE(Holds(fs.listedFolders, 0)) << "the parent was walked";
+        }
+    }
+}
+
+TEST_F(RemovalSequence, TheCriticalErrorBoxesAreOffBeforeAnythingIsOpened)
+{
+    // Without it, a check that opens a folder on an empty card reader or DVD
+    // drive shows "There is no disk in the drive" and a silent run waits on it.
+    const UINT kBoxesOff = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    SetErrorMode(0);
+    ASSERT_EQ(GetErrorMode() & kBoxesOff, 0u);
+    UINT modeAtFirstCall = 0;
+    bool called = false;
+    BeforeEachOpen() = [&](const std::wstring&) {
+        if (!called)
+            modeAtFirstCall = GetErrorMode();
+        called = true;
+    };
+    EXPECT_EQ(RunSilent(scratch_ + L"\\absent"), SILENT_NO_FOLDER);
+    BeforeEachOpen() = nullptr;
+    ASSERT_TRUE(called) << "no file was opened";
+    EXPECT_EQ(modeAtFirstCall & kBoxesOff, kBoxesOff);
+    SetErrorMode(0);
+}
+
+TEST_F(RemovalSequence, UnderWineTheInstallFoldersNameIsAskedAgainAfterItsOpen)
+{
+    // Wine records a handle's name as text at its open: an exchange during
+    // the open gives a handle whose final path names another object. The
+    // name asked again afterwards then leads elsewhere: the parent lists the
+    // folder's name with another identity, or the folder above the parent
+    // lists the parent's. Under Wine the folder is refused; on Windows, whose
+    // handle is the object, the name is not asked again.
+    enum Lie { FOLDER_LISTED_OTHERWISE, PARENT_LISTED_OTHERWISE };
+    for (Lie lie : {FOLDER_LISTED_OTHERWISE, PARENT_LISTED_OTHERWISE}) {
+        for (bool asWine : {true, false}) {
+            SCOPED_TRACE(std::string(lie == FOLDER_LISTED_OTHERWISE ? "the folder" : "its parent")
+                         + (asWine ? " listed otherwise, under Wine" : " listed otherwise, on Windows"));
+            Simulation() = SimulatedFileSystem();
+            SimulatedFileSystem& fs = Simulation();
+            fs.on = true;
+            size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+            size_t file = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
+            size_t sibling = AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt");
+            if (lie == FOLDER_LISTED_OTHERWISE)
+                fs.nodes[install].listedId = 9999;
+            else
+                fs.aboveListsRootWithId = 9999;
+            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            Script() = SequenceScript();
+            if (!asWine)
+                Script().missingFunctions = {"wine_get_version"};
+            RecordedCalls().clear();
+            int expected = asWine ? SILENT_REFUSED : SILENT_TREE_GONE;
+            EXPECT_EQ(RunSilent(L"S:\\root\\Quorvane"), expected) << Listing(RecordedCalls());
+            Simulation().on = false;
+            EXPECT_EQ(fs.nodes[install].gone, !asWine);
+            EXPECT_EQ(fs.nodes[file].gone, !asWine);
+            EXPECT_FALSE(fs.nodes[sibling].gone);
+            EXPECT_EQ(Holds(fs.listedFolders, install), !asWine);
+        }
+    }
+}
+
 }  // namespace

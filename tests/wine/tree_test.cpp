@@ -801,4 +801,128 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
     }
 }
 
+// The walk as it runs on Windows: files deleted with their open, a folder's
+// delete asked again while its entries wait for another holder. The tests
+// themselves run under Wine, where the walk would check every file's name
+// and ask a folder's delete once.
+int DeleteSimulatedAsOnWindows()
+{
+    static FolderWalk walk;
+    HANDLE root = SimulatedRoot();
+    StartFolderWalk(&walk, root);
+    walk.checkFileNames = false;
+    int gone = DeleteFolderTree(&walk, root);
+    RecordedNtClose(root);
+    return gone;
+}
+
+std::string Listing()
+{
+    std::string text;
+    for (const std::wstring& call : RecordedCalls())
+        text += Utf8(call) + "\n";
+    return text;
+}
+
+size_t TimesAsked(const std::wstring& call)
+{
+    return TimesRecorded(call) + TimesRecorded(call + L" failed");
+}
+
+TEST_F(FolderTree, FolderWhoseEntriesWaitForTheirHolderIsAskedAgainAFewTimesAndNoMore)
+{
+    // Where there is no POSIX delete (Windows 7 to 8.1, FAT, shares), sub's
+    // last file is deleted while a scanner holds it: listed until it lets
+    // go, sub's delete answers STATUS_DIRECTORY_NOT_EMPTY meanwhile. The
+    // silent run's 0 or 3 is the walk's answer (true: the tree went).
+    struct HolderCase {
+        const char* what;
+        size_t releasedAfterCalls;  // 0: never
+        const char* beside;         // a file beside it that stays, or none
+        bool gone;
+        size_t folderDeletes;       // sub's delete asked this many times
+    } cases[] = {
+        {"let go by the first ask", 2, nullptr, true, 1},
+        {"let go by the second ask", 3, nullptr, true, 2},
+        {"let go by the last ask", 2 + kFolderDeleteRetries, nullptr, true, 1 + kFolderDeleteRetries},
+        {"never let go", 0, nullptr, false, 1 + kFolderDeleteRetries},
+        {"never let go, a read-only file beside it", 0, "read-only", false, 1},
+        {"let go by the second ask, a file in use beside it", 3, "in use", false, 1},
+    };
+    for (const HolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"sub", SimulatedNode::FOLDER}});
+        SimulatedFileSystem& fs = Simulation();
+        size_t sub = ChildNamed(0, L"sub");
+        size_t held = AddSimulatedNode(SimulatedNode::FILE, sub, L"z-held.txt");
+        fs.nodes[held].heldOpen = true;
+        fs.nodes[held].releasedAfterCalls = c.releasedAfterCalls;
+        if (c.beside != nullptr) {
+            size_t other = AddSimulatedNode(SimulatedNode::FILE, sub, L"a-beside.txt");
+            (std::string(c.beside) == "read-only" ? fs.nodes[other].undeletable : fs.nodes[other].inUse) = true;
+        }
+        EXPECT_EQ(DeleteSimulatedAsOnWindows() != 0, c.gone);
+        EXPECT_EQ(fs.nodes[sub].gone, c.gone);
+        EXPECT_EQ(fs.nodes[0].gone, c.gone);
+        EXPECT_EQ(TimesAsked(L"delete " + SimulatedPathOf(sub)), c.folderDeletes) << Listing();
+        EXPECT_EQ(TimesRecorded(L"open " + SimulatedPathOf(held)), 1u) << "the held file was offered again";
+        ExpectOutsideUntouched(false);
+    }
+}
+
+TEST_F(FolderTree, ListingThatEndsWithASuccessOfNoBytesEndsTheFolder)
+{
+    // A file system that answers the end of a listing with success and no
+    // bytes (IoStatusBlock.Information 0) leaves the buffer as it was: read
+    // again, it would offer the same entries for ever. Small listings make
+    // that happen in the middle of a folder too.
+    for (ULONG listingSize : {kListingCapacity, 300ul}) {
+        SCOPED_TRACE("listing of " + std::to_string(listingSize));
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"b", SimulatedNode::FOLDER}, {L"c.txt", SimulatedNode::FILE},
+                        {L"d", SimulatedNode::FOLDER}, {L"e.txt", SimulatedNode::FILE}});
+        Simulation().endsWithNoBytes = true;
+        Simulation().callBudget = 400;
+        static FolderWalk walk;
+        HANDLE root = SimulatedRoot();
+        StartFolderWalk(&walk, root);
+        walk.listing.capacity = listingSize;
+        EXPECT_TRUE(DeleteFolderTree(&walk, root));
+        RecordedNtClose(root);
+        EXPECT_LE(Simulation().calls, Simulation().callBudget) << "the walk did not end";
+        ExpectWholeTreeGone();
+        for (size_t node = 1; node < Simulation().nodes.size(); ++node) {
+            if (!IsOutside(node)) {
+                EXPECT_LE(TimesAsked(L"open " + SimulatedPathOf(node)), 1u) << Utf8(SimulatedPathOf(node));
+            }
+        }
+    }
+}
+
+TEST_F(FolderTree, IdentitiesWithoutFileIdInformationAreTheSixtyFourBitOnes)
+{
+    // Listing class 60 with 128-bit ids, but FileIdInformation answers that
+    // it lacks the class (a filter or server could): the 64-bit id decides.
+    // An answer that is a refusal is no such answer: nothing is taken as listed.
+    struct IdCase {
+        NTSTATUS answer;
+        bool gone;
+    } cases[] = {{STATUS_INVALID_PARAMETER, true}, {STATUS_NOT_SUPPORTED, true}, {STATUS_ACCESS_DENIED, false}};
+    for (const IdCase& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<unsigned long>(c.answer)));
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"b", SimulatedNode::FOLDER}});
+        Simulation().hasWideIds = true;
+        Simulation().hasPosixDelete = true;
+        Simulation().fileIdInformationAnswer = c.answer;
+        EXPECT_EQ(DeleteSimulated() != 0, c.gone);
+        EXPECT_EQ(Simulation().nodes[ChildNamed(0, L"b")].gone, c.gone);
+        ExpectOutsideUntouched(false);
+    }
+}
+
 }  // namespace

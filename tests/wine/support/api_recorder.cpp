@@ -94,6 +94,9 @@ struct SimulatedHandle {
     bool deletePending = false;
     int dotsListed = 0;       // "." and ".." come first
     std::wstring listedUpTo;  // the listing goes on after this name
+    // A handle on the folder that holds the simulated root ("\\?\S:\" for
+    // "\\?\S:\root"), which lists the root alone.
+    bool aboveRoot = false;
 };
 
 std::map<ULONG_PTR, SimulatedHandle>& SimulatedHandles()
@@ -115,7 +118,17 @@ bool StartSimulatedCall(const wchar_t* kind, HANDLE handle)
     SimulatedFileSystem& fs = Simulation();
     if (BeforeEachCall())
         BeforeEachCall()(std::wstring(kind) + L" " + PathOf(handle));
-    return ++fs.calls <= fs.callBudget;
+    ++fs.calls;
+    // A holder that lets go: a classic delete then happens (MS-FSCC 2.4.11:
+    // the file goes when its last handle closes).
+    for (const std::pair<size_t, size_t>& release : fs.releases) {
+        SimulatedNode& held = fs.nodes[release.first];
+        if (fs.calls >= release.second && held.deletePending && !held.gone) {
+            held.gone = true;
+            ++fs.deleted;
+        }
+    }
+    return fs.calls <= fs.callBudget;
 }
 
 SimulatedHandle* FindSimulated(HANDLE handle)
@@ -185,6 +198,54 @@ HANDLE NewSimulatedHandle(size_t node, bool mayDelete, const std::wstring& path)
     return handle;
 }
 
+// The folder that holds the simulated root, with its separator: "\\?\S:\".
+std::wstring AboveRootPath()
+{
+    const std::wstring& root = Simulation().rootPath;
+    return root.substr(0, root.rfind(L'\\') + 1);
+}
+
+// The final path a handle reads (GetFinalPathNameByHandleW, NtQueryObject).
+std::wstring FinalPathOf(const SimulatedHandle& object);
+
+// The root by its NT path ("\\??\\S:\\root"), and the folder that holds it
+// ("\\??\\S:\\"), which lists the root alone; false for any other name.
+bool OpenRootByPath(const std::wstring& name, ACCESS_MASK access, ULONG options, PHANDLE handle)
+{
+    const std::wstring& root = Simulation().rootPath;
+    bool isRoot = root.compare(0, 4, L"\\\\?\\") == 0 && name == L"\\??\\" + root.substr(4);
+    if (!isRoot && name != L"\\??\\" + AboveRootPath().substr(4))
+        return false;
+    std::wstring path = isRoot ? root : AboveRootPath();
+    *handle = NewSimulatedHandle(0, isRoot && (access & DELETE) != 0, path);
+    FindSimulated(*handle)->aboveRoot = !isRoot;
+    WalkHandles().insert(*handle);
+    ++OpenHandles();
+    RecordOpen(options, path, 0);
+    return true;
+}
+
+// NTFS opens by the long name or the 8.3 short one; OBJ_CASE_INSENSITIVE
+// ignores case (Microsoft: OBJECT_ATTRIBUTES; MS-FSCC 2.1.5.2).
+bool OpensByName(const SimulatedNode& node, const std::wstring& name, bool ignoreCase)
+{
+    for (const std::wstring* own : {&node.name, &node.shortName}) {
+        if (!own->empty() && (ignoreCase ? _wcsicmp(own->c_str(), name.c_str()) == 0 : *own == name))
+            return true;
+    }
+    return false;
+}
+
+// NtCreateFile with FILE_OPEN: STATUS_OBJECT_NAME_NOT_FOUND for no such
+// name, STATUS_NOT_A_DIRECTORY and STATUS_FILE_IS_A_DIRECTORY for the
+// options' kinds, STATUS_DELETE_PENDING for a name whose delete waits
+// (Windows; Wine opens it: opensDeletePending), STATUS_ACCESS_DENIED and
+// STATUS_SHARING_VIOLATION for DELETE refused, STATUS_CANNOT_DELETE for
+// FILE_DELETE_ON_CLOSE on a read-only file (Microsoft: NtCreateFile;
+// MS-FSCC 2.1.5; checked by platform_conformance). Without
+// OBJ_CASE_INSENSITIVE a name matches exactly, where both platforms ignore
+// case (Windows while obcaseinsensitive is 1, Wine 8 always): narrower, and
+// the walk only opens names the listing gave.
 NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options)
 {
     NoteStack();
@@ -197,20 +258,17 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         BeforeEachCall()(L"open " + path);
     if (BeforeEachOpen())
         BeforeEachOpen()(path);
-    if (attributes->RootDirectory == NULL && fs.rootPath.compare(0, 4, L"\\\\?\\") == 0
-        && name == L"\\??\\" + fs.rootPath.substr(4)) {
-        *handle = NewSimulatedHandle(0, (access & DELETE) != 0, fs.rootPath);
-        WalkHandles().insert(*handle);
-        ++OpenHandles();
-        RecordOpen(options, fs.rootPath, 0);
+    if (attributes->RootDirectory == NULL && OpenRootByPath(name, access, options, handle))
         return 0;
-    }
     if (parent == NULL)
         return kInvalidHandle;
     if (++fs.calls > fs.callBudget)
         return kAccessDenied;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
-    auto named = [&](size_t index) { return !fs.nodes[index].gone && fs.nodes[index].name == name; };
+    bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
+    auto named = [&](size_t index) {
+        return !fs.nodes[index].gone && OpensByName(fs.nodes[index], name, ignoreCase);
+    };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
         RecordOpen(options, path, kNotFound);
@@ -270,7 +328,8 @@ void PutIdentity(BYTE* field, ULONGLONG low, ULONGLONG high)
 // One listed entry at offset, as the system lays them out: 8-byte aligned,
 // in the layout of the class asked for.
 bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INFORMATION_CLASS listingClass,
-              const std::wstring& name, ULONG attributes, ULONG tag, ULONGLONG id, ULONGLONG idHigh)
+              const std::wstring& name, ULONG attributes, ULONG tag, ULONGLONG id, ULONGLONG idHigh,
+              const std::wstring& shortName)
 {
     ULONG offset = (*used + 7) & ~7u;
     bool wide = listingClass == kIdExtdListing;
@@ -292,6 +351,8 @@ bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INF
         entry->FileAttributes = attributes;
         entry->FileNameLength = static_cast<ULONG>(name.size() * sizeof(WCHAR));
         entry->EaSize = tag;
+        entry->ShortNameLength = static_cast<CCHAR>(std::min<size_t>(shortName.size(), 12) * sizeof(WCHAR));
+        std::copy(shortName.begin(), shortName.begin() + entry->ShortNameLength / sizeof(WCHAR), entry->ShortName);
         entry->FileId.QuadPart = static_cast<LONGLONG>(id);
         std::copy(name.begin(), name.end(), entry->FileName);
     }
@@ -303,7 +364,61 @@ bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INF
     return true;
 }
 
-NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS listingClass, BOOLEAN restart)
+// A listing's file name, as NTFS matches it without wildcards: the long
+// name or the short one, case ignored (Microsoft: NtQueryDirectoryFile,
+// FileName; FsRtlIsNameInExpression with IgnoreCase).
+bool MatchesListedName(const SimulatedNode& node, const UNICODE_STRING* fileName)
+{
+    if (fileName == NULL || fileName->Length == 0)
+        return true;
+    std::wstring wanted(fileName->Buffer, fileName->Length / sizeof(WCHAR));
+    return _wcsicmp(node.name.c_str(), wanted.c_str()) == 0
+        || (!node.shortName.empty() && _wcsicmp(node.shortName.c_str(), wanted.c_str()) == 0);
+}
+
+// "." and "..", first in a listing; false where one does not fit.
+bool ListDots(SimulatedHandle* folder, PIO_STATUS_BLOCK io, BYTE* bytes, ULONG length, ULONG* used, ULONG* previous,
+              FILE_INFORMATION_CLASS listingClass, BOOLEAN singleEntry)
+{
+    const SimulatedNode& node = Simulation().nodes[folder->node];
+    while (folder->dotsListed < 2 && !(singleEntry && *used > 0)) {
+        const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
+        if (!PutEntry(bytes, length, used, previous, listingClass, dots, FILE_ATTRIBUTE_DIRECTORY, 0, node.id,
+                      node.idHigh, std::wstring()))
+            return false;
+        ++folder->dotsListed;
+        io->Information = *used;
+    }
+    return true;
+}
+
+// The folder that holds the root lists the root alone, by its name in rootPath.
+NTSTATUS ListAboveRoot(SimulatedHandle* folder, PIO_STATUS_BLOCK io, BYTE* bytes, ULONG length, ULONG* used,
+                       ULONG* previous, FILE_INFORMATION_CLASS listingClass, const UNICODE_STRING* fileName)
+{
+    const SimulatedFileSystem& fs = Simulation();
+    SimulatedNode root = fs.nodes[0];
+    root.name = fs.rootPath.substr(fs.rootPath.rfind(L'\\') + 1);
+    ULONGLONG id = fs.aboveListsRootWithId != 0 ? fs.aboveListsRootWithId : root.id;
+    if (folder->listedUpTo.empty() && MatchesListedName(root, fileName)
+        && PutEntry(bytes, length, used, previous, listingClass, root.name, AttributesOf(root), 0, id, root.idHigh,
+                    std::wstring())) {
+        io->Information = *used;
+        folder->listedUpTo = root.name;
+    }
+    return *used > 0 ? 0 : kNoMoreFiles;
+}
+
+// NtQueryDirectoryFile: entries 8-byte aligned, NextEntryOffset 0 on the
+// last one in the buffer, IoStatusBlock.Information the bytes written;
+// STATUS_BUFFER_OVERFLOW where not even one entry fits, STATUS_NO_MORE_FILES
+// at the end, STATUS_INVALID_INFO_CLASS for a class the volume lacks; with a
+// file name, only the entries it matches, "." and ".." not among them
+// (Microsoft: NtQueryDirectoryFile, ZwQueryDirectoryFile; MS-FSCC 2.4 for
+// the layouts and 2.4.17 for ShortName).
+NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                          FILE_INFORMATION_CLASS listingClass, BOOLEAN restart, BOOLEAN singleEntry,
+                          const UNICODE_STRING* fileName)
 {
     NoteStack();
     SimulatedFileSystem& fs = Simulation();
@@ -314,41 +429,66 @@ NTSTATUS SimulatedList(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATI
         return kInvalidHandle;
     if (listingClass != FileIdBothDirectoryInformation && !(listingClass == kIdExtdListing && fs.hasWideIds))
         return kInvalidInfoClass;
+    // A listing for one name is a search, not the folder's listing: recorded as "find <path>\<name>".
+    bool search = fileName != NULL && fileName->Length > 0;
     if (restart) {
-        folder->dotsListed = 0;
+        folder->dotsListed = search ? 2 : 0;
         folder->listedUpTo.clear();
-        fs.listedFolders.push_back(folder->node);
-        Record(L"list " + PathOf(handle), true);
+        if (!search)
+            fs.listedFolders.push_back(folder->node);
+        Record(search ? L"find " + PathOf(handle) + L"\\" + NameOf(fileName) : L"list " + PathOf(handle), true);
     }
     BYTE* bytes = static_cast<BYTE*>(buffer);
     ULONG used = 0, previous = 0;
     const SimulatedNode& node = fs.nodes[folder->node];
-    while (folder->dotsListed < 2) {
-        const wchar_t* dots = folder->dotsListed == 0 ? L"." : L"..";
-        if (!PutEntry(bytes, length, &used, &previous, listingClass, dots, FILE_ATTRIBUTE_DIRECTORY, 0, node.id,
-                      node.idHigh))
-            return used > 0 ? 0 : kBufferOverflow;
-        ++folder->dotsListed;
-    }
+    if (!ListDots(folder, io, bytes, length, &used, &previous, listingClass, singleEntry))
+        return used > 0 ? 0 : kBufferOverflow;
+    if (singleEntry && used > 0)
+        return 0;
+    if (folder->aboveRoot)
+        return ListAboveRoot(folder, io, bytes, length, &used, &previous, listingClass, fileName);
     size_t lastPut = kOutsideTheTree;
     for (size_t index : node.children) {
         const SimulatedNode& child = fs.nodes[index];
-        if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo))
+        if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo)
+            || !MatchesListedName(child, fileName))
             continue;
         bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
         const SimulatedNode& identified = targetId ? fs.nodes[child.target] : child;
+        ULONGLONG listedId = child.listedId != 0 ? child.listedId : identified.id;
         if (!PutEntry(bytes, length, &used, &previous, listingClass, child.name, ListedAttributesOf(child),
-                      ListedTagOf(child), identified.id, identified.idHigh)) {
+                      ListedTagOf(child), listedId, identified.idHigh, child.shortName)) {
             if (lastPut != kOutsideTheTree)
                 fs.listingEnds.push_back(lastPut);
             return used > 0 ? 0 : kBufferOverflow;
         }
+        io->Information = used;
         folder->listedUpTo = child.name;
         lastPut = index;
+        if (singleEntry)
+            break;
     }
     return used > 0 ? 0 : kNoMoreFiles;
 }
 
+// As above; a volume whose listing ends with a success that wrote nothing
+// (IoStatusBlock.Information 0) leaves the buffer as the last call left it.
+NTSTATUS SimulatedList(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
+                       FILE_INFORMATION_CLASS listingClass, BOOLEAN restart, BOOLEAN singleEntry,
+                       const UNICODE_STRING* fileName)
+{
+    io->Information = 0;
+    NTSTATUS status = SimulatedListing(handle, io, buffer, length, listingClass, restart, singleEntry, fileName);
+    if (status == kNoMoreFiles && Simulation().endsWithNoBytes) {
+        io->Information = 0;
+        return 0;
+    }
+    return status;
+}
+
+// NtQueryInformationFile: FileAttributeTagInformation (MS-FSCC 2.4.6),
+// FileIdInformation (2.4.21, its volume serial and 128-bit id),
+// FileInternalInformation (2.4.22); STATUS_INVALID_INFO_CLASS otherwise.
 NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
 {
     if (!StartSimulatedCall(L"query", handle))
@@ -363,6 +503,8 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
         tag[1] = TagOf(node);
         return 0;
     }
+    if (informationClass == kFileIdInformation && Simulation().fileIdInformationAnswer != 0)
+        return Simulation().fileIdInformationAnswer;
     if (informationClass == kFileIdInformation && length >= sizeof(FILE_ID_INFO)) {
         FILE_ID_INFO* wide = static_cast<FILE_ID_INFO*>(buffer);
         wide->VolumeSerialNumber = 0x5157;
@@ -376,6 +518,11 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
     return kInvalidInfoClass;
 }
 
+// The delete dispositions (MS-FSCC 2.4.11 FileDispositionInformation,
+// 2.4.12 FileDispositionInformationEx): STATUS_ACCESS_DENIED without DELETE
+// access, STATUS_CANNOT_DELETE for a read-only file, STATUS_DIRECTORY_NOT_EMPTY
+// for a folder that still lists an entry; the POSIX class answers posixAnswer
+// where the volume lacks it (Wine: STATUS_NOT_IMPLEMENTED).
 NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS informationClass)
 {
     SimulatedFileSystem& fs = Simulation();
@@ -411,6 +558,8 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     return 0;
 }
 
+// NtClose: a classic delete happens at the last handle's close (MS-FSCC
+// 2.4.11); another holder (heldOpen) keeps the name listed until it lets go.
 NTSTATUS SimulatedClose(HANDLE handle)
 {
     // A close always goes through, past the budget too: handles still add up.
@@ -422,6 +571,8 @@ NTSTATUS SimulatedClose(HANDLE handle)
     // A classic delete happens at the last close; another holder delays it.
     if (object->deletePending && !node.gone && node.heldOpen) {
         node.deletePending = true;
+        if (node.releasedAfterCalls != 0)
+            Simulation().releases.push_back({object->node, Simulation().calls + node.releasedAfterCalls});
     } else if (object->deletePending && !node.gone) {
         node.gone = true;
         ++Simulation().deleted;
@@ -441,6 +592,14 @@ std::wstring SimulatedPath(size_t index)
             return L"\\\\?\\S:" + path;
     }
     return Simulation().rootPath + path;
+}
+
+std::wstring FinalPathOf(const SimulatedHandle& object)
+{
+    if (object.aboveRoot)
+        return AboveRootPath();
+    const SimulatedNode& node = Simulation().nodes[object.node];
+    return node.finalPath.empty() ? SimulatedPath(object.node) : node.finalPath;
 }
 
 // "\??\X:\..." and "X:\..." as "\\?\X:\...", without a trailing separator.
@@ -511,6 +670,25 @@ bool SharedFinalPath(HANDLE handle, DWORD flags, std::wstring* final)
         *final = L"\\Device\\Mup\\" + shared.share + rest;
     else
         return false;
+    return true;
+}
+
+// The final path in the form flags ask for (Microsoft:
+// GetFinalPathNameByHandleW): VOLUME_NAME_DOS "\\?\S:\...", VOLUME_NAME_NT
+// the volume's device and the path below its drive; false where the volume
+// has no name of that form (rust-lang/rust#79449 and winfsp#410 report
+// ERROR_PATH_NOT_FOUND for the DOS form there).
+bool SimulatedVolumeForm(DWORD flags, std::wstring* final)
+{
+    const SimulatedFileSystem& fs = Simulation();
+    DWORD volume = flags & (VOLUME_NAME_NT | VOLUME_NAME_NONE | VOLUME_NAME_GUID);
+    if (volume == VOLUME_NAME_DOS)
+        return !fs.noDosName;
+    if (volume != VOLUME_NAME_NT || fs.noNtName)
+        return false;
+    // "\\?\S:\rest" is "<device>\rest".
+    if (final->compare(0, 4, L"\\\\?\\") == 0 && final->size() >= 6 && (*final)[5] == L':')
+        *final = fs.ntVolume + final->substr(6);
     return true;
 }
 
@@ -654,7 +832,7 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
                                             PUNICODE_STRING fileName, BOOLEAN restart)
 {
     if (Simulates(folder))
-        return SimulatedList(folder, buffer, length, informationClass, restart);
+        return SimulatedList(folder, io, buffer, length, informationClass, restart, singleEntry, fileName);
     if (++Simulation().calls > Simulation().callBudget)
         return kAccessDenied;
     NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
@@ -686,6 +864,8 @@ NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, 
     return status;
 }
 
+// FileFsAttributeInformation (MS-FSCC 2.5.1): the flags, with
+// FILE_SUPPORTS_POSIX_UNLINK_RENAME (0x400) where the volume has the POSIX delete.
 NTSTATUS NTAPI RecordedNtQueryVolumeInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                                     FS_INFORMATION_CLASS informationClass)
 {
@@ -717,6 +897,11 @@ NTSTATUS NTAPI RecordedNtClose(HANDLE handle)
     return NtClose(handle);
 }
 
+// NtQueryObject(ObjectNameInformation): a UNICODE_STRING and the name after
+// it; STATUS_BUFFER_OVERFLOW with the length needed when the name does not fit.
+// The simulation names objects in the "\\?\S:\..." form its final paths
+// have, where Windows gives "\Device\...", Wine "\??\S:\..." (the walk
+// only compares names of one source with each other).
 NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS informationClass, PVOID buffer,
                                      ULONG length, PULONG returned)
 {
@@ -727,13 +912,12 @@ NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS inf
         return kInvalidHandle;
     if (informationClass != ObjectNameInformation)
         return kInvalidInfoClass;
-    const SimulatedNode& node = Simulation().nodes[object->node];
-    std::wstring final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
+    std::wstring final = FinalPathOf(*object);
     ULONG needed = static_cast<ULONG>(sizeof(UNICODE_STRING) + (final.size() + 1) * sizeof(WCHAR));
     if (returned != NULL)
         *returned = needed;
-    if (length < needed)
-        return static_cast<NTSTATUS>(0xC0000004);  // STATUS_INFO_LENGTH_MISMATCH
+    if (length < needed)  // STATUS_INFO_LENGTH_MISMATCH where not even the counted string fits
+        return length < sizeof(UNICODE_STRING) ? static_cast<NTSTATUS>(0xC0000004) : kBufferOverflow;
     UNICODE_STRING* name = static_cast<UNICODE_STRING*>(buffer);
     name->Buffer = reinterpret_cast<PWSTR>(name + 1);
     name->Length = static_cast<USHORT>(final.size() * sizeof(WCHAR));
@@ -753,8 +937,11 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
         SimulatedHandle* object = FindSimulated(handle);
         if (object == NULL)
             return 0;
-        const SimulatedNode& node = Simulation().nodes[object->node];
-        final = node.finalPath.empty() ? SimulatedPath(object->node) : node.finalPath;
+        final = FinalPathOf(*object);
+        if (!SimulatedVolumeForm(flags, &final)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return 0;
+        }
     }
     if (final.size() >= capacity)
         return static_cast<DWORD>(final.size() + 1);
@@ -799,4 +986,26 @@ BOOL WINAPI RecordedCloseHandle(HANDLE handle)
         return NT_SUCCESS(SimulatedClose(handle));
     HandlePaths().erase(handle);
     return CloseHandle(handle);
+}
+
+// GetFileInformationByHandle: the volume's serial (the one FileIdInformation
+// gives) and the 64-bit file index, the node's id (Microsoft:
+// BY_HANDLE_FILE_INFORMATION; MS-FSCC 2.4.22 for the index).
+BOOL WINAPI RecordedGetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    if (!Simulates(handle))
+        return GetFileInformationByHandle(handle, information);
+    SimulatedHandle* object = FindSimulated(handle);
+    if (object == NULL || !StartSimulatedCall(L"query", handle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const SimulatedNode& node = Simulation().nodes[object->node];
+    ZeroMemory(information, sizeof *information);
+    information->dwFileAttributes = AttributesOf(node);
+    information->dwVolumeSerialNumber = 0x5157;
+    information->nFileIndexHigh = static_cast<DWORD>(node.id >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(node.id);
+    information->nNumberOfLinks = 1;
+    return TRUE;
 }

@@ -15,3 +15,4 @@
 #define GetFinalPathNameByHandleW RecordedGetFinalPathNameByHandleW
 #define CreateFileW RecordedCreateFileW
 #define CloseHandle RecordedCloseHandle
+#define GetFileInformationByHandle RecordedGetFileInformationByHandle

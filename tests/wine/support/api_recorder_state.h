@@ -35,6 +35,7 @@ DWORD WINAPI RecordedGetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
 HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                   DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL WINAPI RecordedCloseHandle(HANDLE handle);
+BOOL WINAPI RecordedGetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information);
 }
 
 // One line a call of the ntdll file calls (CreateFileW and CloseHandle are
@@ -77,6 +78,11 @@ struct SimulatedNode {
     ULONG listedTag = 0;      // when set, the tag the listing shows in place of reparseTag
     bool listedPlain = false; // a link listed as the plain file or folder it leads to, as Wine lists file links
     std::wstring finalPath;   // when set, the final path every handle on this node reads
+    std::wstring shortName;   // an 8.3 short name, listed (class 37) and opened by as NTFS does
+    ULONGLONG listedId = 0;   // when set, the id the listing shows: the name lists another object now
+    // Held by another holder that lets go this many simulated calls after the
+    // delete is pending (0: one that never lets go, while heldOpen).
+    size_t releasedAfterCalls = 0;
     size_t target = 0;        // a link's target node
     bool undeletable = false; // read-only: every delete disposition fails
     bool inUse = false;       // held by another without sharing deletion: opens asking for DELETE fail
@@ -102,6 +108,22 @@ struct SimulatedFileSystem {
     bool hasPosixDelete = false;       // as Windows 10: else the Ex class answers posixAnswer
     NTSTATUS posixAnswer = static_cast<NTSTATUS>(0xC0000003);  // STATUS_INVALID_INFO_CLASS
     bool hasWideIds = false;           // 128-bit identities: listing class 60 and FileIdInformation
+    // Where set, FileIdInformation answers this (a filter or server that lists class 60 without it).
+    NTSTATUS fileIdInformationAnswer = 0;
+    // A listing's end answered as a success that wrote nothing (IoStatusBlock.Information 0).
+    bool endsWithNoBytes = false;
+    // A volume with no DOS name (a RAM disk, WinFsp, a drive lettered by
+    // DefineDosDevice): GetFinalPathNameByHandleW with VOLUME_NAME_DOS fails
+    // with ERROR_PATH_NOT_FOUND, VOLUME_NAME_NT gives ntVolume plus the path
+    // below the drive; noNtName: that fails too.
+    bool noDosName = false;
+    bool noNtName = false;
+    std::wstring ntVolume = L"\\Device\\ImDisk0";
+    // When set, the id the folder above the root lists the root's name with:
+    // the root's name there leads to another object now.
+    ULONGLONG aboveListsRootWithId = 0;
+    // Holders that let go at a call: the node, and the call's number.
+    std::vector<std::pair<size_t, size_t>> releases;
     // The volume's answer to FileFsAttributeInformation: its status, and
     // whether it says it has the POSIX delete (by default: as it has).
     NTSTATUS volumeStatus = 0;
