@@ -1,6 +1,6 @@
 // The setup's reading of its command line and its version order: the line
-// agrees with a model of NSIS's word rule, and nothing after a /D= changes
-// what was read before it; versions agree with a model that compares numbers
+// agrees with a model of NSIS's word rule (each word an option it takes, or
+// the line invalid), and nothing after a /D= changes what was read before it; versions agree with a model that compares numbers
 // as digit strings and order like numbers do (each way round, and from one
 // pair to the next).
 #include <algorithm>
@@ -14,12 +14,13 @@ struct ModelLine {
     bool folderGiven = false;
     size_t folderAt = 0;
     bool allowDowngrade = false;
+    bool silent = false;
+    bool invalid = false;
 };
 
-static bool IsAllowDowngrade(const std::u16string& word)
+static bool EqualsIgnoringAsciiCase(const std::u16string& word, const std::u16string& lower)
 {
-    static const std::u16string lower = u"/allowdowngrade";
-    if (word.size() < lower.size() || (word.size() > lower.size() && word[lower.size()] != u' '))
+    if (word.size() != lower.size())
         return false;
     for (size_t i = 0; i < lower.size(); ++i) {
         char16_t unit = word[i] >= u'A' && word[i] <= u'Z' ? static_cast<char16_t>(word[i] + 0x20) : word[i];
@@ -38,7 +39,19 @@ static size_t PastWord(const std::u16string& line, size_t at)
     return end == std::u16string::npos ? line.size() : quoted ? end + 1 : end;
 }
 
-// The program's name, then the options, blanks between them skipped.
+// A word as it is compared: inside its quotes, the closing one (or a last
+// quote of a word of two units or more) left out.
+static std::u16string Inner(const std::u16string& word)
+{
+    std::u16string inner = word.size() > 0 && word[0] == u'"' ? word.substr(1) : word;
+    if (word.size() >= 2 && word.back() == u'"' && !inner.empty())
+        inner.pop_back();
+    return inner;
+}
+
+// The program's name, then the options, blanks between them skipped; every
+// word that is no option makes the line invalid, and so does a switch
+// written after an unquoted /D=.
 static ModelLine ReadModel(const std::u16string& line)
 {
     ModelLine read;
@@ -49,9 +62,17 @@ static ModelLine ReadModel(const std::u16string& line)
         if (line.compare(at, 3, u"/D=") == 0 || line.compare(at, 4, u"\"/D=") == 0) {
             read.folderGiven = true;
             read.folderAt = line[at] == u'"' ? at : at + 3;
+            if (line[at] != u'"' && line.find(u" /", at + 3) != std::u16string::npos)
+                read.invalid = true;
             return read;
         }
-        read.allowDowngrade = read.allowDowngrade || IsAllowDowngrade(line.substr(at, 16));
+        std::u16string word = Inner(line.substr(at, PastWord(line, at) - at));
+        if (EqualsIgnoringAsciiCase(word, u"/allowdowngrade"))
+            read.allowDowngrade = true;
+        else if (EqualsIgnoringAsciiCase(word, u"/s"))
+            read.silent = true;
+        else
+            read.invalid = true;
     }
     return read;
 }
@@ -102,13 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetupLine read = ReadSetupLine(line.units.get());
     ModelLine model = ReadModel(l);
     FUZZ_CHECK(read.folderGiven == model.folderGiven && read.allowDowngrade == model.allowDowngrade);
+    FUZZ_CHECK(read.silent == model.silent && read.invalid == model.invalid);
     FUZZ_CHECK(read.folderGiven ? read.folder == line.units.get() + model.folderAt : read.folder == nullptr);
 
     // /D= takes the rest of the line: whatever follows it is the folder's.
     if (read.folderGiven) {
         std::u16string longer = l + after.Text();
         SetupLine again = ReadSetupLine(longer.c_str());
-        FUZZ_CHECK(again.folderGiven && again.allowDowngrade == read.allowDowngrade);
+        FUZZ_CHECK(again.folderGiven && again.allowDowngrade == read.allowDowngrade && again.silent == read.silent);
+        // More text can only add a switch to the folder, never take one away.
+        FUZZ_CHECK(again.invalid || !read.invalid);
         FUZZ_CHECK(again.folder == longer.c_str() + model.folderAt);
     }
 
