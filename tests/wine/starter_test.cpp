@@ -207,10 +207,10 @@ TEST_F(Starter, DoesNotWaitForTheCommand)
     EXPECT_EQ(WaitForExit(starter, kTimeout), 0u);
     // The probe writes its record before it waits: it runs, and it is the one the starter started.
     StarterRun run;
-    for (DWORD waited = 0; !run.recorded && waited < kTimeout; waited += 10) {
-        Sleep(10);
+    WaitUntil(kTimeout, [&] {
         ReadProbe(&run);
-    }
+        return run.recorded;
+    });
     ASSERT_TRUE(run.recorded);
     EXPECT_EQ(run.probeStarts, 1);
     HANDLE probe = OpenProcess(SYNCHRONIZE, FALSE, run.record.processId);
