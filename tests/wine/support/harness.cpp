@@ -2,8 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <map>
+
+namespace {
+
+// GoogleTest keeps its values of each thread (the traces, the result
+// reporter) with a watcher thread for every thread that uses them: for the
+// main thread, one started by the first SCOPED_TRACE or failure of a test.
+// A process that ends while that thread is still starting dies under Wine 8
+// of a segmentation fault after its last test passed (the exit signals a
+// thread whose start has not finished; measured in 1 of 100 loaded runs of a
+// 5 ms test). So it is started here, before main, and waited for until it
+// runs: the loader calls every thread's start through this callback, once
+// the thread is set up.
+volatile LONG threadsStarted = 0;
+
+void NTAPI CountThreadStart(PVOID, DWORD reason, PVOID)
+{
+    if (reason == DLL_THREAD_ATTACH)
+        InterlockedIncrement(&threadsStarted);
+}
+
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK kCountThreadStart = CountThreadStart;
+
+struct WatcherThreadStarted {
+    WatcherThreadStarted()
+    {
+        const LONG before = threadsStarted;
+        { testing::ScopedTrace trace(__FILE__, __LINE__, "GoogleTest's watcher thread"); }
+        if (!WaitUntil(60000, [&] { return threadsStarted > before; })) {
+            std::fputs("GoogleTest's watcher thread did not start\n", stderr);
+            ExitProcess(97);
+        }
+    }
+} watcherThreadStarted;
+
+}  // namespace
 
 std::wstring ProgramPath(const wchar_t* fileName)
 {
