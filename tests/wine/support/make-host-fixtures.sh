@@ -60,6 +60,12 @@ for cp in 1252 932; do
     echo keep >"$root/outside/keep.txt"
     echo keep >"$root/outside/deeper/keep.txt"
     ln -s "$root/outside" "$root/parent/Quorvane"
+    # And a link whose name differs from its sibling's only in case, to that
+    # sibling: under Wine both are entries, and the open reaches the sibling.
+    mkdir -p "$root/sibling/Quorvane/deeper"
+    echo keep >"$root/sibling/Quorvane/keep.txt"
+    echo keep >"$root/sibling/Quorvane/deeper/keep.txt"
+    ln -s "$root/sibling/Quorvane" "$root/sibling/quorvane"
 done
 # A shell folder that is itself a link, as a folder redirected elsewhere is.
 mkdir -p "$scratch/links/music-target"
