@@ -229,7 +229,8 @@ TEST_F(Remover, LinkToAFolderOutsideKeepsItsFiles)
 // Never walked, asked or silent; silent, it is a refusal and the entry stays.
 // Also a link named as its sibling in another case, to that sibling: under
 // Wine both are entries, so the name the handle sits at must be the typed one
-// exactly, case and all.
+// exactly, case and all; and a link to a sibling whose name begins with its
+// own, which a match of the name's units alone would take.
 TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
 {
     const std::wstring root = L"T:\\links\\install-link" + std::to_wstring(QUORVANE_CODE_PAGE);
@@ -240,6 +241,8 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
         {"a link to a folder outside", root + L"\\parent\\Quorvane", root + L"\\outside"},
         {"a link to its sibling of the same name in another case", root + L"\\sibling\\quorvane",
          root + L"\\sibling\\Quorvane"},
+        {"a link to its sibling whose name begins with its own", root + L"\\longer\\Quorvane",
+         root + L"\\longer\\Quorvane-old"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
