@@ -813,9 +813,11 @@ TEST_F(FolderTree, AFolderLinkThatStaysStopsTheWalk)
 TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
 {
     // A file another holds open (its classic delete waits for it), a
-    // read-only one, then subfolders: after each descent the folder is
-    // listed again or goes on, and neither file is offered again. Small
-    // listings make the subfolder the last entry of a buffer too.
+    // read-only one, a subfolder already deleted and listed until its other
+    // holder lets go (the walk goes past it), then subfolders: after each
+    // descent the folder is listed again or goes on, and neither file is
+    // offered again. Small listings make the subfolder the last entry of a
+    // buffer too.
     for (bool opensPending : {false, true}) {
         for (ULONG listingSize : {kListingCapacity, 360ul, 200ul}) {
             SCOPED_TRACE(std::string(opensPending ? "pending names open (Wine)" : "pending names refused (Windows)")
@@ -823,12 +825,13 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
             Simulation() = SimulatedFileSystem();
             RecordedCalls().clear();
             BuildSimulated({{L"a-held.txt", SimulatedNode::FILE}, {L"b-locked.txt", SimulatedNode::FILE},
-                            {L"c", SimulatedNode::FOLDER}, {L"d", SimulatedNode::FOLDER},
+                            {L"b-pending", SimulatedNode::FOLDER}, {L"c", SimulatedNode::FOLDER}, {L"d", SimulatedNode::FOLDER},
                             {L"e.txt", SimulatedNode::FILE}, {L"f", SimulatedNode::FOLDER}, {L"g.txt", SimulatedNode::FILE}});
             SimulatedFileSystem& fs = Simulation();
             fs.opensDeletePending = opensPending;
             fs.nodes[ChildNamed(0, L"a-held.txt")].heldOpen = true;
             fs.nodes[ChildNamed(0, L"b-locked.txt")].undeletable = true;
+            fs.nodes[ChildNamed(0, L"b-pending")].deletePending = true;
             static FolderWalk walk;
             HANDLE root = SimulatedRoot();
             StartFolderWalk(&walk, root);
