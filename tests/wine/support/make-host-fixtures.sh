@@ -60,6 +60,17 @@ for cp in 1252 932; do
     echo keep >"$root/outside/keep.txt"
     echo keep >"$root/outside/deeper/keep.txt"
     ln -s "$root/outside" "$root/parent/Quorvane"
+    # And a link whose name differs from its sibling's only in case, to that
+    # sibling: under Wine both are entries, and the open reaches the sibling.
+    mkdir -p "$root/sibling/Quorvane/deeper"
+    echo keep >"$root/sibling/Quorvane/keep.txt"
+    echo keep >"$root/sibling/Quorvane/deeper/keep.txt"
+    ln -s "$root/sibling/Quorvane" "$root/sibling/quorvane"
+    # And one to a sibling whose name begins with its own.
+    mkdir -p "$root/longer/Quorvane-old/deeper"
+    echo keep >"$root/longer/Quorvane-old/keep.txt"
+    echo keep >"$root/longer/Quorvane-old/deeper/keep.txt"
+    ln -s "$root/longer/Quorvane-old" "$root/longer/Quorvane"
 done
 # A shell folder that is itself a link, as a folder redirected elsewhere is.
 mkdir -p "$scratch/links/music-target"
