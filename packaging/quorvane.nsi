@@ -42,7 +42,7 @@ AllowSkipFiles off
 ; A corrupted setup never runs, /NCRC or not: it ends with NSIS's own code 2.
 CRCCheck force
 
-!ifndef PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER | LONGEST_FILE | RECORD | BACKUP
+!ifndef PRODUCT | PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER | LONGEST_FILE | RECORD | BACKUP
     !error "build the setup with build-setup.sh: it checks and passes every define"
 !endif
 !addplugindir /x86-unicode "${PLUGINS}"
@@ -53,7 +53,7 @@ CRCCheck force
 ; setup still marked payload files read-only.
 !include "${PLUGINS}\attributes.nsh"
 
-!define PRODUCT "Quorvane"
+; PRODUCT: the product's name, as common/product.h spells it (build-setup.sh).
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; NSIS_MAX_STRLEN is 1,024: a longer string is cut to 1,023 characters without a word.
 !define LONGEST_TEXT 1022
