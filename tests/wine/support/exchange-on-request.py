@@ -2,9 +2,10 @@
 """exchange-on-request.py FOLDER CASES COMMAND...
 
 Makes CASES fixtures below FOLDER and runs COMMAND, doing meanwhile on the
-host the exchange that only the host can make. Case N: FOLDER/N/parent/Quorvane
+host the exchange that only the host can make. Case N: FOLDER/N/parent/PRODUCT
 is a link to FOLDER/N/outside (files that must stay, some of the plain
-folder's names among them), FOLDER/N/parent/plain a plain folder. When FOLDER/request reads
+folder's names among them), FOLDER/N/parent/plain a plain folder; PRODUCT is the
+product's name, as common/product.h spells it. When FOLDER/request reads
 "N K", asking for case N's K-th exchange, the two trade places in one atomic rename (renameat2
 with RENAME_EXCHANGE), and FOLDER/N/exchanged then reads K. A request for an exchange already
 made (the same request written again) changes nothing, so that no folder is traded back by a
@@ -20,6 +21,9 @@ import time
 
 RENAME_EXCHANGE = 2
 AT_FDCWD = -100
+PRODUCT = subprocess.run(["cmake", "-P", os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                                                     os.pardir, "cmake", "product-name.cmake")],
+                         capture_output=True, text=True, check=True).stdout.strip()
 
 
 def make_case(root):
@@ -34,7 +38,7 @@ def make_case(root):
                        ("parent/plain/app.jar", "jar"), ("parent/plain/lib/util.jar", "jar")):
         with open(os.path.join(root, path), "w") as file:
             file.write(text)
-    os.symlink(os.path.join(root, "outside"), os.path.join(parent, "Quorvane"))
+    os.symlink(os.path.join(root, "outside"), os.path.join(parent, PRODUCT))
 
 
 def exchange_on_request(folder, stop):
@@ -49,7 +53,7 @@ def exchange_on_request(folder, stop):
             number = int(number)
             if number == made.get(case, 0) + 1:
                 parent = os.path.join(folder, case, "parent")
-                first = os.path.join(parent, "Quorvane").encode()
+                first = os.path.join(parent, PRODUCT).encode()
                 second = os.path.join(parent, "plain").encode()
                 if libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
                     made[case] = number

@@ -7,6 +7,8 @@
 # (never to anything outside the prefix).
 set -euo pipefail
 scratch=$1 prefix=$2
+# The install folder's last part is the product's name, as the setup makes it.
+product=$(cmake -P "$(dirname "$0")/../../../cmake/product-name.cmake")
 rm -rf "$scratch/links"
 for case in tree remover; do
     root="$scratch/links/$case"
@@ -59,7 +61,7 @@ for cp in 1252 932; do
     mkdir -p "$root/parent" "$root/outside/deeper"
     echo keep >"$root/outside/keep.txt"
     echo keep >"$root/outside/deeper/keep.txt"
-    ln -s "$root/outside" "$root/parent/Quorvane"
+    ln -s "$root/outside" "$root/parent/$product"
 done
 # A shell folder that is itself a link, as a folder redirected elsewhere is.
 mkdir -p "$scratch/links/music-target"
