@@ -34,6 +34,7 @@ Settings (environment):
                         added that the estimate says would end past a share
 """
 import csv
+import functools
 import math
 import os
 import shutil
@@ -42,10 +43,9 @@ import subprocess
 import sys
 import time
 
-build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-bin_dir = os.path.join(build, "bin")
-wine_run = os.path.join(build, "wine-run")
-scratch = os.path.join(build, "scratch", "bench")
+# Where the run measures: set by main from its command line, so that another
+# script may import this one for its intervals alone.
+build = out = bin_dir = wine_run = scratch = None
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 make_tree = __import__("make-tree").make_tree
@@ -91,8 +91,10 @@ def name_checked_trees(tree):
 METHOD_ROWS = [
     Method("walk", "the walk (as Windows runs it)", lambda t: True, counted=True, whole=True),
     # With the check of every plain file's name that only Wine needs; its goal
-    # is on 10,000 files and the chains.
-    Method("walk-wine", "the walk (as Wine runs it)", name_checked_trees, counted=True, whole=True),
+    # is on 10,000 files and the chains. On the smallest flat tree too: the
+    # remover walks so under Wine, and its extra is taken against it there.
+    Method("walk-wine", "the walk (as Wine runs it)", lambda t: name_checked_trees(t) or smallest_flat(t),
+           counted=True, whole=True),
     Method("paths", "path walk (replaced)", lambda t: True),
     Method("floor", "floor (same calls, listed)", lambda t: t.flat or full, counted=True, whole=True),
     Method("rm", "rm -rf (host)", lambda t: True, alone=True),
@@ -117,6 +119,9 @@ class Tree:
         self.max_rounds = min(max_rounds, 20) if deep else max_rounds
         self.rounds = []  # one {method: microseconds} a round; nan where the tree stayed
         self.counts = {}  # method: (files, folders, {(object, call): count})
+        self.looks = []  # the rounds after which its goals are looked at (planned_looks)
+        self.verdicts = {}  # goal label: what decide() said at the last look
+        self.stopped = "looks"  # or "budget": its share ended the rounds before the last look
 
 
 trees = ([Tree("wide", n) for n in sizes] + ([Tree("names", names)] if names > 0 else [])
@@ -137,6 +142,11 @@ GOALS = [
     Goal("the walk / floor, flat trees", "walk", "floor", lambda t: t.flat, 1.15),
     Goal("as Wine / as Windows runs it", "walk-wine", "walk", name_checked_trees, 2.2),
 ]
+# The trees each goal is judged on, for the confidence each of its looks is held to.
+def goal_trees(goal):
+    return [t for t in trees if goal.applies(t)]
+
+
 # Ratios shown beside the goals: against the host's limit, against cmd.
 SHOWN = [("walk-wine", "paths"), ("walk", "rm"), ("floor", "rm"), ("walk", "cmd")]
 
@@ -339,40 +349,134 @@ def run_tree(tree_index):
     own = sum(round_seconds(tree, r) for r in range(tree.min_rounds))
     spare = max(0.0, deadline - time.monotonic() - own - reserved_after(tree_index))
     until = time.monotonic() + own + spare / (len(trees) - tree_index + 1)
-    index = 0
-    while True:
-        tree.rounds.append(run_round(tree, tree_index, index))
-        index += 1
-        if index < tree.min_rounds:
-            continue
-        undecided = [g for g in goals if verdict(g, tree)[0] == "cannot tell"]
-        if not undecided or index >= tree.max_rounds:
+    # Rounds up to each planned look, then every goal still open is looked at;
+    # the next stretch of rounds is begun only when it fits in the tree's share.
+    for look in tree.looks:
+        if tree.rounds and time.monotonic() + sum(round_seconds(tree, r) for r in range(len(tree.rounds), look)) > until:
+            print(f"  {tree.label}: no rounds {len(tree.rounds) + 1} to {look}, its share of the budget would not "
+                  "hold them", flush=True)
+            tree.stopped = "budget"
             break
-        if time.monotonic() + round_seconds(tree, index) > until:
-            print(f"  {tree.label}: no round {index + 1}, its share of the budget would not hold it", flush=True)
+        while len(tree.rounds) < look:
+            tree.rounds.append(run_round(tree, tree_index, len(tree.rounds)))
+        for goal in goals:
+            if tree.verdicts.get(goal.label, ("cannot tell",))[0] == "cannot tell":
+                tree.verdicts[goal.label] = verdict(goal, tree)
+        if all(tree.verdicts[g.label][0] != "cannot tell" for g in goals):
             break
 
 
-# --- Intervals -------------------------------------------------------------
+# --- Intervals and the stopping rule ---------------------------------------
+# Each goal is looked at only after rounds planned before the first one, and
+# every look is held to a confidence widened for the number of looks and for
+# the trees the goal is judged on (Bonferroni: a goal of T trees and K looks a
+# tree takes each look at 1 - 0.05 / (K T)). Whatever the looks find, a wrong
+# verdict on the goal, over all its trees, then has at most 5% chance:
+# tests/bench/test-stopping-rule.py simulates it with the true median at the goal.
+ALPHA = 1 - CONFIDENCE
+
+
 def binomial_below(n, k):
     """P(X <= k) for X ~ Binomial(n, 1/2)."""
     return sum(math.comb(n, i) for i in range(k + 1)) / 2 ** n
 
 
-def median_interval(values):
+def median_interval(values, confidence=CONFIDENCE):
     """The median, a distribution-free interval for it from order statistics
     [x(k), x(n+1-k)], and the confidence that interval has exactly:
-    1 - 2 P(Binomial(n, 1/2) <= k - 1). The narrowest with at least 95%; with
-    fewer than 6 values none has 95%, and [min, max] is given with its own."""
+    1 - 2 P(Binomial(n, 1/2) <= k - 1). The narrowest with at least the
+    confidence asked (95% unless said); with too few values none has it, and
+    [min, max] is given with its own (93.8% at 5 values)."""
     values = sorted(v for v in values if v == v)
     n = len(values)
     if n == 0:
         return float("nan"), float("nan"), float("nan"), 0.0
+    k, achieved = interval_rank(n, confidence)
+    return statistics.median(values), values[k - 1], values[n - k], achieved
+
+
+@functools.lru_cache(maxsize=None)
+def interval_rank(n, confidence):
+    """k of the narrowest [x(k), x(n+1-k)] with the confidence, and the confidence it has."""
     k = 1
-    while k + 1 <= (n + 1) // 2 and 1 - 2 * binomial_below(n, k) >= CONFIDENCE:
+    while k + 1 <= (n + 1) // 2 and 1 - 2 * binomial_below(n, k) >= confidence:
         k += 1
-    confidence = 1 - 2 * binomial_below(n, k - 1)
-    return statistics.median(values), values[k - 1], values[n - k], confidence
+    return k, 1 - 2 * binomial_below(n, k - 1)
+
+
+def fewest_values_for(confidence):
+    """The fewest values whose widest interval, [min, max], has the confidence."""
+    n = 1
+    while 1 - 2 * binomial_below(n, 0) < confidence:
+        n += 1
+    return n
+
+
+def doubling(first, most):
+    looks = [first]
+    while looks[-1] * 2 < most:
+        looks.append(looks[-1] * 2)
+    if looks[-1] < most:
+        looks.append(most)
+    return looks
+
+
+def planned_looks(fewest, most, goal_trees_count):
+    """The rounds after which a part's goals are looked at, and the confidence
+    of a look of a goal judged on goal_trees_count trees: the first look where
+    an interval can decide at that confidence (fewest at least), then each at
+    twice the rounds of the last, the last at most."""
+    looks = doubling(fewest, max(fewest, most))
+    while True:
+        confidence = look_confidence(len(looks), goal_trees_count)
+        first = max(fewest, fewest_values_for(confidence))
+        again = doubling(first, max(first, most))
+        if len(again) == len(looks):
+            return again, confidence
+        looks = again
+
+
+def look_confidence(looks, goal_trees_count):
+    return 1 - ALPHA / (looks * goal_trees_count)
+
+
+def decide(values, limit, confidence):
+    """One look: met when the interval at the confidence lies wholly at or
+    below the limit, not met when wholly above it."""
+    m, low, high, achieved = median_interval(values, confidence)
+    if not values:
+        word = "not measured"
+    elif achieved >= confidence and high <= limit:
+        word = "met"
+    elif achieved >= confidence and low > limit:
+        word = "not met"
+    else:
+        word = "cannot tell"
+    return word, m, low, high, achieved, len(values)
+
+
+def joint_verdict(words, stopped):
+    """A goal over all its trees: met when met on every one, not met when not
+    met on one; otherwise it cannot tell, for the budget when a tree still
+    open was stopped by it before its last look, else for the noise."""
+    if "not met" in words:
+        return "not met"
+    if all(w == "met" for w in words):
+        return "met"
+    if any(w == "cannot tell" and stop == "budget" for w, stop in zip(words, stopped)):
+        return "cannot tell (budget)"
+    return "cannot tell (noise)"
+
+
+def sequential_verdict(draw, looks, limit, confidence):
+    """The rule on one tree: draw(n) gives the first n per-round ratios; the
+    first look that decides is the verdict, else the last look's."""
+    result = None
+    for look in looks:
+        result = decide(draw(look), limit, confidence)
+        if result[0] != "cannot tell":
+            break
+    return result
 
 
 def ratios(tree, numerator, denominator):
@@ -381,15 +485,23 @@ def ratios(tree, numerator, denominator):
 
 
 def verdict(goal, tree):
-    m, low, high, confidence = median_interval(ratios(tree, goal.numerator, goal.denominator))
-    n = len(ratios(tree, goal.numerator, goal.denominator))
-    if n == 0:
-        return "not measured", m, low, high, confidence, n
-    if confidence >= CONFIDENCE and high <= goal.limit:
-        return "met", m, low, high, confidence, n
-    if confidence >= CONFIDENCE and low > goal.limit:
-        return "not met", m, low, high, confidence, n
-    return "cannot tell", m, low, high, confidence, n
+    return decide(ratios(tree, goal.numerator, goal.denominator), goal.limit,
+                  look_confidence(len(tree.looks), len(goal_trees(goal))))
+
+
+def tree_word(goal, tree):
+    """A goal's word on one tree, with why it could not tell."""
+    word, *rest = tree.verdicts.get(goal.label) or verdict(goal, tree)
+    if word == "cannot tell":
+        word = f"cannot tell ({'budget' if tree.stopped == 'budget' else 'noise'})"
+    return word, *rest
+
+
+# Each tree's looks, decided before any round: held to its strictest goal.
+for tree in trees:
+    judged_on = [len(goal_trees(g)) for g in GOALS if g.applies(tree)]
+    tree.looks = planned_looks(tree.min_rounds, tree.max_rounds, max(judged_on, default=1))[0]
+    tree.min_rounds = tree.looks[0]
 
 
 def interval_text(m, low, high, confidence, n):
@@ -405,46 +517,62 @@ START_GOALS = [("starter", "launcher", "previous class path 100 units"),
 START_LIMIT = 1.03
 
 
+def start_looks():
+    return planned_looks(start_rounds, start_max_rounds, 1)
+
+
 def start_verdict(rounds, numerator, denominator):
     values = [r[numerator] / r[denominator] for r in rounds if numerator in r and denominator in r]
-    m, low, high, confidence = median_interval(values)
-    if confidence >= CONFIDENCE and high <= START_LIMIT:
-        word = "met"
-    elif confidence >= CONFIDENCE and low > START_LIMIT:
-        word = "not met"
-    else:
-        word = "cannot tell"
-    return word, m, low, high, confidence, len(values)
+    return decide(values, START_LIMIT, start_looks()[1])
 
 
 def run_starts():
+    """The starts in batches of 20 rounds at most, up to each planned look;
+    every goal still open is looked at there, and the next stretch is begun
+    only when the budget holds it. Returns the rounds and, per goal, the verdict
+    of the look that decided it, or of the last one."""
     rounds = []
-    batch = 20
-    while True:
-        first = len(rounds)
-        began_batch = time.monotonic()
-        result = wine("start_bench.exe", str(batch), str(first))
-        start_round_seconds[0] = (time.monotonic() - began_batch) / batch
-        by_round = {}
-        for line in result.stdout.split():
-            index, way, micros = line.split(",")
-            by_round.setdefault(int(index), {})[way] = float(micros)
-        rounds.extend(by_round[i] for i in sorted(by_round))
-        words = [start_verdict(rounds, n, d)[0] for n, d, _ in START_GOALS]
-        progress(f"starts: {len(rounds)} rounds ({', '.join(words)})",
-                 starts_seconds(max(0, start_rounds - len(rounds))))
-        if len(rounds) >= start_rounds and "cannot tell" not in words:
+    decided = {}
+    stopped = "looks"
+    for look in start_looks()[0]:
+        if rounds and time.monotonic() + starts_seconds(look - len(rounds)) + 5 > deadline:
+            print(f"  starts: no rounds {len(rounds) + 1} to {look}, the budget would not hold them", flush=True)
+            stopped = "budget"
             break
-        if len(rounds) >= start_max_rounds:
+        while len(rounds) < look:
+            batch = min(20, look - len(rounds))
+            first = len(rounds)
+            began_batch = time.monotonic()
+            result = wine("start_bench.exe", str(batch), str(first))
+            start_round_seconds[0] = (time.monotonic() - began_batch) / batch
+            by_round = {}
+            for line in result.stdout.split():
+                index, way, micros = line.split(",")
+                by_round.setdefault(int(index), {})[way] = float(micros)
+            rounds.extend(by_round[i] for i in sorted(by_round))
+            progress(f"starts: {len(rounds)} rounds", starts_seconds(max(0, start_rounds - len(rounds))))
+        for numerator, denominator, label in START_GOALS:
+            if decided.get(label, ("cannot tell",))[0] == "cannot tell":
+                decided[label] = start_verdict(rounds, numerator, denominator)
+        words = [decided[label][0] for _, _, label in START_GOALS]
+        progress(f"starts: {len(rounds)} rounds looked at ({', '.join(words)})", 0)
+        if "cannot tell" not in words:
             break
-        if len(rounds) >= start_rounds and time.monotonic() + starts_seconds(batch) + 5 > deadline:
-            print("  starts: no more rounds, the budget would not hold them", flush=True)
-            break
-    return rounds
+    for label, result in decided.items():
+        if result[0] == "cannot tell":
+            decided[label] = (f"cannot tell ({'budget' if stopped == 'budget' else 'noise'})",) + tuple(result[1:])
+    return rounds, decided
 
 
 # --- The run ---------------------------------------------------------------
 def main():
+    global build, out, bin_dir, wine_run, scratch, began, deadline
+    build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    bin_dir = os.path.join(build, "bin")
+    wine_run = os.path.join(build, "wine-run")
+    scratch = os.path.join(build, "scratch", "bench")
+    began = time.monotonic()
+    deadline = began + budget
     os.makedirs(out, exist_ok=True)
     subprocess.run([os.path.join(build, "wine-prefix"), "ensure"], check=True)
     plan = reserved_after(-1)
@@ -453,8 +581,8 @@ def main():
     for index in range(len(trees)):
         run_tree(index)
     remove_host_tree(scratch)
-    starts = run_starts()
-    summarize(starts)
+    starts, start_verdicts = run_starts()
+    summarize(starts, start_verdicts)
     print(f"\nbench: {measurements[0]} measurements in {clock(time.monotonic() - began)}")
 
 
@@ -462,7 +590,7 @@ def us(value):
     return "" if value != value else round(value)
 
 
-def summarize(starts):
+def summarize(starts, start_verdicts):
     rows = []
     print("\nTree deletion under Wine (medians of each method's rounds)")
     print(f"  {'tree':>16}  {'method':32} {'rounds':>6} {'ms':>10} {'us/file':>9}")
@@ -486,12 +614,18 @@ def summarize(starts):
             rows.append(["tree ratio", f"{numerator} / {denominator}", tree.label, len(values), round(m, 4),
                          round(low, 4), round(high, 4), round(confidence, 4)])
         if "remover" in tree.methods:
-            extra = [r["remover"] - r["walk"] for r in tree.rounds if "remover" in r]
-            m, low, high, confidence = median_interval(extra)
-            print(f"  {tree.label:>16}  the remover from Yes to its closing box costs {m / 1e3:.0f} ms more than the "
-                  f"walk alone [{low / 1e3:.0f}, {high / 1e3:.0f}] {confidence * 100:.1f}%, {len(extra)} rounds")
-            rows.append(["remover extra", "remover - walk", tree.label, len(extra), us(m), us(low), us(high),
-                         round(confidence, 4)])
+            # Under Wine the remover walks as Wine runs it: its extra is taken
+            # against that walk; the one against the walk as Windows runs it is kept beside.
+            for walk, what in (("walk-wine", "the walk as Wine runs it, as the remover walks here"),
+                               ("walk", "the walk as Windows runs it")):
+                extra = [r["remover"] - r[walk] for r in tree.rounds if "remover" in r and walk in r]
+                if not extra:
+                    continue
+                m, low, high, confidence = median_interval(extra)
+                print(f"  {tree.label:>16}  the remover from Yes to its closing box costs {m / 1e3:.0f} ms more than "
+                      f"{what} [{low / 1e3:.0f}, {high / 1e3:.0f}] {confidence * 100:.1f}%, {len(extra)} rounds")
+                rows.append(["remover extra", f"remover - {walk}", tree.label, len(extra), us(m), us(low), us(high),
+                             round(confidence, 4)])
 
     print("\nCalls per file and per folder (counted in-process on each tree; failed calls count)")
     kinds = ["opens", "delete-on-close", "queries", "listings", "dispositions", "closes", "other"]
@@ -505,21 +639,21 @@ def summarize(starts):
                       + f" {total:7.3f}")
                 rows.append(["calls", f"{method} per {obj[:-1]}", tree.label, number, round(total, 4), "", "", ""])
 
-    print("\nGoals")
+    print("\nGoals (each over all its trees at 95%: every look of a tree held to 1 - 5% / (looks x trees))")
     for goal in GOALS:
-        decided = [(tree, verdict(goal, tree)) for tree in trees if goal.applies(tree)]
-        if not decided:
+        judged = goal_trees(goal)
+        if not judged:
             continue
-        words = [v[0] for _, v in decided]
-        overall = ("not met" if "not met" in words else "met" if all(w == "met" for w in words)
-                   else "cannot tell at " + ", ".join(f"{v[5]}" for t, v in decided if v[0] != "met" and v[0] != "not met")
-                   + " rounds")
+        decided = [(tree, tree_word(goal, tree)) for tree in judged]
+        overall = joint_verdict([v[0].split(" (")[0] for _, v in decided], [t.stopped for t in judged])
         print(f"  {goal.label} <= {goal.limit:.2f}: {overall}")
         for tree, (word, m, low, high, confidence, n) in decided:
-            word = f"cannot tell at {n} rounds" if word == "cannot tell" else word
-            print(f"    {tree.label:>16}  {interval_text(m, low, high, confidence, n)}  {word}")
+            looks = "/".join(str(look) for look in tree.looks)
+            word = f"{word} at {n} rounds" if word.startswith("cannot tell") else word
+            print(f"    {tree.label:>16}  {interval_text(m, low, high, confidence, n)}  {word} (looks at {looks})")
             rows.append(["goal", f"{goal.label} <= {goal.limit}", tree.label, n, round(m, 4), round(low, 4),
                          round(high, 4), word])
+        rows.append(["goal", f"{goal.label} <= {goal.limit}", "all its trees", len(judged), "", "", "", overall])
     def per(tree, method, obj):
         files, folders, counts = tree.counts[method]
         return sum(v for (o, k), v in counts.items() if o == obj and k != "delete-on-close") / (
@@ -545,8 +679,8 @@ def summarize(starts):
         rows.append(["start", label, "", len(starts), us(m), "", "", ""])
         print(f"  {label:32} {m / 1e3:8.1f} ms   adds {added / 1e3:7.1f} ms = {added / direct:5.2f} x one start")
     for numerator, denominator, label in START_GOALS:
-        word, m, low, high, confidence, n = start_verdict(starts, numerator, denominator)
-        word = f"cannot tell at {n} rounds" if word == "cannot tell" else word
+        word, m, low, high, confidence, n = start_verdicts[label]
+        word = f"{word} at {n} rounds" if word.startswith("cannot tell") else word
         print(f"  the starter / bare launcher, {label} <= {START_LIMIT}: {interval_text(m, low, high, confidence, n)}"
               f"  {word}")
         rows.append(["goal", f"starter / launcher, {label} <= {START_LIMIT}", "", n, round(m, 4), round(low, 4),

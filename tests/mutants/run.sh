@@ -89,7 +89,9 @@ reset_copy() {
 build() {
     (
         cd "$copy"
-        [ -f out/windows/Makefile ] || "$cmake" --preset windows
+        # One prefix of each kind: the runner's CTest takes no resource file, so
+        # every test runs in the first one, and more would only fill the disk.
+        [ -f out/windows/Makefile ] || "$cmake" --preset windows -DQUORVANE_WINE_PREFIXES=1
         "$cmake" --build --preset windows
     ) >"$1" 2>&1
 }

@@ -46,7 +46,7 @@ done
 cat >"$work/bin/cmake" <<'EOF'
 #!/usr/bin/env bash
 case "$*" in
-    "--preset windows") mkdir -p out/windows && touch out/windows/Makefile ;;
+    "--preset windows -DQUORVANE_WINE_PREFIXES=1") mkdir -p out/windows && touch out/windows/Makefile ;;
     "--build --preset windows") [ ! -e break-build ] || { echo "error: broken"; exit 1; } ;;
     *) echo "cmake stand-in: unexpected $*" >&2; exit 2 ;;
 esac

@@ -40,50 +40,6 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The exchanges asked of the host so far, by case.
-int& ExchangesAsked(int n)
-{
-    static int asked[2 * kExchangedRuns + 2 + 2 * kReverseRuns];
-    return asked[n];
-}
-
-// Asks the host to exchange case n's link and plain folder, and waits until it has.
-// Each exchange is numbered, and the host makes each number once: a request that is
-// written again never trades the folders back.
-bool ExchangeOnTheHost(int n)
-{
-    std::wstring request = Area() + L"\\request", mark = CasePath(n) + L"\\exchanged";
-    const std::string number = std::to_string(++ExchangesAsked(n));
-    // The host reads and removes the last request while this one is written:
-    // a write or rename that meets it then is tried again, and a lasting
-    // failure is told with its error.
-    bool asked = false;
-    DWORD error = 0;
-    for (int attempt = 0; attempt < 100 && !asked; ++attempt) {
-        asked = WriteTextFile(request + L".partial", std::to_string(n) + " " + number)
-            && MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING);
-        if (!asked) {
-            error = GetLastError();
-            Sleep(20);
-        }
-    }
-    if (!asked) {
-        ADD_FAILURE() << "the request could not be written: error " << error;
-        return false;
-    }
-    // Measured on the clock, not counted in sleeps: a loaded machine stretches
-    // every sleep and every look at the folder, and the host may answer late.
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    std::string made;
-    do {
-        if (ReadTextFile(mark, &made) && made == number)
-            return true;
-        Sleep(2);
-    } while (GetTickCount64() < deadline);
-    ADD_FAILURE() << "exchange " << number << " of case " << n << " not made; the host has made " << made;
-    return false;
-}
-
 class InstallFolderSwap : public testing::Test {
 protected:
     void SetUp() override
@@ -122,7 +78,7 @@ protected:
             ASSERT_TRUE(PathExists(file)) << Utf8(file);
         ASSERT_TRUE(PathExists(base + L"\\parent\\plain\\lib\\util.jar"));
         if (startPlain) {
-            ASSERT_TRUE(ExchangeOnTheHost(n)) << "the host made no exchange";
+            ASSERT_TRUE(ExchangeOnTheHost(Area(), n)) << "the host made no exchange";
             ASSERT_FALSE(IsLink(install));
             ASSERT_TRUE(PathExists(install + L"\\lib\\util.jar"));
         }
@@ -134,7 +90,7 @@ protected:
         AfterEachOpen() = [&](const std::wstring& path) {
             if (exchange && !requested && EndsWith(path, L"\\" + std::to_wstring(n) + L"\\parent\\" PRODUCT_NAME)) {
                 requested = true;
-                exchanged = ExchangeOnTheHost(n);
+                exchanged = ExchangeOnTheHost(Area(), n);
             }
         };
         std::wstring tail = (silent ? L"/S " : L"") + install;

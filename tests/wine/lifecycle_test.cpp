@@ -241,14 +241,15 @@ BOOL CALLBACK MatchSetupWindow(HWND window, LPARAM param)
 
 HWND WaitForSetupWindow(const StartedProgram& setup)
 {
-    for (DWORD waited = 0; waited < 20000; waited += 20) {
-        SetupWindowSearch search = {setup.process.dwProcessId, NULL};
-        EnumWindows(MatchSetupWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        Sleep(20);
-    }
-    return NULL;
+    SetupWindowSearch search = {setup.process.dwProcessId, NULL};
+    WaitUntil(
+        20000,
+        [&] {
+            EnumWindows(MatchSetupWindow, reinterpret_cast<LPARAM>(&search));
+            return search.found != NULL;
+        },
+        20);
+    return search.found;
 }
 
 void Click(HWND button)
@@ -278,11 +279,7 @@ TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
     EXPECT_EQ(WindowText(edit), picked);
     Click(next);
     // The same button closes the setup once the files are in.
-    bool finished = false;
-    for (DWORD waited = 0; !finished && waited < 30000; waited += 20) {
-        Sleep(20);
-        finished = WindowText(next) == L"&Close" && IsWindowEnabled(next);
-    }
+    bool finished = WaitUntil(30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
     if (finished)
         Click(next);
     EXPECT_TRUE(finished) << "the install did not finish";
@@ -341,11 +338,7 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
     SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()),
                         SMTO_ABORTIFHUNG, 5000, &result);
     Click(next);
-    bool finished = false;
-    for (DWORD waited = 0; !finished && waited < 30000; waited += 20) {
-        Sleep(20);
-        finished = WindowText(next) == L"&Close" && IsWindowEnabled(next);
-    }
+    bool finished = WaitUntil(30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
     if (finished)
         Click(next);
     EXPECT_TRUE(finished) << "the install did not finish";

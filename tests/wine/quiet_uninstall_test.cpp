@@ -271,6 +271,29 @@ TEST_F(QuietUninstall, EachExitCodeSaysWhatStayed)
 // folder stay, and count as gone; anything else left there does not.
 TEST_F(QuietUninstall, RunningFromInsideTheFolderEndsWith0OnlyWhenItAloneStays)
 {
+    {
+        // The remover's file listed first, another that stays after it: the
+        // folder holds more than the running program.
+        SCOPED_TRACE("another file held open, listed after the remover");
+        std::wstring folder = scratch_ + L"\\First";
+        ASSERT_TRUE(MakeFolder(folder));
+        std::wstring inside = folder + L"\\remover.exe";
+        ASSERT_TRUE(CopyFileW(remover_.c_str(), inside.c_str(), FALSE));
+        ASSERT_TRUE(WriteTextFile(folder + L"\\stays.txt", "held"));
+        ASSERT_EQ(ListingOrder(folder), (std::vector<std::wstring>{L"remover.exe", L"stays.txt"}))
+            << "the fixture needs the remover listed first";
+        RegisterIn({kView32, kView64});
+        HANDLE held = CreateFileW((folder + L"\\stays.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                  0, NULL);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        BoxedRun run = RunWatched(inside, L"\"" + inside + L"\" /S " + folder, kCaseWatchMs);
+        CloseHandle(held);
+        EXPECT_TRUE(run.otherWindows.empty()) << Joined(run.otherWindows);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_FILES_STAYED));
+        EXPECT_TRUE(PathExists(folder + L"\\stays.txt"));
+        ExpectProductStays();
+        WipeTree(folder);
+    }
     for (bool another : {false, true}) {
         SCOPED_TRACE(another ? "another file held open beside it" : "only the remover stays");
         std::wstring folder = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);

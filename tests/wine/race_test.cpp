@@ -1,7 +1,8 @@
 // The race the walk through handles closes: a process that can write in the
 // install folder swaps a subfolder for a link to a folder outside after the
 // walk listed it and before the walk opens it. The walk is held just before
-// that open while the host makes the swap (swap-on-request.sh), then goes on.
+// that open while the host makes the swap (exchange-on-request.py
+// --subfolder, which also makes each case's folders and the link), then goes on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,44 +14,28 @@
 namespace {
 
 const std::wstring kRace = L"T:\\race";
-
-// Asks the host to swap case n's subfolder, and waits until it has.
-bool SwapOnTheHost(int n)
-{
-    std::wstring request = kRace + L"\\request";
-    WriteTextFile(request + L".partial", std::to_string(n));
-    if (!MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return false;
-    std::wstring swapped = kRace + L"\\" + std::to_wstring(n) + L"\\swapped";
-    for (int waited = 0; waited < 20000; waited += 5) {
-        if (PathExists(swapped))
-            return true;
-        Sleep(5);
-    }
-    return false;
-}
+// exchange-on-request.py makes as many cases (CMakeLists.txt).
+const int kCases = 25;
 
 TEST(WalkRace, SubfolderSwappedForALinkWhileTheWalkRunsIsNeverFollowed)
 {
-    ASSERT_TRUE(PathExists(kRace)) << "run through swap-on-request.sh, which makes " << Utf8(kRace);
+    ASSERT_TRUE(PathExists(kRace)) << "run through exchange-on-request.py, which makes " << Utf8(kRace);
     static FolderWalk walk;
-    for (int n = 0; n < 25; ++n) {
+    for (int n = 0; n < kCases; ++n) {
         SCOPED_TRACE(n);
         std::wstring base = kRace + L"\\" + std::to_wstring(n), install = base + L"\\install";
-        for (const wchar_t* folder : {L"\\install\\sub\\inner", L"\\outside\\deeper"})
-            MakeFolder(base + folder);
         for (const wchar_t* file : {L"\\install\\a.txt", L"\\install\\sub\\x.txt", L"\\install\\sub\\inner\\y.txt",
-                                    L"\\outside\\canary.txt", L"\\outside\\deeper\\canary.txt"}) {
-            WriteTextFile(base + file, "x");
-            ASSERT_TRUE(PathExists(base + file)) << Utf8(file);
-        }
+                                    L"\\outside\\canary.txt", L"\\outside\\deeper\\canary.txt"})
+            ASSERT_TRUE(PathExists(base + file)) << "the host made no " << Utf8(file);
+        ASSERT_FALSE(IsLink(install + L"\\sub")) << "the subfolder is a link before the swap";
+        ASSERT_TRUE(IsLink(base + L"\\moved")) << "the host made no link";
 
         RecordedCalls().clear();
         OpenHandles() = 0;
         bool swapped = false;
         BeforeEachOpen() = [&](const std::wstring& path) {
             if (path == install + L"\\sub" && !swapped)
-                swapped = SwapOnTheHost(n);
+                swapped = ExchangeOnTheHost(kRace, n);
         };
         HANDLE folder = CreateFileW(LongPath(install).c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,

@@ -543,21 +543,25 @@ TEST_F(RemovalSequence, AFolderWhoseFinalPathCannotBeReadIsRefused)
 // does (and, for one case, as Wine does): "S:\root\<product>", opened inside
 // its parent "S:\root". A reparse point that is no link (cloud files) is a
 // folder like any other; a link is deleted as a link where the handle holds
-// it and left where the handle holds its target, never walked either way.
+// it and left where the handle holds its target, never walked either way. A
+// folder that is there but may not be opened is not a mistyped one: silent,
+// it ends as a run to be made again (3), not as one that named nothing (1).
 TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
 {
     const ULONG kCloudFiles = 0x9000701A;
     const std::wstring argument = L"S:\\root\\" PRODUCT_NAME;
-    enum Kind { TAGGED_FOLDER, LINK_WINDOWS, LINK_FOLLOWED };
+    enum Kind { TAGGED_FOLDER, LINK_WINDOWS, LINK_FOLLOWED, DENIED_FOLDER };
     struct Case {
         const char* what;
         Kind kind;
         bool installGoes;   // the install folder's node (the link itself, for a link)
         int silentCode;
+        bool insideGoes = true;  // what the install folder holds
     } cases[] = {
         {"a cloud-files folder", TAGGED_FOLDER, true, SILENT_TREE_GONE},
         {"a link the handle holds", LINK_WINDOWS, true, SILENT_REFUSED},
         {"a link the platform followed", LINK_FOLLOWED, false, SILENT_REFUSED},
+        {"a folder that may not be opened", DENIED_FOLDER, false, SILENT_FILES_STAYED, false},
     };
     for (const Case& c : cases) {
         for (bool silent : {false, true}) {
@@ -575,9 +579,12 @@ TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
             outsideNodes.push_back(AddSimulatedNode(SimulatedNode::FILE, deeper, L"keep.txt"));
             size_t install;
             std::vector<size_t> inside;
-            if (c.kind == TAGGED_FOLDER) {
+            if (c.kind == TAGGED_FOLDER || c.kind == DENIED_FOLDER) {
                 install = AddSimulatedNode(SimulatedNode::FOLDER, 0, kProductName);
-                fs.nodes[install].reparseTag = kCloudFiles;
+                if (c.kind == TAGGED_FOLDER)
+                    fs.nodes[install].reparseTag = kCloudFiles;
+                else
+                    fs.nodes[install].denied = true;
                 inside.push_back(AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar"));
                 size_t lib = AddSimulatedNode(SimulatedNode::FOLDER, install, L"lib");
                 inside.push_back(lib);
@@ -603,7 +610,7 @@ TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
             Simulation().on = false;
             EXPECT_EQ(fs.nodes[install].gone, c.installGoes) << Listing(RecordedCalls());
             for (size_t node : inside)
-                EXPECT_TRUE(fs.nodes[node].gone) << Utf8(fs.nodes[node].name);
+                EXPECT_EQ(fs.nodes[node].gone, c.insideGoes) << Utf8(fs.nodes[node].name);
             for (size_t node : outsideNodes) {
                 SCOPED_TRACE(Utf8(SimulatedPathOf(node)));
                 EXPECT_FALSE(fs.nodes[node].gone);

@@ -227,34 +227,51 @@ TEST_F(Remover, LinkToAFolderOutsideKeepsItsFiles)
 // The install folder itself a link to a folder outside: Wine's handle holds
 // the folder outside, which shows no link; only where the handle sits tells.
 // Never walked, asked or silent; silent, it is a refusal and the entry stays.
+// Also a link named as its sibling in another case, to that sibling: under
+// Wine both are entries, so the name the handle sits at must be the typed one
+// exactly, case and all; and a link to a sibling whose name begins with its
+// own, which a match of the name's units alone would take.
 TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
 {
     const std::wstring root = L"T:\\links\\install-link" + std::to_wstring(QUORVANE_CODE_PAGE);
-    const std::wstring install = root + L"\\parent\\" PRODUCT_NAME, outside = root + L"\\outside";
-    const std::vector<std::wstring> kept = {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
-    ASSERT_TRUE(IsLink(install)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
-    ASSERT_TRUE(IsPlainFolder(outside));
-    ASSERT_TRUE(PathExists(install + L"\\keep.txt")) << "the link does not lead to the outside folder";
-    for (bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent" : "asked");
-        for (const std::wstring& file : kept)
-            ASSERT_TRUE(PathExists(file)) << Utf8(file);
-        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
-        if (silent) {
-            BoxedRun run = Run(L"/S " + install, {});
-            EXPECT_TRUE(run.boxes.empty());
-            EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_REFUSED));
-            EXPECT_TRUE(UninstallEntryExists(kProductName));
-        } else {
-            ExpectClosing(Confirm(install), install);
-            EXPECT_FALSE(UninstallEntryExists(kProductName));
+    const struct {
+        const char* what;
+        std::wstring install, outside;
+    } cases[] = {
+        {"a link to a folder outside", root + L"\\parent\\" PRODUCT_NAME, root + L"\\outside"},
+        {"a link to its sibling of the same name in another case", root + L"\\sibling\\quorvane",
+         root + L"\\sibling\\" PRODUCT_NAME},
+        {"a link to its sibling whose name begins with its own", root + L"\\longer\\" PRODUCT_NAME,
+         root + L"\\longer\\" PRODUCT_NAME "-old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring install = c.install, outside = c.outside;
+        const std::vector<std::wstring> kept = {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
+        ASSERT_TRUE(IsLink(install)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
+        ASSERT_TRUE(IsPlainFolder(outside));
+        ASSERT_TRUE(PathExists(install + L"\\keep.txt")) << "the link does not lead to the outside folder";
+        for (bool silent : {false, true}) {
+            SCOPED_TRACE(silent ? "silent" : "asked");
+            for (const std::wstring& file : kept)
+                ASSERT_TRUE(PathExists(file)) << Utf8(file);
+            ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+            if (silent) {
+                BoxedRun run = Run(L"/S " + install, {});
+                EXPECT_TRUE(run.boxes.empty());
+                EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_REFUSED));
+                EXPECT_TRUE(UninstallEntryExists(kProductName));
+            } else {
+                ExpectClosing(Confirm(install), install);
+                EXPECT_FALSE(UninstallEntryExists(kProductName));
+            }
+            EXPECT_TRUE(IsPlainFolder(outside));
+            EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
+            for (const std::wstring& file : kept)
+                EXPECT_TRUE(PathExists(file)) << Utf8(file);
+            // Wine can never remove a link as a link: it stays, leading there.
+            EXPECT_TRUE(IsLink(install));
         }
-        EXPECT_TRUE(IsPlainFolder(outside));
-        EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
-        for (const std::wstring& file : kept)
-            EXPECT_TRUE(PathExists(file)) << Utf8(file);
-        // Wine can never remove a link as a link: it stays, leading there.
-        EXPECT_TRUE(IsLink(install));
     }
 }
 

@@ -119,28 +119,41 @@ TEST_F(Shortcuts, EveryShortcutIntoTheFolderGoesFromProgramsAndDesktops)
     std::wstring otherCase = install_;
     for (wchar_t& unit : otherCase)
         unit = static_cast<wchar_t>(towupper(unit));
-    std::vector<Made> made;
-    for (const ShortcutPlace& place : kPlaces) {
-        std::wstring folder = ShellFolder(place.id);
-        Made shortcuts;
-        shortcuts.isPrograms = place.isPrograms;
-        shortcuts.topLevel = Shortcut(folder + L"\\" + tag_ + L".lnk", install_ + L"\\starter.exe");
-        shortcuts.otherCase = Shortcut(folder + L"\\" + tag_ + L" case.LNK", otherCase + L"\\LIB\\APP.JAR");
-        shortcuts.subfolder = Folder(folder + L"\\" + tag_);
-        shortcuts.inSubfolder = Shortcut(shortcuts.subfolder + L"\\" PRODUCT_NAME ".lnk", install_ + L"\\lib");
-        made.push_back(shortcuts);
-    }
-
-    RemoveAndExpectClosing(install_);
-    EXPECT_FALSE(PathExists(install_));
-    for (size_t i = 0; i < made.size(); ++i) {
-        SCOPED_TRACE(kPlaces[i].label);
-        EXPECT_FALSE(PathExists(made[i].topLevel));
-        EXPECT_FALSE(PathExists(made[i].otherCase));
-        EXPECT_FALSE(PathExists(made[i].inSubfolder));
-        // Only a Programs subfolder left empty goes; a Desktop's folders are the user's.
-        EXPECT_EQ(PathExists(made[i].subfolder), !made[i].isPrograms);
-        EXPECT_TRUE(PathExists(ShellFolder(kPlaces[i].id)));
+    // The folder as the shortcuts name it, and in its short form: the
+    // shortcuts are matched against the folder as its handle names it, not
+    // as it was typed.
+    wchar_t shortForm[MAX_PATH] = {};
+    DWORD length = GetShortPathNameW(install_.c_str(), shortForm, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    ASSERT_NE(std::wstring(shortForm), install_) << "the fixture needs a folder whose short form differs";
+    for (const std::wstring& argument : {install_, std::wstring(shortForm)}) {
+        SCOPED_TRACE(Utf8(argument));
+        MakeFolder(install_ + L"\\lib");
+        WriteTextFile(install_ + L"\\starter.exe", "exe");
+        WriteTextFile(install_ + L"\\lib\\app.jar", "jar");
+        ASSERT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
+        std::vector<Made> made;
+        for (const ShortcutPlace& place : kPlaces) {
+            std::wstring folder = ShellFolder(place.id);
+            Made shortcuts;
+            shortcuts.isPrograms = place.isPrograms;
+            shortcuts.topLevel = Shortcut(folder + L"\\" + tag_ + L".lnk", install_ + L"\\starter.exe");
+            shortcuts.otherCase = Shortcut(folder + L"\\" + tag_ + L" case.LNK", otherCase + L"\\LIB\\APP.JAR");
+            shortcuts.subfolder = Folder(folder + L"\\" + tag_);
+            shortcuts.inSubfolder = Shortcut(shortcuts.subfolder + L"\\" PRODUCT_NAME ".lnk", install_ + L"\\lib");
+            made.push_back(shortcuts);
+        }
+        RemoveAndExpectClosing(argument);
+        EXPECT_FALSE(PathExists(install_));
+        for (size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(kPlaces[i].label);
+            EXPECT_FALSE(PathExists(made[i].topLevel));
+            EXPECT_FALSE(PathExists(made[i].otherCase));
+            EXPECT_FALSE(PathExists(made[i].inSubfolder));
+            // Only a Programs subfolder left empty goes; a Desktop's folders are the user's.
+            EXPECT_EQ(PathExists(made[i].subfolder), !made[i].isPrograms);
+            EXPECT_TRUE(PathExists(ShellFolder(kPlaces[i].id)));
+        }
     }
 }
 

@@ -207,10 +207,10 @@ TEST_F(Starter, DoesNotWaitForTheCommand)
     EXPECT_EQ(WaitForExit(starter, kTimeout), 0u);
     // The probe writes its record before it waits: it runs, and it is the one the starter started.
     StarterRun run;
-    for (DWORD waited = 0; !run.recorded && waited < kTimeout; waited += 10) {
-        Sleep(10);
+    WaitUntil(kTimeout, [&] {
         ReadProbe(&run);
-    }
+        return run.recorded;
+    });
     ASSERT_TRUE(run.recorded);
     EXPECT_EQ(run.probeStarts, 1);
     HANDLE probe = OpenProcess(SYNCHRONIZE, FALSE, run.record.processId);
@@ -334,25 +334,52 @@ TEST_F(Starter, CommandThatCannotStartIsShownWithTheSystemsReason)
     }
 }
 
+std::wstring Repeated(const std::wstring& text, size_t times)
+{
+    std::wstring joined;
+    for (size_t i = 0; i < times; ++i)
+        joined += text;
+    return joined;
+}
+
 // A reason whose text has an insert (Wine: "Bad EXE format for %1.") names
-// the program there, never a literal %1.
+// the program there, never a literal %1; a name too long for the reason's
+// field leaves the insert out, with the blank before it.
 TEST_F(Starter, AReasonWithAnInsertNamesTheProgram)
 {
-    const std::wstring notAProgram = folder_ + L"\\not a program.exe";
     ASSERT_TRUE(MakeFolder(folder_));
-    ASSERT_TRUE(WriteTextFile(notAProgram, "text, not a program"));
     wchar_t pattern[1024] = {};
     ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_BAD_EXE_FORMAT,
                              0, pattern, 1024, NULL),
               0u);
     ASSERT_NE(std::wstring(pattern).find(L"%1"), std::wstring::npos) << "the system's text has its insert";
-    std::wstring reason = pattern;
-    reason.replace(reason.find(L"%1"), 2, notAProgram);
-    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
-        reason.pop_back();
-    const std::wstring command = L"\"" + notAProgram + L"\" com.quorvane.Main";
-    StarterRun run = Run(L"a.jar~" + command);
-    ExpectRefused(run, L"" PRODUCT_NAME " could not start this program:\r\n\r\n" + command + L"\r\n\r\n" + reason);
+    ASSERT_TRUE(WriteTextFile(folder_ + L"\\not a program.exe", "text, not a program"));
+    // The same file, named once more through 520 levels of ".": a name the
+    // reason's field cannot hold with the text around it.
+    const struct {
+        const char* what;
+        std::wstring folder;
+        bool named;
+    } cases[] = {
+        {"a name the reason holds", folder_, true},
+        {"a name too long for the reason", folder_ + Repeated(L"\\.", 520), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring notAProgram = c.folder + L"\\not a program.exe";
+        std::wstring reason = pattern;
+        size_t insert = reason.find(L"%1");
+        if (c.named)
+            reason.replace(insert, 2, notAProgram);
+        else
+            reason.erase(insert > 0 && reason[insert - 1] == L' ' ? insert - 1 : insert,
+                         insert > 0 && reason[insert - 1] == L' ' ? 3 : 2);
+        while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
+            reason.pop_back();
+        const std::wstring command = L"\"" + notAProgram + L"\" com.quorvane.Main";
+        StarterRun run = Run(L"a.jar~" + command);
+        ExpectRefused(run, L"" PRODUCT_NAME " could not start this program:\r\n\r\n" + command + L"\r\n\r\n" + reason);
+    }
 }
 
 TEST_F(Starter, TextOutsideTheCodePageReachesTheProgramUnchanged)

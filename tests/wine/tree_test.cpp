@@ -545,6 +545,43 @@ size_t ChildNamed(size_t parent, const std::wstring& name)
     return kOutsideTheTree;
 }
 
+// After a subfolder the folder is listed again and the walk goes on at the
+// entry that followed it, known by its name and its identity together: hard
+// links share one identity under two names (and Wine lists a file link with
+// its target's), so an entry of that identity under another name, one that
+// stayed before the subfolder, is not where the walk goes on.
+TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
+{
+    struct ResumeCase {
+        const char* what;
+        bool wide;
+    } cases[] = {
+        {"64-bit ids", false},
+        {"128-bit ids", true},
+    };
+    for (const ResumeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER}, {L"z.txt", SimulatedNode::FILE}});
+        SimulatedFileSystem& fs = Simulation();
+        fs.hasWideIds = c.wide;
+        size_t stays = ChildNamed(0, L"a.txt"), sub = ChildNamed(0, L"sub"), follows = ChildNamed(0, L"z.txt");
+        ASSERT_TRUE(stays != kOutsideTheTree && sub != kOutsideTheTree && follows != kOutsideTheTree);
+        fs.nodes[stays].undeletable = true;
+        fs.nodes[follows].id = fs.nodes[stays].id;
+        fs.nodes[follows].idHigh = fs.nodes[stays].idHigh = c.wide ? 9 : 0;
+        EXPECT_EQ(DeleteSimulated(), 0);
+        EXPECT_TRUE(fs.nodes[sub].gone);
+        EXPECT_TRUE(fs.nodes[follows].gone);
+        EXPECT_FALSE(fs.nodes[stays].gone);
+        EXPECT_EQ(std::count(fs.deletionsAsked.begin(), fs.deletionsAsked.end(), stays), 1)
+            << "the file that stayed was offered again\n" << Utf8(SimulatedPathOf(stays));
+        EXPECT_EQ(TimesListed(0), 2u) << "the folder is listed again after the subfolder";
+        ExpectOutsideUntouched();
+    }
+}
+
 TEST_F(FolderTree, ReparsePointsThatNameNoOtherObjectAreWalkedAndLinksNever)
 {
     // As Windows answers: the link itself is opened, and a folder of a
@@ -658,9 +695,11 @@ TEST_F(FolderTree, EntryListedWithoutIdentityIsJudgedByItsPathAndNeverWalkedOuts
         const char* what;
         ULONGLONG listed, reached;
         bool readsAsListed;
+        bool wide = false;  // 128-bit ids: both halves as the two ids' upper halves
     } cases[] = {
         {"listed 0, reached with an id, at the listed path", 0, 0, true},
         {"listed and reached with all ones", kAllOnes, kAllOnes, false},
+        {"listed and reached with all ones in 128 bits", kAllOnes, kAllOnes, false, true},
     };
     for (const NoIdCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -675,6 +714,11 @@ TEST_F(FolderTree, EntryListedWithoutIdentityIsJudgedByItsPathAndNeverWalkedOuts
         fs.nodes[link].id = c.listed;
         if (c.reached != 0)
             fs.nodes[outside].id = c.reached;
+        if (c.wide) {
+            fs.hasWideIds = true;
+            fs.nodes[link].idHigh = c.listed;
+            fs.nodes[outside].idHigh = c.reached;
+        }
         ASSERT_NE(fs.nodes[outside].id, 0u);
         if (c.readsAsListed)
             fs.nodes[outside].finalPath = fs.rootPath + L"\\sub";
@@ -769,9 +813,11 @@ TEST_F(FolderTree, AFolderLinkThatStaysStopsTheWalk)
 TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
 {
     // A file another holds open (its classic delete waits for it), a
-    // read-only one, then subfolders: after each descent the folder is
-    // listed again or goes on, and neither file is offered again. Small
-    // listings make the subfolder the last entry of a buffer too.
+    // read-only one, a subfolder already deleted and listed until its other
+    // holder lets go (the walk goes past it), then subfolders: after each
+    // descent the folder is listed again or goes on, and neither file is
+    // offered again. Small listings make the subfolder the last entry of a
+    // buffer too.
     for (bool opensPending : {false, true}) {
         for (ULONG listingSize : {kListingCapacity, 360ul, 200ul}) {
             SCOPED_TRACE(std::string(opensPending ? "pending names open (Wine)" : "pending names refused (Windows)")
@@ -779,12 +825,13 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
             Simulation() = SimulatedFileSystem();
             RecordedCalls().clear();
             BuildSimulated({{L"a-held.txt", SimulatedNode::FILE}, {L"b-locked.txt", SimulatedNode::FILE},
-                            {L"c", SimulatedNode::FOLDER}, {L"d", SimulatedNode::FOLDER},
+                            {L"b-pending", SimulatedNode::FOLDER}, {L"c", SimulatedNode::FOLDER}, {L"d", SimulatedNode::FOLDER},
                             {L"e.txt", SimulatedNode::FILE}, {L"f", SimulatedNode::FOLDER}, {L"g.txt", SimulatedNode::FILE}});
             SimulatedFileSystem& fs = Simulation();
             fs.opensDeletePending = opensPending;
             fs.nodes[ChildNamed(0, L"a-held.txt")].heldOpen = true;
             fs.nodes[ChildNamed(0, L"b-locked.txt")].undeletable = true;
+            fs.nodes[ChildNamed(0, L"b-pending")].deletePending = true;
             static FolderWalk walk;
             HANDLE root = SimulatedRoot();
             StartFolderWalk(&walk, root);

@@ -1,15 +1,25 @@
 #!/usr/bin/env python3
-"""exchange-on-request.py FOLDER CASES COMMAND...
+"""exchange-on-request.py [--subfolder] FOLDER CASES COMMAND...
 
 Makes CASES fixtures below FOLDER and runs COMMAND, doing meanwhile on the
-host the exchange that only the host can make. Case N: FOLDER/N/parent/PRODUCT
-is a link to FOLDER/N/outside (files that must stay, some of the plain
-folder's names among them), FOLDER/N/parent/plain a plain folder; PRODUCT is the
-product's name, as common/product.h spells it. When FOLDER/request reads
-"N K", asking for case N's K-th exchange, the two trade places in one atomic rename (renameat2
-with RENAME_EXCHANGE), and FOLDER/N/exchanged then reads K. A request for an exchange already
-made (the same request written again) changes nothing, so that no folder is traded back by a
-repeated request; one that skips a number is refused.
+host the exchange that only the host can make. The one host helper of the
+tests that race the remover; the test side is ExchangeOnTheHost (harness.h).
+
+The install folder (default): case N's FOLDER/N/parent/PRODUCT is a link to
+FOLDER/N/outside (files that must stay, some of the plain folder's names among
+them), FOLDER/N/parent/plain a plain folder; an exchange trades the two.
+PRODUCT is the product's name, as common/product.h spells it.
+
+A subfolder (--subfolder): case N's FOLDER/N/install holds a.txt and a
+subfolder sub (sub/x.txt, sub/inner/y.txt), FOLDER/N/outside canary files,
+and FOLDER/N/moved is a link to FOLDER/N/outside; an exchange trades sub and
+moved, so that sub is then the link and moved the folder.
+
+When FOLDER/request reads "N K", asking for case N's K-th exchange, the two
+trade places in one atomic rename (renameat2 with RENAME_EXCHANGE), and
+FOLDER/N/exchanged then reads K. A request for an exchange already made (the
+same request written again) changes nothing, so that no folder is traded back
+by a repeated request; one that skips a number is refused.
 """
 import ctypes
 import os
@@ -41,7 +51,24 @@ def make_case(root):
     os.symlink(os.path.join(root, "outside"), os.path.join(parent, PRODUCT))
 
 
-def exchange_on_request(folder, stop):
+def make_subfolder_case(root):
+    os.makedirs(os.path.join(root, "install", "sub", "inner"))
+    os.makedirs(os.path.join(root, "outside", "deeper"))
+    for path in ("install/a.txt", "install/sub/x.txt", "install/sub/inner/y.txt", "outside/canary.txt",
+                 "outside/deeper/canary.txt"):
+        with open(os.path.join(root, path), "w") as file:
+            file.write("x")
+    os.symlink(os.path.join(root, "outside"), os.path.join(root, "moved"))
+
+
+# The two names of case N that an exchange trades.
+LAYOUTS = {
+    "install folder": (make_case, (f"parent/{PRODUCT}", "parent/plain")),
+    "subfolder": (make_subfolder_case, ("install/sub", "moved")),
+}
+
+
+def exchange_on_request(folder, traded, stop):
     libc = ctypes.CDLL("libc.so.6", use_errno=True)
     request = os.path.join(folder, "request")
     made = {}
@@ -52,9 +79,7 @@ def exchange_on_request(folder, stop):
             os.remove(request)
             number = int(number)
             if number == made.get(case, 0) + 1:
-                parent = os.path.join(folder, case, "parent")
-                first = os.path.join(parent, PRODUCT).encode()
-                second = os.path.join(parent, "plain").encode()
+                first, second = (os.path.join(folder, case, name).encode() for name in traded)
                 if libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
                     made[case] = number
                 else:
@@ -69,12 +94,18 @@ def exchange_on_request(folder, stop):
 
 
 def main():
-    folder, cases, command = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    arguments = sys.argv[1:]
+    layout = "install folder"
+    if arguments[0] == "--subfolder":
+        layout = "subfolder"
+        arguments = arguments[1:]
+    folder, cases, command = arguments[0], int(arguments[1]), arguments[2:]
+    make, traded = LAYOUTS[layout]
     shutil.rmtree(folder, ignore_errors=True)
     for case in range(cases):
-        make_case(os.path.join(folder, str(case)))
+        make(os.path.join(folder, str(case)))
     stop = threading.Event()
-    swapper = threading.Thread(target=exchange_on_request, args=(folder, stop))
+    swapper = threading.Thread(target=exchange_on_request, args=(folder, traded, stop))
     swapper.start()
     try:
         code = subprocess.call(command)

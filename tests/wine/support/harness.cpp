@@ -1,6 +1,45 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cwchar>
+#include <map>
+
+namespace {
+
+// GoogleTest keeps its values of each thread (the traces, the result
+// reporter) with a watcher thread for every thread that uses them: for the
+// main thread, one started by the first SCOPED_TRACE or failure of a test.
+// A process that ends while that thread is still starting dies under Wine 8
+// of a segmentation fault after its last test passed (the exit signals a
+// thread whose start has not finished; measured in 1 of 100 loaded runs of a
+// 5 ms test). So it is started here, before main, and waited for until it
+// runs: the loader calls every thread's start through this callback, once
+// the thread is set up.
+volatile LONG threadsStarted = 0;
+
+void NTAPI CountThreadStart(PVOID, DWORD reason, PVOID)
+{
+    if (reason == DLL_THREAD_ATTACH)
+        InterlockedIncrement(&threadsStarted);
+}
+
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK kCountThreadStart = CountThreadStart;
+
+struct WatcherThreadStarted {
+    WatcherThreadStarted()
+    {
+        const LONG before = threadsStarted;
+        { testing::ScopedTrace trace(__FILE__, __LINE__, "GoogleTest's watcher thread"); }
+        if (!WaitUntil(60000, [&] { return threadsStarted > before; })) {
+            std::fputs("GoogleTest's watcher thread did not start\n", stderr);
+            ExitProcess(97);
+        }
+    }
+} watcherThreadStarted;
+
+}  // namespace
 
 std::wstring ProgramPath(const wchar_t* fileName)
 {
@@ -139,6 +178,48 @@ std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries)
     return EnvironmentWithout({L"classpath"}, entries);
 }
 
+bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done, DWORD pollMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (done())
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(pollMs);
+    }
+}
+
+bool ExchangeOnTheHost(const std::wstring& area, int n)
+{
+    static std::map<std::wstring, std::map<int, int>> asked;
+    const std::wstring request = area + L"\\request", mark = area + L"\\" + std::to_wstring(n) + L"\\exchanged";
+    const std::string number = std::to_string(++asked[area][n]);
+    // The host reads and removes the last request while this one is written:
+    // a write or rename that meets it then is tried again, and a lasting
+    // failure is told with its error.
+    DWORD error = 0;
+    bool written = WaitUntil(
+        10000,
+        [&] {
+            if (WriteTextFile(request + L".partial", std::to_string(n) + " " + number)
+                && MoveFileExW((request + L".partial").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING))
+                return true;
+            error = GetLastError();
+            return false;
+        },
+        20);
+    if (!written) {
+        ADD_FAILURE() << "the request could not be written: error " << error;
+        return false;
+    }
+    std::string made;
+    if (WaitUntil(60000, [&] { return ReadTextFile(mark, &made) && made == number; }, 2))
+        return true;
+    ADD_FAILURE() << "exchange " << number << " of case " << n << " not made; the host has made " << made;
+    return false;
+}
+
 StartedProgram StartProgram(const std::wstring& application, const std::wstring& commandLine,
                             const std::wstring* environment, const wchar_t* currentDirectory, bool inheritHandles,
                             DWORD creationFlags)
@@ -185,12 +266,14 @@ DWORD JobProcessesActive(const StartedProgram& program)
 
 bool WaitForJobToEmpty(const StartedProgram& program, DWORD timeoutMs)
 {
-    for (DWORD waited = 0; JobProcessesActive(program) > 0; waited += 10) {
-        if (waited >= timeoutMs)
-            return false;
-        Sleep(10);
-    }
-    return true;
+    return WaitUntil(timeoutMs, [&] { return JobProcessesActive(program) == 0; });
+}
+
+bool HasEnded(const StartedProgram& program)
+{
+    // The program's own process is asked first: Wine's job accounting can
+    // count no active process for a moment while it runs.
+    return WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0 && JobProcessesActive(program) == 0;
 }
 
 void CloseProgram(StartedProgram* program)
@@ -281,21 +364,20 @@ std::vector<DWORD> JobProcessIds(const StartedProgram& program)
 bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, MessageBoxView* box,
                        DWORD timeoutMs, DWORD pollMs)
 {
-    for (DWORD waited = 0;; waited += pollMs) {
-        BoxSearch search = {JobProcessIds(program), caption, NULL};
-        EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            *box = ReadMessageBox(search.found);
-            return true;
-        }
-        // The program's own process is asked first: Wine's job accounting can
-        // count no active process for a moment while it runs.
-        bool ended = WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0
-            && JobProcessesActive(program) == 0;
-        if (ended || waited >= timeoutMs)
-            return false;
-        Sleep(pollMs);
-    }
+    HWND found = NULL;
+    WaitUntil(
+        timeoutMs,
+        [&] {
+            BoxSearch search = {JobProcessIds(program), caption, NULL};
+            EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+            found = search.found;
+            return found != NULL || HasEnded(program);
+        },
+        pollMs);
+    if (found == NULL)
+        return false;
+    *box = ReadMessageBox(found);
+    return true;
 }
 
 MessageBoxView ReadMessageBox(HWND window)
@@ -369,8 +451,7 @@ void PressButton(const MessageBoxView& box, int buttonId)
 void AnswerBox(const MessageBoxView& box, int buttonId)
 {
     PressButton(box, buttonId);
-    for (DWORD waited = 0; IsWindow(box.window) && waited < 20000; waited += 5)
-        Sleep(5);
+    WaitUntil(20000, [&] { return !IsWindow(box.window); }, 5);
 }
 
 std::string CaptureOutput(const std::wstring& application, const std::wstring& commandLine)

@@ -7,6 +7,7 @@
 
 #include "box_icon_hook.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,19 @@ std::wstring EnvironmentWithout(const std::vector<std::wstring>& names, const st
 // The same without every "classpath", so that none of the host's reaches a start.
 std::wstring EnvironmentBlock(const std::vector<std::wstring>& entries);
 
+// Asks done() every pollMs until it says true or timeoutMs have passed on the
+// clock; true when it did. Every wait of the tests is this one: a count of
+// sleeps is no deadline, since a loaded machine stretches each sleep and each look.
+bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done, DWORD pollMs = 10);
+
+// Asks the host helper a test runs under (exchange-on-request.py) to make
+// case n's next exchange below area (a T:\ folder), and waits until the host
+// says it has: each request is numbered, and the host makes each number once,
+// so that a request written twice never trades the folders back. A request
+// that cannot be written, or an exchange not made within 60 s, is the test's
+// failure (ADD_FAILURE, with the error or the number the host made).
+bool ExchangeOnTheHost(const std::wstring& area, int n);
+
 // A process started with an exact command line inside a job of its own, so
 // that everything it starts in turn can be found and ended. (What the job
 // counts includes helpers that Wine itself starts: the first box after the
@@ -83,6 +97,8 @@ std::vector<std::wstring> VisibleWindowsOf(const StartedProgram& program);
 DWORD JobProcessesActive(const StartedProgram& program);
 // Waits until no process of the job runs any more; false on timeout.
 bool WaitForJobToEmpty(const StartedProgram& program, DWORD timeoutMs);
+// The program has ended, and nothing it started still runs.
+bool HasEnded(const StartedProgram& program);
 void CloseProgram(StartedProgram* program);
 
 const char* BoxIconName(BoxIcon icon);

@@ -62,6 +62,17 @@ for cp in 1252 932; do
     echo keep >"$root/outside/keep.txt"
     echo keep >"$root/outside/deeper/keep.txt"
     ln -s "$root/outside" "$root/parent/$product"
+    # And a link whose name differs from its sibling's only in case, to that
+    # sibling: under Wine both are entries, and the open reaches the sibling.
+    mkdir -p "$root/sibling/$product/deeper"
+    echo keep >"$root/sibling/$product/keep.txt"
+    echo keep >"$root/sibling/$product/deeper/keep.txt"
+    ln -s "$root/sibling/$product" "$root/sibling/quorvane"
+    # And one to a sibling whose name begins with its own.
+    mkdir -p "$root/longer/$product-old/deeper"
+    echo keep >"$root/longer/$product-old/keep.txt"
+    echo keep >"$root/longer/$product-old/deeper/keep.txt"
+    ln -s "$root/longer/$product-old" "$root/longer/$product"
 done
 # A shell folder that is itself a link, as a folder redirected elsewhere is.
 mkdir -p "$scratch/links/music-target"

@@ -288,10 +288,11 @@ DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& li
     EXPECT_TRUE(program.started) << "error " << program.error;
     if (!program.started)
         return STILL_ACTIVE;
-    for (DWORD waited = 0; WaitForSingleObject(program.process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000;
-         waited += 10) {
+    WaitUntil(60000, [&] {
+        bool ended = WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0;
         *showedWindow = *showedWindow || !VisibleWindowsOf(program).empty();
-    }
+        return ended;
+    });
     DWORD code = WaitForExit(program, 0);
     EXPECT_TRUE(WaitForJobToEmpty(program, 20000));
     CloseProgram(&program);
@@ -329,11 +330,7 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
                       << reinterpret_cast<INT_PTR>(start.hInstApp);
         return false;
     }
-    bool written = false;
-    for (DWORD waited = 0; waited < 20000 && !written; waited += 20) {
-        Sleep(20);
-        written = PathExists(record);
-    }
+    bool written = WaitUntil(20000, [&] { return PathExists(record); }, 20);
     std::string bytes;
     if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
         if (written)

@@ -8,15 +8,19 @@ const size_t kMostBoxes = 5;
 const DWORD kBoxTimeoutMs = 60000;
 const DWORD kEndTimeoutMs = 20000;
 
-// Looked at every 10 ms, even after the program ended (a process it started
-// may still show one), until the first sighting.
+// Looked at every 10 ms until the first sighting, for watchMs at most, and
+// after the program ended for as long as a process it started still runs
+// (one may still show a window); one last look once none does. A window of
+// the run can only belong to one of its processes: once the job holds none,
+// nothing of the run can show one any more.
 std::vector<std::wstring> WatchForWindows(const StartedProgram& program, DWORD watchMs)
 {
     std::vector<std::wstring> seen;
-    for (DWORD waited = 0; waited < watchMs && seen.empty(); waited += 10) {
+    WaitUntil(watchMs, [&] {
+        bool ended = HasEnded(program);
         seen = VisibleWindowsOf(program);
-        Sleep(10);
-    }
+        return !seen.empty() || ended;
+    });
     return seen;
 }
 

@@ -46,9 +46,10 @@ BoxedRun RunAnswering(const std::wstring& application, const std::wstring& line,
 // Yes, then OK, and the end of everything the run started.
 BoxedRun RunConfirmed(const std::wstring& application, const std::wstring& line,
                       const wchar_t* currentDirectory = NULL);
-// Starts application with this exact line and only watches it for watchMs:
-// every visible window it or a process it started shows is noted ("class
-// "title""), none is answered, and whatever still runs is ended afterwards.
+// Starts application with this exact line and only watches it, for watchMs
+// at most and no longer than it or a process it started runs: every visible
+// window they show is noted ("class "title""), none is answered, and whatever
+// still runs is ended afterwards.
 BoxedRun RunWatched(const std::wstring& application, const std::wstring& line, DWORD watchMs,
                     const wchar_t* currentDirectory = NULL);
 // The windows a watched run noted, a line each, for a failure's message.
