@@ -1,5 +1,5 @@
 #include "folder.h"
-#include "product.h"
+#include "../product_name.h"
 
 #include <gtest/gtest.h>
 
@@ -253,17 +253,18 @@ TEST(IsPathOfEntry, FolderOneSeparatorAndTheNameExactly)
 TEST(IsPathOfNamedEntry, TheNameComparedThroughTheFold)
 {
     auto fold = [](char16_t unit) -> char16_t { return unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit; };
+    const std::u16string small = ProductNameInCase<char16_t>(false), capitals = ProductNameInCase<char16_t>(true);
     struct Case {
         std::u16string entry, folder, name;
         bool matches;
     } cases[] = {
-        {u"\\\\?\\C:\\app\\" PRODUCT_NAME, u"\\\\?\\C:\\app", u"quorvane", true},
-        {u"\\\\?\\C:\\" PRODUCT_NAME, u"\\\\?\\C:\\", u"QUORVANE", true},
+        {u"\\\\?\\C:\\app\\" PRODUCT_NAME, u"\\\\?\\C:\\app", small, true},
+        {u"\\\\?\\C:\\" PRODUCT_NAME, u"\\\\?\\C:\\", capitals, true},
         // The folder's part is the other handle's, compared exactly.
         {u"\\\\?\\C:\\App\\" PRODUCT_NAME, u"\\\\?\\C:\\app", kProductName, false},
-        {u"\\\\?\\C:\\app\\" PRODUCT_NAME "2", u"\\\\?\\C:\\app", u"quorvane", false},
-        {u"\\\\?\\C:\\app\\Quorvan", u"\\\\?\\C:\\app", u"quorvane", false},
-        {u"\\\\?\\C:\\app\\Other\\" PRODUCT_NAME, u"\\\\?\\C:\\app", u"quorvane", false},
+        {u"\\\\?\\C:\\app\\" PRODUCT_NAME "2", u"\\\\?\\C:\\app", small, false},
+        {u"\\\\?\\C:\\app\\" + small.substr(0, small.size() - 1), u"\\\\?\\C:\\app", small, false},
+        {u"\\\\?\\C:\\app\\Other\\" PRODUCT_NAME, u"\\\\?\\C:\\app", small, false},
         {u"\\\\?\\unix\\home\\" PRODUCT_NAME, u"\\\\?\\C:\\app", kProductName, false},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,8 @@ TEST(RemoverTexts, AnyTailFitsWholeAfterTheLongestPattern)
 TEST(RemoverTexts, TooSmallAFieldStaysEmpty)
 {
     std::u16string folder = u"C:\\q";
-    const size_t whole = kClosing.size() - 9 - 8 + 8 + folder.size();  // markers out, name and folder in
+    // The markers out ({product}, {folder}), the name and the folder in.
+    const size_t whole = kClosing.size() - 9 - 8 + std::u16string(kProductName).size() + folder.size();
     for (size_t capacity : {size_t{0}, size_t{40}, whole}) {
         bool fits = true;
         EXPECT_TRUE(Compose(kClosing, folder, capacity, &fits).empty()) << capacity;

@@ -1,4 +1,4 @@
-#include "product.h"
+#include "../product_name.h"
 #include "setup_folder.h"
 #include "setup_line.h"
 #include "setup_record.h"
@@ -25,11 +25,12 @@ TEST(MakeInstallFolder, APickedFolderBecomesTheProductsOwnOrIsRefused)
     // The folder with "\" and the product's name, then "\starter.exe" (12): below 260 when the folder
     // is at most 247 units with the product's part (238 + 9 with this name).
     const std::u16string longest = u"C:\\" + Repeated(u'a', 247 - 3 - 1 - std::u16string(kProductName).size());
+    const std::u16string capitals = ProductNameInCase<char16_t>(true);
     const FolderCase cases[] = {
         {u"C:\\Apps", FOLDER_USABLE, u"C:\\Apps\\" PRODUCT_NAME},
         {u"C:\\Apps\\\\", FOLDER_USABLE, u"C:\\Apps\\" PRODUCT_NAME},
         {u"C:/My Apps/", FOLDER_USABLE, u"C:\\My Apps\\" PRODUCT_NAME},
-        {u"d:\\Tools\\QUORVANE", FOLDER_USABLE, u"d:\\Tools\\QUORVANE"},
+        {u"d:\\Tools\\" + capitals, FOLDER_USABLE, u"d:\\Tools\\" + capitals},
         {u"C:\\" PRODUCT_NAME " Apps", FOLDER_USABLE, u"C:\\" PRODUCT_NAME " Apps\\" PRODUCT_NAME},
         {u"C:\\My~Apps", FOLDER_USABLE, u"C:\\My~Apps\\" PRODUCT_NAME},
         {u"C:\\My;Apps", FOLDER_USABLE, u"C:\\My;Apps\\" PRODUCT_NAME},

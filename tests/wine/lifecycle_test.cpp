@@ -13,7 +13,7 @@
 
 #include "harness.h"
 #include "probe_record.h"
-#include "product.h"
+#include "../product_name.h"
 #include "product_life.h"
 
 namespace {
@@ -181,12 +181,13 @@ TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
         std::wstring picked, installed;
     };
     const std::wstring s = scratch_;
+    const std::wstring small = ProductNameInCase<wchar_t>(false), capitals = ProductNameInCase<wchar_t>(true);
     std::vector<FolderCase> cases = {
         {s + L"\\Apps", s + L"\\Apps\\" PRODUCT_NAME},
         {s + L"\\Apps\\", s + L"\\Apps\\" PRODUCT_NAME},
         {s + L"\\My Apps\\\\", s + L"\\My Apps\\" PRODUCT_NAME},
-        {s + L"\\Tools\\quorvane", s + L"\\Tools\\quorvane"},
-        {s + L"\\Tools2\\QUORVANE\\", s + L"\\Tools2\\QUORVANE"},
+        {s + L"\\Tools\\" + small, s + L"\\Tools\\" + small},
+        {s + L"\\Tools2\\" + capitals + L"\\", s + L"\\Tools2\\" + capitals},
         {s + L"\\" PRODUCT_NAME " Apps", s + L"\\" PRODUCT_NAME " Apps\\" PRODUCT_NAME},
         {s + L"\\" PRODUCT_NAME "\\Sub", s + L"\\" PRODUCT_NAME "\\Sub\\" PRODUCT_NAME},
         {s + L"\\" + kPickedName, s + L"\\" + kPickedName + L"\\" PRODUCT_NAME},

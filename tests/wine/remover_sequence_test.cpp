@@ -15,7 +15,7 @@
 
 #include "exit_codes.h"
 #include "harness.h"
-#include "product.h"
+#include "../product_name.h"
 #include "product_life.h"
 #include "remover_texts.h"
 #include "sequence_recorder_state.h"
@@ -48,7 +48,7 @@ bool IsEntryRemoval(const std::wstring& line)
     std::wstring folded = line;
     for (wchar_t& unit : folded)
         unit = static_cast<wchar_t>(towlower(unit));
-    const std::wstring key = L"\\uninstall\\quorvane";
+    const std::wstring key = L"\\uninstall\\" + ProductNameInCase<wchar_t>(false);
     size_t at = folded.find(key);
     return at != std::wstring::npos && (at + key.size() == folded.size() || folded[at + key.size()] == L' ');
 }

@@ -8,7 +8,7 @@
 
 #include "exit_codes.h"
 #include "harness.h"
-#include "product.h"
+#include "../product_name.h"
 #include "remover_fixture.h"
 #include "uninstall_entry.h"
 
@@ -239,7 +239,7 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
         std::wstring install, outside;
     } cases[] = {
         {"a link to a folder outside", root + L"\\parent\\" PRODUCT_NAME, root + L"\\outside"},
-        {"a link to its sibling of the same name in another case", root + L"\\sibling\\quorvane",
+        {"a link to its sibling of the same name in another case", root + L"\\sibling\\" + ProductNameInCase<wchar_t>(false),
          root + L"\\sibling\\" PRODUCT_NAME},
         {"a link to its sibling whose name begins with its own", root + L"\\longer\\" PRODUCT_NAME,
          root + L"\\longer\\" PRODUCT_NAME "-old"},

@@ -67,7 +67,7 @@ for cp in 1252 932; do
     mkdir -p "$root/sibling/$product/deeper"
     echo keep >"$root/sibling/$product/keep.txt"
     echo keep >"$root/sibling/$product/deeper/keep.txt"
-    ln -s "$root/sibling/$product" "$root/sibling/quorvane"
+    ln -s "$root/sibling/$product" "$root/sibling/${product,,}"
     # And one to a sibling whose name begins with its own.
     mkdir -p "$root/longer/$product-old/deeper"
     echo keep >"$root/longer/$product-old/keep.txt"
