@@ -6,12 +6,8 @@ find_program(ICOTOOL icotool REQUIRED)
 
 set(QUORVANE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 
-# The product's name as common/product.h spells it, for the version resources.
-file(STRINGS ${CMAKE_SOURCE_DIR}/common/product.h product_name_line REGEX "^#define PRODUCT_NAME \"")
-string(REGEX REPLACE "^#define PRODUCT_NAME \"([^\"]+)\".*$" "\\1" PRODUCT_NAME "${product_name_line}")
-if(NOT PRODUCT_NAME MATCHES "^[^\"#]+$")
-    message(FATAL_ERROR "common/product.h names no product")
-endif()
+# The product's name, for the version resources, the manifests and the tests.
+include(${CMAKE_CURRENT_LIST_DIR}/product-name.cmake)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_BIN_DIR})
 
 # -malign-data=abi: the texts keep their own alignment instead of 32 bytes
@@ -90,7 +86,7 @@ set(WINDOWS_PROGRAM_LINK_OPTIONS
     -Wl,--gc-sections -s)
 list(APPEND WINDOWS_PROGRAM_LINK_OPTIONS ${WINDOWS_PROGRAM_WHOLE_OPTIONS})
 
-# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico MANIFEST x.manifest
+# windows_program(NAME [NO_INSTALL] SOURCES ... LIBRARIES ... RESOURCE x.rc ICON x.ico MANIFEST x.manifest.in
 #                 DESCRIPTION text)
 # The resource script names the manifest as x.min.manifest: the copy built
 # without its comments and blanks.
@@ -98,12 +94,14 @@ function(windows_program name)
     cmake_parse_arguments(ARG "NO_INSTALL" "ICON;RESOURCE;DESCRIPTION;MANIFEST" "SOURCES;LIBRARIES" ${ARGN})
     set(resource_inputs ${ARG_ICON})
     if(ARG_MANIFEST)
+        # The manifest names the product: filled in from x.manifest.in here.
         get_filename_component(stem ${ARG_MANIFEST} NAME_WE)
+        set(filled ${CMAKE_CURRENT_BINARY_DIR}/${stem}.manifest)
+        configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MANIFEST} ${filled} @ONLY)
         set(minified ${CMAKE_CURRENT_BINARY_DIR}/${stem}.min.manifest)
         add_custom_command(OUTPUT ${minified}
-            COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/minify-manifest.py
-                    ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MANIFEST} ${minified}
-            DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MANIFEST} ${CMAKE_SOURCE_DIR}/cmake/minify-manifest.py
+            COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/minify-manifest.py ${filled} ${minified}
+            DEPENDS ${filled} ${CMAKE_SOURCE_DIR}/cmake/minify-manifest.py
             VERBATIM)
         list(APPEND resource_inputs ${minified})
     endif()

@@ -35,8 +35,9 @@ list_programs() {
     if [ -n "$listing" ]; then sed 's/^/    /' <<<"$listing"; else echo "    (none)"; fi
 }
 drive_c=$WINEPREFIX/drive_c
-install_host="Program Files (x86)/Quorvane"
-shortcut_host="ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk"
+product=$(cmake -P "$root/cmake/product-name.cmake")
+install_host="Program Files (x86)/$product"
+shortcut_host="ProgramData/Microsoft/Windows/Start Menu/Programs/$product.lnk"
 # The product's files and its shortcut, as paths below C:.
 product_files() {
     (cd "$drive_c" && { find "$install_host" 2>/dev/null; [ -e "$shortcut_host" ] && echo "$shortcut_host"; } | sort) || true
@@ -59,7 +60,7 @@ tr -d '\r' <"$QUORVANE_DRIVE_T/started-program-saw.txt" | sed 's/^/    /'
 echo
 echo "== Add/Remove Programs"
 product_files >"$try/before.txt"
-echo "Running the uninstall (wine uninstaller --remove Quorvane) and answering its boxes:"
+echo "Running the uninstall (wine uninstaller --remove $product) and answering its boxes:"
 quiet wine 'B:\try_driver.exe' uninstall 'T:\pictures' | sed 's/^/    /'
 for picture in "$QUORVANE_DRIVE_T"/pictures/*.bmp; do
     python3 "$root/demo/bmp-to-png.py" "$picture" "$try/$(basename "${picture%.bmp}").png"

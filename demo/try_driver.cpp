@@ -14,6 +14,7 @@
 #include <string>
 
 #include "harness.h"
+#include "product.h"
 
 // Copies the box's rectangle of the screen into a 24-bit BMP file.
 static bool SaveBoxPicture(HWND box, const std::wstring& path)
@@ -87,7 +88,7 @@ static int StartTheShortcut()
     DWORD length = GetEnvironmentVariableW(L"PATH", path, 32767);
     std::wstring searched = L"T:\\java;" + std::wstring(path, length < 32767 ? length : 0);
     SetEnvironmentVariableW(L"PATH", searched.c_str());
-    std::wstring link = CommonPrograms() + L"\\Quorvane.lnk";
+    std::wstring link = CommonPrograms() + L"\\" PRODUCT_NAME ".lnk";
     std::printf("shortcut: %s\n", Utf8(link).c_str());
     std::fflush(stdout);
     SHELLEXECUTEINFOW start = {};
@@ -126,7 +127,7 @@ static bool WaitForBox(HWND skip, MessageBoxView* box)
 {
     for (int waited = 0; waited < 60000; waited += 10) {
         HWND window = NULL;
-        while ((window = FindWindowExW(NULL, window, L"#32770", L"Quorvane")) != NULL) {
+        while ((window = FindWindowExW(NULL, window, L"#32770", kProductName)) != NULL) {
             if (window != skip && IsWindowVisible(window))
                 break;
         }
@@ -142,7 +143,7 @@ static bool WaitForBox(HWND skip, MessageBoxView* box)
 static int Uninstall(const std::wstring& pictures)
 {
     std::wstring uninstaller = SystemProgramPath(L"uninstaller.exe");
-    StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove Quorvane");
+    StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove " PRODUCT_NAME);
     if (!removal.started)
         return 1;
     const wchar_t* names[] = {L"1-confirm", L"2-closing"};

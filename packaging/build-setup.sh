@@ -6,7 +6,7 @@
 # product's unless QUORVANE_PRODUCT_VERSION says otherwise. The packager's
 # settings, all optional:
 #   QUORVANE_PRODUCT_VERSION  DisplayVersion and the setup's version: 1 to 4 dotted numbers (2.0, 1.4.2)
-#   QUORVANE_PUBLISHER        the entry's Publisher (default Quorvane)
+#   QUORVANE_PUBLISHER        the entry's Publisher (default the product's name)
 #   QUORVANE_URL              the entry's URLInfoAbout and HelpLink (default: neither is written)
 #   QUORVANE_CLASS_PATH       the shortcut's class path entries, ";" between them (default lib\app.jar);
 #                             relative to the install folder, or $INSTDIR\... to name it whole
@@ -18,6 +18,8 @@ set -euo pipefail
 programs=$(cd "$1" && pwd) payload=$(cd "$2" && pwd) version=$3 outfile=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "build-setup: $*" >&2; exit 1; }
+# The product's name, from common/product.h.
+product=$(cmake -P "$here/../cmake/product-name.cmake")
 
 # A setup that is refused leaves none behind, not even one built before.
 rm -f "$outfile"
@@ -26,7 +28,7 @@ for program in starter.exe remover.exe; do
 done
 
 product_version=${QUORVANE_PRODUCT_VERSION:-$version}
-publisher=${QUORVANE_PUBLISHER-Quorvane}
+publisher=${QUORVANE_PUBLISHER-$product}
 url=${QUORVANE_URL:-}
 class_path=${QUORVANE_CLASS_PATH:-lib\\app.jar}
 java=${QUORVANE_JAVA:-javaw.exe}
@@ -75,7 +77,7 @@ fi
 # NSIS holds 1,023 characters a string and cuts longer ones without a word.
 # The argument is measured with $INSTDIR as the default folder; the setup
 # measures it again in the folder the user picks.
-default_folder='C:\Program Files (x86)\Quorvane'
+default_folder="C:\\Program Files (x86)\\$product"
 argument="$class_path~$java_command $main_class"
 measured=${argument//'$INSTDIR'/$default_folder}
 if [ ${#measured} -gt 1022 ]; then
@@ -106,7 +108,9 @@ i686-w64-mingw32-g++ -std=c++17 -Os -ffreestanding -fno-builtin -fno-tree-loop-d
 # which replaces and removes those and no others: the two programs, the
 # record itself and the payload's files, one a line below its header.
 record_name=installed-files.txt backup_name='~setup-backup'
-header=$(sed -n 's/^#define SETUP_RECORD_HEADER "\(.*\)"$/\1/p' "$here/plugin/setup_record.h")
+header_rest=$(sed -n 's/^#define SETUP_RECORD_HEADER PRODUCT_NAME "\(.*\)"$/\1/p' "$here/plugin/setup_record.h")
+[ -n "$header_rest" ] || fail "plugin/setup_record.h defines no SETUP_RECORD_HEADER after the product's name"
+header=$product$header_rest
 payload_files=()
 while IFS= read -r -d '' file; do
     [[ $file != *$'\n'* && $file != *$'\r'* ]] || fail "the payload file '$file' has a line break in its name"
@@ -145,7 +149,8 @@ echo "build-setup: installs ${#payload_files[@]} payload files, every one writab
 # bounds the folder: every path stays below 260 characters.
 longest_file=$(cd "$payload" && find . -type f -printf '%P\n' | awk '{ if (length($0) + 1 > n) n = length($0) + 1 } END { print (n > 12 ? n : 12) }')
 
-defines=(-DPROGRAMS="$programs" -DPAYLOAD="$payload" -DOUTFILE="$(realpath -m "$outfile")" -DPLUGINS="$work"
+defines=(-DPRODUCT="$(nsis_text "$product")"
+    -DPROGRAMS="$programs" -DPAYLOAD="$payload" -DOUTFILE="$(realpath -m "$outfile")" -DPLUGINS="$work"
     -DVERSION="$product_version" -DVI_VERSION="$vi_version"
     -DPUBLISHER="$(nsis_text "$publisher")" -DURL="$(nsis_text "$url")"
     -DCLASS_PATH="$(nsis_text "$class_path")" -DJAVA_COMMAND="$(nsis_text "$java_command")"

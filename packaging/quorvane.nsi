@@ -1,14 +1,15 @@
-; The Quorvane setup: copies the two programs and the product's own files into
+; The product's setup (PRODUCT): copies the two programs and the product's own files into
 ; a folder of the product's own, makes one Start-menu shortcut for all users
 ; through the starter, and writes the Uninstall entry that the remover
 ; removes. No uninstaller of its own: remover.exe is the product's uninstaller.
-; An installed Quorvane is upgraded in its folder: the files its record lists
+; An installed version is upgraded in its folder: the files its record lists
 ; are set aside, the new ones copied, and the set-aside ones removed only once
 ; everything is in; a failure puts them back. Files the user added stay. An
 ; installed version without a record has its files removed first by a silent
 ; uninstall with the remover this setup carries.
 ;
 ; Built by build-setup.sh, which checks the packager's defines and passes:
+;   PRODUCT                           the product's name, as common/product.h spells it
 ;   PROGRAMS PAYLOAD OUTFILE PLUGINS  folders and the output
 ;   VERSION VI_VERSION                the product's version and the same in four numbers
 ;   PUBLISHER URL                     the entry's Publisher, URLInfoAbout and HelpLink (URL may be empty)
@@ -42,7 +43,7 @@ AllowSkipFiles off
 ; A corrupted setup never runs, /NCRC or not: it ends with NSIS's own code 2.
 CRCCheck force
 
-!ifndef PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER | LONGEST_FILE | RECORD | BACKUP
+!ifndef PRODUCT | PROGRAMS | PAYLOAD | OUTFILE | PLUGINS | VERSION | VI_VERSION | PUBLISHER | URL | CLASS_PATH | JAVA_COMMAND | MAIN_CLASS | ENTRIES_HOLD_FOLDER | LONGEST_FILE | RECORD | BACKUP
     !error "build the setup with build-setup.sh: it checks and passes every define"
 !endif
 !addplugindir /x86-unicode "${PLUGINS}"
@@ -53,7 +54,7 @@ CRCCheck force
 ; setup still marked payload files read-only.
 !include "${PLUGINS}\attributes.nsh"
 
-!define PRODUCT "Quorvane"
+; PRODUCT: the product's name, as common/product.h spells it (build-setup.sh).
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; NSIS_MAX_STRLEN is 1,024: a longer string is cut to 1,023 characters without a word.
 !define LONGEST_TEXT 1022

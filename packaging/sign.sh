@@ -11,6 +11,8 @@
 set -euo pipefail
 programs=$1 payload=$2 version=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
+# The signature's program name: the product's, from common/product.h.
+product=$(cmake -P "$here/../cmake/product-name.cmake")
 cert=${QUORVANE_SIGN_CERT:?QUORVANE_SIGN_CERT names the PEM certificate to sign with}
 key=${QUORVANE_SIGN_KEY:?QUORVANE_SIGN_KEY names the PEM key to sign with}
 if ! openssl rsa -in "$key" -noout -check >/dev/null 2>&1; then
@@ -38,7 +40,7 @@ timestamp=()
 
 sign() {
     rm -f "$2"
-    osslsigncode sign -certs "$cert" -key "$key" -h sha256 -time "$time" -n Quorvane "${timestamp[@]}" \
+    osslsigncode sign -certs "$cert" -key "$key" -h sha256 -time "$time" -n "$product" "${timestamp[@]}" \
         -in "$1" -out "$2" >/dev/null
 }
 

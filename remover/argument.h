@@ -12,7 +12,7 @@
 const Utf16Unit* SplitSilentSwitch(const Utf16Unit* argument, bool* silent);
 
 // The folder inside one pair of double quotes that wraps the whole argument
-// ("C:\Program Files\Quorvane", as installers quote every path out of habit):
+// ("C:\Program Files\<product>", as installers quote every path out of habit):
 // no Windows path holds a quote, so the pair can mean nothing else. field =
 // the units between the two quotes, which may be none. False (field left
 // empty) for any other argument, which is taken as it stands: no quote at

@@ -21,7 +21,7 @@ struct InstallFolder {
     // The handle itself holds the link (Windows): it can be deleted as a link.
     // Where the platform followed the link, the handle holds its target.
     bool handleShowsLink;
-    // The plain final path of the plain folder ("C:\Program Files\Quorvane"),
+    // The plain final path of the plain folder ("C:\Program Files\<product>"),
     // as the handle holds it; empty for any other kind.
     WCHAR finalPath[kLongestText];
 };

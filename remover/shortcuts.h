@@ -7,7 +7,7 @@
 #include "system_folders.h"
 
 // Deletes every shortcut (.lnk) whose target lies inside installFolder, a full
-// plain path ("C:\Program Files\Quorvane"), from the user's and all users'
+// plain path ("C:\Program Files\<product>"), from the user's and all users'
 // Start-menu Programs folders and Desktops: the files directly in each and in
 // their direct subfolders. A subfolder of Programs that this leaves empty goes
 // too; the four folders themselves, and the shell's own folders among the

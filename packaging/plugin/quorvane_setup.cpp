@@ -25,6 +25,7 @@
 
 #include <winnetwk.h>
 
+#include "product.h"
 #include "setup_files.h"
 #include "setup_folder.h"
 #include "setup_line.h"
@@ -211,7 +212,7 @@ extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*,
 }
 
 // The name every setup of the product opens, in the namespace all sessions share.
-static const WCHAR kOneSetupName[] = L"Global\\Quorvane.Setup";
+static const WCHAR kOneSetupName[] = L"Global\\" PRODUCT_NAME ".Setup";
 
 extern "C" __declspec(dllexport) void OneSetup(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {

@@ -1,6 +1,10 @@
 #include "setup_folder.h"
 
-static const Utf16Unit kProduct[] = UTF16("Quorvane");
+#include "product.h"
+
+// Its own copy of the name: the linker orders the read-only data by symbol
+// name, and this one keeps the plugin's bytes where they were.
+static const Utf16Unit kProduct[] = UTF16(PRODUCT_NAME);
 static const size_t kWorkCapacity = 1024;
 
 static bool IsLetter(Utf16Unit unit)

@@ -27,8 +27,9 @@ const size_t kInstallFolderCapacity = 260;
 // "\starter.exe", the shortcut's target below the folder.
 const size_t kShortestLongestFile = 12;
 
-// Forward slashes become backslashes, trailing separators go, and "\Quorvane"
-// is appended unless the last part already is Quorvane (in any case). Then
+// Forward slashes become backslashes, trailing separators go, and "\" and the
+// product's name are appended unless the last part already is that name (in
+// any case). Then
 // the result is checked; entriesHoldFolder: the shortcut's class path entries
 // name the install folder, where "~" (the starter's split) and ";" (Java's
 // separator) cannot stand; longestFile: the units of the longest path the

@@ -5,10 +5,12 @@
 // changed, so every path is checked to stay inside the folder.
 #pragma once
 
+#include "product.h"
 #include "text.h"
 
-// The record's first line (build-setup.sh writes it from here).
-#define SETUP_RECORD_HEADER "Quorvane installed files 1"
+// The record's first line (build-setup.sh writes it from here, after the
+// product's name).
+#define SETUP_RECORD_HEADER PRODUCT_NAME " installed files 1"
 
 // A path of the record: one or more names separated by single backslashes,
 // none empty, "." or "..", none ending in a dot or a blank, none holding a

@@ -16,6 +16,7 @@ here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$exe: $*" >&2; exit 1; }
+product=$(cmake -P "$here/../../cmake/product-name.cmake")
 
 headers=$(i686-w64-mingw32-objdump -p "$exe")
 # The string tables grow with every language and are left out of the cap: it
@@ -57,7 +58,7 @@ strings=$(python3 "$here/version-strings.py" "$work/version.bin") || fail "unrea
 name=$(basename "$exe")
 IFS=. read -r major minor patch <<<"$version"
 for line in "FILEVERSION=$major.$minor.$patch.0" "FileDescription=$description" "FileVersion=$version" \
-            "ProductVersion=$version" "ProductName=Quorvane" "InternalName=$name" "OriginalFilename=$name"; do
+            "ProductVersion=$version" "ProductName=$product" "InternalName=$name" "OriginalFilename=$name"; do
     grep -qxF "$line" <<<"$strings" || fail "version resource lacks $line (has: $(xargs <<<"$strings"))"
 done
 [ "$(wrestool -l --type=14 "$exe" | wc -l)" -eq 1 ] || fail "more than one icon group"

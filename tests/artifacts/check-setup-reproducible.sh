@@ -10,7 +10,7 @@ stamps=("2001-02-03 04:05:06" "2019-12-31 23:59:59")
 for copy in 0 1; do
     dir="$other/copy-$copy-${stamps[$copy]// /-}"
     mkdir -p "$dir/programs"
-    cp -r "$source/packaging" "$source/common" "$dir/"
+    cp -r "$source/packaging" "$source/common" "$source/cmake" "$dir/"
     cp -r "$payload" "$dir/payload"
     cp "$bin/starter.exe" "$bin/remover.exe" "$dir/programs/"
     find "$dir" -exec touch -h -d "${stamps[$copy]}" {} +

@@ -37,7 +37,7 @@ CODES = {1: "cancelledByUser", 2: "contactSupport", 3: "invalidParameter", 4: "i
          5: "downgrade", 6: "packageInUse", 7: "contactSupport", 1618: "installInProgress"}
 
 
-def problems(manifest, setup, version, publisher):
+def problems(manifest, setup, version, publisher, product):
     found = [f"no {name}" for name in ROOT_REQUIRED if manifest.get(name) in (None, "")]
     for name, pattern in (("PackageIdentifier", IDENTIFIER), ("PackageVersion", VERSION),
                           ("PackageLocale", LOCALE)):
@@ -73,11 +73,13 @@ def problems(manifest, setup, version, publisher):
     if codes != CODES:
         found.append(f"the exit codes are {codes}, not {CODES}")
     entries = installer.get("AppsAndFeaturesEntries") or []
-    entry = {"DisplayName": "Quorvane", "Publisher": publisher, "DisplayVersion": version, "ProductCode": "Quorvane"}
+    entry = {"DisplayName": product, "Publisher": publisher, "DisplayVersion": version, "ProductCode": product}
     if entries != [entry]:
         found.append(f"AppsAndFeaturesEntries are {entries}, not [{entry}]")
     if manifest.get("PackageVersion") != version or manifest.get("Publisher") != publisher:
         found.append("PackageVersion or Publisher is not the setup's")
+    if manifest.get("PackageName") != product:
+        found.append(f"PackageName is {manifest.get('PackageName')!r}, not the product's name")
     return found
 
 
@@ -85,8 +87,10 @@ def main():
     source, setup, version, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
     fill = os.path.join(source, "packaging", "winget-manifest.sh")
+    product = subprocess.run(["cmake", "-P", os.path.join(source, "cmake", "product-name.cmake")],
+                             capture_output=True, text=True, check=True).stdout.strip()
     # The default settings, and settings that YAML must keep whole.
-    cases = [({}, "Quorvane"),
+    cases = [({}, product),
              ({"QUORVANE_PUBLISHER": "O'Brien & Sons: \"Tools\" #1"}, "O'Brien & Sons: \"Tools\" #1")]
     failed = False
     for index, (settings, publisher) in enumerate(cases):
@@ -94,7 +98,7 @@ def main():
         subprocess.run([fill, setup, version, out], check=True, env={**os.environ, **settings})
         with open(out, encoding="utf-8") as text:
             manifest = yaml.safe_load(text)
-        for problem in problems(manifest, setup, version, publisher):
+        for problem in problems(manifest, setup, version, publisher, product):
             print(f"check-winget-manifest: {settings or 'defaults'}: {problem}", file=sys.stderr)
             failed = True
     if failed:

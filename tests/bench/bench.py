@@ -687,7 +687,7 @@ def summarize(starts, start_verdicts):
                      round(high, 4), word])
 
     print("\nSizes")
-    caps = {"starter.exe": 7680, "remover.exe": 22016}
+    caps = {f"{name}.exe": cap for name, cap in __import__("size_caps").read().items() if name != "setup"}
     # The smaller size the remover is meant to come down to; the cap holds it where it is.
     goals = {"remover.exe": 20480}
     for name in ("starter.exe", "remover.exe", "empty_gui.exe"):

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "product.h"
 #include "product_life.h"
 #include "sequence_recorder_state.h"
 #include "system_folders.h"
@@ -86,7 +87,7 @@ static void TimeRounds(int rounds)
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 3; ++turn) {
             int method = (round + turn) % 3;
-            std::wstring name = L"QuorvaneBench" + std::to_wstring(round) + methods[method];
+            std::wstring name = L"" PRODUCT_NAME "Bench" + std::to_wstring(round) + methods[method];
             std::wstring tail = method == 2 ? L"" : L" " + MakeProduct(scratch, name, method == 0 ? 0 : 3);
             std::printf("%ls,%.2f\n", methods[method], TimeRemover(tail));
             std::fflush(stdout);
@@ -97,7 +98,7 @@ static void TimeRounds(int rounds)
 static void CountOnce(const wchar_t* method, int subfolders)
 {
     const std::wstring scratch = FreshScratchFolder(L"bench-fixed-count");
-    std::wstring folder = MakeProduct(scratch, L"QuorvaneCount", subfolders);
+    std::wstring folder = MakeProduct(scratch, L"" PRODUCT_NAME "Count", subfolders);
     KnownFolderEnumerations() = 0;
     OpensByPath().clear();
     RecordedCalls().clear();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "harness.h"
+#include "product.h"
 #include "product_life.h"
 
 static double Milliseconds(const LARGE_INTEGER& start)
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     const std::wstring scratch = FreshScratchFolder(L"bench-life");
-    const std::wstring picked = scratch + L"\\My Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch + L"\\My Apps", folder = picked + L"\\" PRODUCT_NAME;
     const std::wstring setup = ProgramPath(L"quorvane-setup.exe"), record = scratch + L"\\record";
     MakeFolder(scratch + L"\\java");
     if (!CopyFileW(ProgramPath(L"probe.exe").c_str(), (scratch + L"\\java\\javaw.exe").c_str(), FALSE))
@@ -68,10 +69,10 @@ int main(int argc, char** argv)
         std::printf("start from the shortcut,%.1f\n", Milliseconds(start));
 
         QueryPerformanceCounter(&start);
-        StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove Quorvane");
+        StartedProgram removal = StartProgram(uninstaller, L"uninstaller --remove " PRODUCT_NAME);
         MessageBoxView box;
         for (int answered = 0; answered < 2; ++answered) {
-            if (!WaitForMessageBox(removal, L"Quorvane", &box, 20000, 1))
+            if (!WaitForMessageBox(removal, kProductName, &box, 20000, 1))
                 Fail("no box from the remover");
             PressButton(box, answered == 0 ? IDYES : IDOK);
             WaitUntil(20000, [&] { return !IsWindow(box.window); }, 1);

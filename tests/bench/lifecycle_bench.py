@@ -15,6 +15,8 @@ import statistics
 import subprocess
 import sys
 
+import size_caps
+
 build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 bin_dir = os.path.join(build, "bin")
 rounds = int(os.environ.get("BENCH_LIFE_ROUNDS", "11"))
@@ -24,8 +26,9 @@ print("\nThe setup (demo payload)")
 for name in ("quorvane-setup.exe", "starter.exe", "remover.exe", os.path.join("payload", "lib", "app.jar")):
     size = os.path.getsize(os.path.join(bin_dir, name))
     print(f"  {name:28} {size:>8} bytes = {size / 1024:6.1f} KB")
-setup_kb = os.path.getsize(os.path.join(bin_dir, "quorvane-setup.exe")) / 1024
-print(f"  the setup is {'under' if setup_kb < 120 else 'OVER'} 120 KB")
+# The goal, tests/size-caps.txt's: the twelve-language setup with some headroom.
+setup_size, goal = os.path.getsize(os.path.join(bin_dir, "quorvane-setup.exe")), size_caps.read()["setup"]
+print(f"  the setup is {'under' if setup_size < goal else 'OVER'} {goal // 1024} KB")
 
 result = subprocess.run([os.path.join(build, "wine-run"), "lifecycle_bench.exe", str(rounds)], cwd=bin_dir,
                         capture_output=True, text=True)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "harness.h"
+#include "product.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
     int first = argc > 2 ? std::atoi(argv[2]) : 0;
-    HANDLE running = CreateEventW(NULL, TRUE, FALSE, L"QuorvaneBenchRunning");
-    SetEnvironmentVariableW(L"QUORVANE_BENCH_EVENT", L"QuorvaneBenchRunning");
+    HANDLE running = CreateEventW(NULL, TRUE, FALSE, L"" PRODUCT_NAME "BenchRunning");
+    SetEnvironmentVariableW(L"QUORVANE_BENCH_EVENT", L"" PRODUCT_NAME "BenchRunning");
     std::wstring noop = ProgramPath(L"noop.exe");
     std::wstring starter = ProgramPath(L"starter.exe");
     std::wstring launcher = ProgramPath(L"launcher.exe");
     std::wstring cmd = SystemProgramPath(L"cmd.exe");
-    std::wstring entries = L"C:\\Program Files\\Quorvane\\lib\\app.jar;C:\\Program Files\\Quorvane\\lib\\util.jar";
+    std::wstring entries = L"C:\\Program Files\\" PRODUCT_NAME "\\lib\\app.jar;C:\\Program Files\\" PRODUCT_NAME "\\lib\\util.jar";
     // Previous class paths of 100 and of 10,000 units.
     const std::wstring shortPrevious = L"C:\\old\\" + std::wstring(100 - 11, L'b') + L".jar";
     const std::wstring longPrevious = L"C:\\old\\" + std::wstring(10000 - 11, L'b') + L".jar";

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "harness.h"
+#include "product.h"
 #include "tree_methods.h"
 
 static LONGLONG Now()
@@ -35,7 +36,7 @@ static int TimeRemover(const std::wstring& folder)
     std::wstring remover = ProgramPath(L"remover.exe");
     StartedProgram program = StartProgram(remover, L"\"" + remover + L"\" " + folder);
     MessageBoxView box;
-    if (!WaitForMessageBox(program, L"Quorvane", &box, 60000)) {
+    if (!WaitForMessageBox(program, kProductName, &box, 60000)) {
         std::fprintf(stderr, "no confirmation box\n");
         return 1;
     }
@@ -46,7 +47,7 @@ static int TimeRemover(const std::wstring& folder)
     MessageBoxView closing;
     // Looked for every 25 ms, so that the looking costs the walk little.
     for (;;) {
-        if (!WaitForMessageBox(program, L"Quorvane", &closing, 3600000, 25)) {
+        if (!WaitForMessageBox(program, kProductName, &closing, 3600000, 25)) {
             std::fprintf(stderr, "no closing box\n");
             return 1;
         }

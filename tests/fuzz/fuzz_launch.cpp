@@ -4,6 +4,7 @@
 
 #include "fuzz_input.h"
 #include "launch.h"
+#include "product.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string reason = previous;
     while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n'))
         reason.pop_back();
-    std::u16string expected = u"Quorvane could not start this program:\r\n\r\n" + whole + u"\r\n\r\n"
+    std::u16string expected = u"" PRODUCT_NAME " could not start this program:\r\n\r\n" + whole + u"\r\n\r\n"
         + (reason.empty() ? u"Error 42" : reason);
     size_t capacity = field * 2;
     auto message = MakeField(capacity + 1);

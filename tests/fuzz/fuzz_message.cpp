@@ -6,6 +6,7 @@
 
 #include "fuzz_input.h"
 #include "message.h"
+#include "product.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::u16string Model(const std::u16string& pattern, const std::u16string& folder
     std::u16string filled;
     for (size_t at = 0; at < pattern.size();) {
         if (StartsWith(pattern, at, u"{product}")) {
-            filled += u"Quorvane";
+            filled += kProductName;
             at += 9;
         } else if (StartsWith(pattern, at, u"{folder}")) {
             filled += folder;

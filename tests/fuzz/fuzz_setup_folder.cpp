@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "../product_name.h"
 #include "setup_folder.h"
 
 static std::u16string LowerAscii(std::u16string text)
@@ -57,8 +58,8 @@ static FolderVerdict Model(std::u16string path, bool entriesHoldFolder, size_t l
         path.pop_back();
     if (path.size() == 2)
         return FOLDER_ROOT;
-    if (LowerAscii(path.substr(path.rfind(u'\\') + 1)) != u"quorvane") {
-        path += u"\\Quorvane";
+    if (LowerAscii(path.substr(path.rfind(u'\\') + 1)) != ProductNameInCase<char16_t>(false)) {
+        path += u"\\" PRODUCT_NAME;
         if (path.size() + 1 > work)
             return FOLDER_TOO_LONG;
     }

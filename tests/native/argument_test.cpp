@@ -1,4 +1,5 @@
 #include "argument.h"
+#include "product.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ struct UnquoteCase {
 TEST(UnquoteFolderArgument, OnePairAroundTheWholeArgumentIsTheFolderInside)
 {
     const UnquoteCase cases[] = {
-        {u"\"C:\\Program Files\\Quorvane\"", true, u"C:\\Program Files\\Quorvane"},
+        {u"\"C:\\Program Files\\" PRODUCT_NAME "\"", true, u"C:\\Program Files\\" PRODUCT_NAME},
         {u"\"C:\\q\\\"", true, u"C:\\q\\"},
         {u"\"C:\\\"", true, u"C:\\"},
         {u"\"\\\\server\\share\\q\"", true, u"\\\\server\\share\\q"},
@@ -66,7 +67,7 @@ struct SilentCase {
 TEST(SplitSilentSwitch, SwitchOneBlankAndTheFolder)
 {
     const SilentCase cases[] = {
-        {u"/S C:\\Program Files\\Quorvane", true, u"C:\\Program Files\\Quorvane"},
+        {u"/S C:\\Program Files\\" PRODUCT_NAME, true, u"C:\\Program Files\\" PRODUCT_NAME},
         {u"/S \"C:\\q\"", true, u"\"C:\\q\""},
         {u"/S  C:\\q", true, u" C:\\q"},  // one blank separates; the rest is the folder as it stands
         {u"/S C:\\q ", true, u"C:\\q "},

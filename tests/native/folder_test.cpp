@@ -1,4 +1,5 @@
 #include "folder.h"
+#include "../product_name.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ struct ClassifyCase {
 TEST(ClassifyFolderPath, OnlyAPlainFolderBelowARootIsWalked)
 {
     const ClassifyCase cases[] = {
-        {u"C:\\Program Files\\Quorvane", FOLDER_BELOW_ROOT},
+        {u"C:\\Program Files\\" PRODUCT_NAME, FOLDER_BELOW_ROOT},
         {u"c:\\q", FOLDER_BELOW_ROOT},
         {u"C:\\q\\", FOLDER_BELOW_ROOT},
-        {u"C:/Program Files/Quorvane", FOLDER_BELOW_ROOT},
+        {u"C:/Program Files/" PRODUCT_NAME, FOLDER_BELOW_ROOT},
         {u"C:\\\\q", FOLDER_BELOW_ROOT},
         {u"C:\\a.b\\.x\\..y\\q", FOLDER_BELOW_ROOT},
         {u"D:\\\xff31\xff36\\inst", FOLDER_BELOW_ROOT},
@@ -41,7 +42,7 @@ TEST(ClassifyFolderPath, OnlyAPlainFolderBelowARootIsWalked)
         {u"C:\\q.", FOLDER_NOT_PLAIN},
         {u"C:\\q...\\r", FOLDER_NOT_PLAIN},
         {u"C:\\q \\r", FOLDER_NOT_PLAIN},
-        {u"C:\\Quorvane ", FOLDER_NOT_PLAIN},
+        {u"C:\\" PRODUCT_NAME " ", FOLDER_NOT_PLAIN},
         {u"\\\\server\\share\\..", FOLDER_NOT_PLAIN},
         // Nothing the walk could find: quoted, relative, device.
         {u"", FOLDER_NOT_ABSOLUTE},
@@ -91,7 +92,7 @@ std::u16string Convert(bool (*convert)(const char16_t*, char16_t*, size_t), cons
 TEST(MakeExtendedLengthPath, DriveAndUncFormsAndNothingElse)
 {
     const ConvertCase cases[] = {
-        {u"C:\\Program Files\\Quorvane", true, u"\\\\?\\C:\\Program Files\\Quorvane"},
+        {u"C:\\Program Files\\" PRODUCT_NAME, true, u"\\\\?\\C:\\Program Files\\" PRODUCT_NAME},
         {u"C:\\q\\", true, u"\\\\?\\C:\\q"},
         {u"C:\\q\\\\\\", true, u"\\\\?\\C:\\q"},
         {u"C:\\", true, u"\\\\?\\C:\\"},
@@ -186,7 +187,7 @@ TEST(IsSameOrAncestorFolder, WholeComponentsCaseIgnoredSeparatorsNotCounted)
         {u"C:\\Program Files (x86)", u"C:\\Program Files", false},
         {u"C:\\Use", u"C:\\Users", false},
         {u"C:\\Users\\root\\Documents", u"C:\\Users\\root", false},  // below is not above
-        {u"C:\\Program Files\\Quorvane", u"C:\\Program Files", false},
+        {u"C:\\Program Files\\" PRODUCT_NAME, u"C:\\Program Files", false},
         {u"D:\\Users", u"C:\\Users", false},
         {u"C:\\Users", u"", false},
         {u"", u"C:\\Users", false},
@@ -252,18 +253,19 @@ TEST(IsPathOfEntry, FolderOneSeparatorAndTheNameExactly)
 TEST(IsPathOfNamedEntry, TheNameComparedThroughTheFold)
 {
     auto fold = [](char16_t unit) -> char16_t { return unit >= u'a' && unit <= u'z' ? unit - 0x20 : unit; };
+    const std::u16string small = ProductNameInCase<char16_t>(false), capitals = ProductNameInCase<char16_t>(true);
     struct Case {
         std::u16string entry, folder, name;
         bool matches;
     } cases[] = {
-        {u"\\\\?\\C:\\app\\Quorvane", u"\\\\?\\C:\\app", u"quorvane", true},
-        {u"\\\\?\\C:\\Quorvane", u"\\\\?\\C:\\", u"QUORVANE", true},
+        {u"\\\\?\\C:\\app\\" PRODUCT_NAME, u"\\\\?\\C:\\app", small, true},
+        {u"\\\\?\\C:\\" PRODUCT_NAME, u"\\\\?\\C:\\", capitals, true},
         // The folder's part is the other handle's, compared exactly.
-        {u"\\\\?\\C:\\App\\Quorvane", u"\\\\?\\C:\\app", u"Quorvane", false},
-        {u"\\\\?\\C:\\app\\Quorvane2", u"\\\\?\\C:\\app", u"quorvane", false},
-        {u"\\\\?\\C:\\app\\Quorvan", u"\\\\?\\C:\\app", u"quorvane", false},
-        {u"\\\\?\\C:\\app\\Other\\Quorvane", u"\\\\?\\C:\\app", u"quorvane", false},
-        {u"\\\\?\\unix\\home\\Quorvane", u"\\\\?\\C:\\app", u"Quorvane", false},
+        {u"\\\\?\\C:\\App\\" PRODUCT_NAME, u"\\\\?\\C:\\app", kProductName, false},
+        {u"\\\\?\\C:\\app\\" PRODUCT_NAME "2", u"\\\\?\\C:\\app", small, false},
+        {u"\\\\?\\C:\\app\\" + small.substr(0, small.size() - 1), u"\\\\?\\C:\\app", small, false},
+        {u"\\\\?\\C:\\app\\Other\\" PRODUCT_NAME, u"\\\\?\\C:\\app", small, false},
+        {u"\\\\?\\unix\\home\\" PRODUCT_NAME, u"\\\\?\\C:\\app", kProductName, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPathOfNamedEntry(c.entry.c_str(), c.folder.c_str(), c.name.data(), c.name.size(), fold), c.matches)
@@ -278,8 +280,8 @@ TEST(SplitLastComponent, ParentAndNameOfAPathBelowARoot)
         bool split;
         std::u16string parent, name;
     } cases[] = {
-        {u"\\\\?\\C:\\Program Files\\Quorvane", true, u"\\\\?\\C:\\Program Files", u"Quorvane"},
-        {u"\\\\?\\C:\\Quorvane", true, u"\\\\?\\C:\\", u"Quorvane"},
+        {u"\\\\?\\C:\\Program Files\\" PRODUCT_NAME, true, u"\\\\?\\C:\\Program Files", kProductName},
+        {u"\\\\?\\C:\\" PRODUCT_NAME, true, u"\\\\?\\C:\\", kProductName},
         {u"\\\\?\\UNC\\server\\share\\q", true, u"\\\\?\\UNC\\server\\share\\", u"q"},
         {u"\\\\?\\UNC\\server\\share\\a\\q", true, u"\\\\?\\UNC\\server\\share\\a", u"q"},
         {u"\\\\?\\T:\\a\\\x041f\x0440\x043e\x0433", true, u"\\\\?\\T:\\a", u"\x041f\x0440\x043e\x0433"},

@@ -1,4 +1,5 @@
 #include "launch.h"
+#include "product.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST(ComposeClassPath, ComposedValueBoundaries)
 // The English patterns of the starter's table.
 const std::u16string kFailurePattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\n{reason}";
 const std::u16string kNumberPattern = u"{product} could not start this program:\r\n\r\n{command}\r\n\r\nError {number}";
-const std::u16string kFailurePrefix = u"Quorvane could not start this program:\r\n\r\n";
+const std::u16string kFailurePrefix = u"" PRODUCT_NAME " could not start this program:\r\n\r\n";
 
 std::u16string Compose(const std::u16string& pattern, const std::u16string& command, const std::u16string& reason,
                        size_t capacity, bool* fits)
@@ -207,12 +208,12 @@ TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
 TEST(ComposeStartFailure, EachLanguagePutsTheInsertsWhereItsGrammarWants)
 {
     bool fits = false;
-    EXPECT_TRUE(Compose(u"{command} / {product}: {reason}", u"a.exe", u"R", 2048, &fits) == u"a.exe / Quorvane: R");
+    EXPECT_TRUE(Compose(u"{command} / {product}: {reason}", u"a.exe", u"R", 2048, &fits) == u"a.exe / " PRODUCT_NAME ": R");
     EXPECT_TRUE(fits);
     EXPECT_TRUE(Compose(u"[{number}] {command}", u"a.exe", u"7", 2048, &fits) == u"[7] a.exe");
     EXPECT_TRUE(fits);
     EXPECT_TRUE(Compose(u"{product} could not start: the shortcut names no program to start.", u"", u"", 2048, &fits)
-                == u"Quorvane could not start: the shortcut names no program to start.");
+                == u"" PRODUCT_NAME " could not start: the shortcut names no program to start.");
     EXPECT_TRUE(fits);
 }
 

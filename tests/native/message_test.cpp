@@ -1,4 +1,5 @@
 #include "message.h"
+#include "product.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,19 @@ std::u16string Compose(const std::u16string& pattern, const std::u16string& fold
 TEST(RemoverTexts, NameTheProductAndTheFolderUnchangedWhereThePatternPutsThem)
 {
     for (const std::u16string& folder :
-         {std::u16string(u"C:\\Program Files\\Quorvane"), std::u16string(u"\"C:\\q\""), std::u16string(u"C:\\q\\"),
+         {std::u16string(u"C:\\Program Files\\" PRODUCT_NAME), std::u16string(u"\"C:\\q\""), std::u16string(u"C:\\q\\"),
           std::u16string(u" x "), std::u16string(u"C:\\100% %1 %% %folder% {folder} {product}"),
           std::u16string(u"D:\\\xff31\xff36\\\x0418\\\xd83d\xde00")}) {
         bool fits = false;
         EXPECT_TRUE(Compose(kClosing, folder, kBoxTextCapacity, &fits)
-                    == u"To completely remove the Quorvane, you must manually delete the folder:\r\n\r\n" + folder);
+                    == u"To completely remove the " PRODUCT_NAME ", you must manually delete the folder:\r\n\r\n" + folder);
         EXPECT_TRUE(fits);
         EXPECT_TRUE(Compose(kKept, folder, kBoxTextCapacity, &fits)
-                    == u"The Quorvane was removed from the list of installed programs. Its folder was not deleted, "
+                    == u"The " PRODUCT_NAME " was removed from the list of installed programs. Its folder was not deleted, "
                        u"because Windows or other programs use it:\r\n\r\n"
                         + folder);
         EXPECT_TRUE(fits);
-        EXPECT_TRUE(Compose(kFolderFirst, folder, kBoxTextCapacity, &fits) == folder + u"\r\n\r\n(Quorvane)");
+        EXPECT_TRUE(Compose(kFolderFirst, folder, kBoxTextCapacity, &fits) == folder + u"\r\n\r\n(" PRODUCT_NAME ")");
         EXPECT_TRUE(fits);
     }
 }
@@ -58,7 +59,8 @@ TEST(RemoverTexts, AnyTailFitsWholeAfterTheLongestPattern)
 TEST(RemoverTexts, TooSmallAFieldStaysEmpty)
 {
     std::u16string folder = u"C:\\q";
-    const size_t whole = kClosing.size() - 9 - 8 + 8 + folder.size();  // markers out, name and folder in
+    // The markers out ({product}, {folder}), the name and the folder in.
+    const size_t whole = kClosing.size() - 9 - 8 + std::u16string(kProductName).size() + folder.size();
     for (size_t capacity : {size_t{0}, size_t{40}, whole}) {
         bool fits = true;
         EXPECT_TRUE(Compose(kClosing, folder, capacity, &fits).empty()) << capacity;

@@ -1,3 +1,4 @@
+#include "../product_name.h"
 #include "setup_folder.h"
 #include "setup_line.h"
 #include "setup_record.h"
@@ -21,20 +22,22 @@ std::u16string Repeated(char16_t unit, size_t count)
 
 TEST(MakeInstallFolder, APickedFolderBecomesTheProductsOwnOrIsRefused)
 {
-    // 236 + "\Quorvane" (9) + "\starter.exe" (12) = 257: the longest below 260 is 247 with the product's part.
-    const std::u16string longest = u"C:\\" + Repeated(u'a', 235);
+    // The folder with "\" and the product's name, then "\starter.exe" (12): below 260 when the folder
+    // is at most 247 units with the product's part (238 + 9 with this name).
+    const std::u16string longest = u"C:\\" + Repeated(u'a', 247 - 3 - 1 - std::u16string(kProductName).size());
+    const std::u16string capitals = ProductNameInCase<char16_t>(true);
     const FolderCase cases[] = {
-        {u"C:\\Apps", FOLDER_USABLE, u"C:\\Apps\\Quorvane"},
-        {u"C:\\Apps\\\\", FOLDER_USABLE, u"C:\\Apps\\Quorvane"},
-        {u"C:/My Apps/", FOLDER_USABLE, u"C:\\My Apps\\Quorvane"},
-        {u"d:\\Tools\\QUORVANE", FOLDER_USABLE, u"d:\\Tools\\QUORVANE"},
-        {u"C:\\Quorvane Apps", FOLDER_USABLE, u"C:\\Quorvane Apps\\Quorvane"},
-        {u"C:\\My~Apps", FOLDER_USABLE, u"C:\\My~Apps\\Quorvane"},
-        {u"C:\\My;Apps", FOLDER_USABLE, u"C:\\My;Apps\\Quorvane"},
-        {u"C:\\PROGRA~2", FOLDER_USABLE, u"C:\\PROGRA~2\\Quorvane"},
-        {u"C:\\a.b\\.x\\..y", FOLDER_USABLE, u"C:\\a.b\\.x\\..y\\Quorvane"},
-        {u"C:\\\x041f\x0440\x043e", FOLDER_USABLE, u"C:\\\x041f\x0440\x043e\\Quorvane"},
-        {longest, FOLDER_USABLE, longest + u"\\Quorvane"},
+        {u"C:\\Apps", FOLDER_USABLE, u"C:\\Apps\\" PRODUCT_NAME},
+        {u"C:\\Apps\\\\", FOLDER_USABLE, u"C:\\Apps\\" PRODUCT_NAME},
+        {u"C:/My Apps/", FOLDER_USABLE, u"C:\\My Apps\\" PRODUCT_NAME},
+        {u"d:\\Tools\\" + capitals, FOLDER_USABLE, u"d:\\Tools\\" + capitals},
+        {u"C:\\" PRODUCT_NAME " Apps", FOLDER_USABLE, u"C:\\" PRODUCT_NAME " Apps\\" PRODUCT_NAME},
+        {u"C:\\My~Apps", FOLDER_USABLE, u"C:\\My~Apps\\" PRODUCT_NAME},
+        {u"C:\\My;Apps", FOLDER_USABLE, u"C:\\My;Apps\\" PRODUCT_NAME},
+        {u"C:\\PROGRA~2", FOLDER_USABLE, u"C:\\PROGRA~2\\" PRODUCT_NAME},
+        {u"C:\\a.b\\.x\\..y", FOLDER_USABLE, u"C:\\a.b\\.x\\..y\\" PRODUCT_NAME},
+        {u"C:\\\x041f\x0440\x043e", FOLDER_USABLE, u"C:\\\x041f\x0440\x043e\\" PRODUCT_NAME},
+        {longest, FOLDER_USABLE, longest + u"\\" PRODUCT_NAME},
         {longest + u"b", FOLDER_TOO_LONG, u""},
         {u"", FOLDER_NOT_GIVEN, u""},
         {u"\"C:\\My Apps\"", FOLDER_QUOTED, u""},
@@ -62,7 +65,7 @@ TEST(MakeInstallFolder, APickedFolderBecomesTheProductsOwnOrIsRefused)
         {u"C:\\a\\..\\b", FOLDER_DOT_PART, u""},
         {u"C:\\.\\b", FOLDER_DOT_PART, u""},
         {u"C:\\Apps\\..", FOLDER_DOT_PART, u""},
-        {u"C:\\Dots\\Quorvane.", FOLDER_TRAILING_DOT, u""},
+        {u"C:\\Dots\\" PRODUCT_NAME ".", FOLDER_TRAILING_DOT, u""},
         {u"C:\\Apps.", FOLDER_TRAILING_DOT, u""},
         {u"C:\\Blank \\Apps", FOLDER_TRAILING_DOT, u""},
         {u"C:\\Apps ", FOLDER_TRAILING_DOT, u""},
@@ -88,8 +91,9 @@ TEST(MakeInstallFolder, EntriesThatNameTheFolderRefuseTildeAndSemicolon)
 
 TEST(MakeInstallFolder, TheLongestFileBelowTheFolderBoundsIt)
 {
-    // C:\ + 200 + \Quorvane = 212 units; with a file path of 47 units 259 is reached.
-    const std::u16string picked = u"C:\\" + Repeated(u'a', 200);
+    // C:\ and a's, then "\" and the product's name: 212 units; with a file path of 47 units 259 is
+    // reached (200 a's with this name).
+    const std::u16string picked = u"C:\\" + Repeated(u'a', 212 - 3 - 1 - std::u16string(kProductName).size());
     char16_t folder[kInstallFolderCapacity];
     EXPECT_EQ(MakeInstallFolder(picked.c_str(), false, 47, folder, kInstallFolderCapacity), FOLDER_USABLE);
     EXPECT_EQ(MakeInstallFolder(picked.c_str(), false, 48, folder, kInstallFolderCapacity), FOLDER_TOO_LONG);

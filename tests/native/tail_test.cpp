@@ -1,3 +1,4 @@
+#include "product.h"
 #include "tail.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST_P(CommandLineTail, FollowsTheStartUpRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTail, testing::Values(
-    TailCase{"quoted name with blanks", u"\"C:\\Program Files\\Quorvane\\starter.exe\" a.jar~java x", u"a.jar~java x"},
+    TailCase{"quoted name with blanks", u"\"C:\\Program Files\\" PRODUCT_NAME "\\starter.exe\" a.jar~java x", u"a.jar~java x"},
     TailCase{"quoted name straight against the tail", u"\"C:\\p q\\s.exe\"a~b", u"a~b"},
     TailCase{"empty quoted name", u"\"\"  x", u"x"},
     TailCase{"unterminated quote takes the whole line", u"\"C:\\p q\\s.exe a~b", u""},

@@ -1,3 +1,4 @@
+#include "product.h"
 #include "windows_names.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,14 @@ TEST(IsWindowsProgramsSubfolder, WindowsOwnNamesInAnyCaseAndNothingElse)
         {u"StartUp", true},
         {u"wINDOWS pOWERsHELL", true},
         // Only the whole name: no prefix, no longer name, no other folder.
-        {u"Quorvane", false},
+        {kProductName, false},
         {u"", false},
         {u"Windows", false},
         {u"Accessorie", false},
         {u"Accessoriess", false},
         {u"Accessories ", false},
         {u" Accessories", false},
-        {u"System Tools\\Quorvane", false},
+        {u"System Tools\\" PRODUCT_NAME, false},
         {u"Start", false},
     };
     for (const NameCase& c : cases) {

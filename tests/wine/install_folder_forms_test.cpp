@@ -9,25 +9,25 @@
 
 #include "exit_codes.h"
 #include "harness.h"
+#include "product.h"
 #include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
 const DWORD kWatchMs = 1500;
 
 class InstallFolderForms : public RemoverTest {
 protected:
     InstallFolderForms() : RemoverTest(L"forms") {}
 
-    void TearDown() override { DeleteUninstallEntry(kProduct); }
+    void TearDown() override { DeleteUninstallEntry(kProductName); }
 
-    // A folder of exactly length units below the scratch folder, its last part "Quorvane".
+    // A folder of exactly length units below the scratch folder, its last part the product's name.
     std::wstring FolderOfLength(size_t length) const
     {
         std::wstring folder = scratch_;
-        const std::wstring last = L"\\Quorvane";
+        const std::wstring last = L"\\" PRODUCT_NAME;
         while (folder.size() + last.size() < length) {
             size_t room = length - last.size() - folder.size() - 1;
             folder += L"\\" + std::wstring(room > 200 ? 200 : room, L'n');
@@ -37,8 +37,8 @@ protected:
 
     void Register()
     {
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + remover_ + L"\" x"));
-        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"\"" + remover_ + L"\" x"));
+        ASSERT_TRUE(UninstallEntryExists(kProductName));
     }
 
     // The folder given as argument, made whole at made, removed by a run of each kind.
@@ -55,7 +55,7 @@ protected:
             ExpectClosing(RunConfirmed(remover_, RemoverLine(argument)), argument);
         }
         EXPECT_FALSE(PathExists(made)) << Utf8(made.substr(0, 200));
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
     }
 };
 
@@ -82,19 +82,19 @@ TEST_F(InstallFolderForms, ShortNameAsTheLastPartGoesAndNothingBesideIt)
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "asked");
         std::wstring parent = scratch_ + (silent ? L"\\silent" : L"\\asked");
-        std::wstring folder = parent + L"\\Quorvane Long Folder Name";
+        std::wstring folder = parent + L"\\" PRODUCT_NAME " Long Folder Name";
         ASSERT_TRUE(MakeFolder(folder));
-        ASSERT_TRUE(MakeFolder(parent + L"\\Quorvane Other"));
-        ASSERT_TRUE(WriteTextFile(parent + L"\\Quorvane Other\\keep.txt", "keep"));
+        ASSERT_TRUE(MakeFolder(parent + L"\\" PRODUCT_NAME " Other"));
+        ASSERT_TRUE(WriteTextFile(parent + L"\\" PRODUCT_NAME " Other\\keep.txt", "keep"));
         wchar_t shortPath[MAX_PATH];
         DWORD length = GetShortPathNameW(folder.c_str(), shortPath, MAX_PATH);
         ASSERT_TRUE(length > 0 && length < MAX_PATH);
         std::wstring shortName = std::wstring(shortPath, length);
         shortName = shortName.substr(shortName.rfind(L'\\') + 1);
-        ASSERT_NE(shortName, L"Quorvane Long Folder Name") << "the platform gave no short name";
+        ASSERT_NE(shortName, L"" PRODUCT_NAME " Long Folder Name") << "the platform gave no short name";
         ASSERT_LE(shortName.size(), 12u);
         ExpectRemoved(folder, parent + L"\\" + shortName, silent);
-        EXPECT_TRUE(PathExists(parent + L"\\Quorvane Other\\keep.txt"));
+        EXPECT_TRUE(PathExists(parent + L"\\" PRODUCT_NAME " Other\\keep.txt"));
     }
 }
 

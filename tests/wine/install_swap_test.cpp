@@ -12,13 +12,13 @@
 
 #include "exit_codes.h"
 #include "harness.h"
+#include "product.h"
 #include "remover_texts.h"
 #include "sequence_recorder_state.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
 // Runs in a row with the exchange, each way of running; then the controls;
 // then runs the other way round. exchange-on-request.py makes
 // 2 * kExchangedRuns + 2 + 2 * kReverseRuns cases (CMakeLists.txt).
@@ -48,14 +48,14 @@ protected:
         RecordedCalls().clear();
         OpenHandles() = 0;
         Script() = SequenceScript();
-        DeleteUninstallEntry(kProduct);
+        DeleteUninstallEntry(kProductName);
     }
 
     void TearDown() override
     {
         AfterEachOpen() = nullptr;
         Script() = SequenceScript();
-        DeleteUninstallEntry(kProduct);
+        DeleteUninstallEntry(kProductName);
     }
 
     // One run on case n: asked or silent, with the exchange just after the
@@ -66,7 +66,7 @@ protected:
     {
         SCOPED_TRACE("case " + std::to_string(n) + (silent ? ", silent" : ", asked")
                      + (exchange ? ", exchanged" : ", control") + (startPlain ? ", plain first" : ""));
-        const std::wstring base = CasePath(n), install = base + L"\\parent\\Quorvane";
+        const std::wstring base = CasePath(n), install = base + L"\\parent\\" PRODUCT_NAME;
         // Where the plain folder ends up, after an odd or even number of exchanges.
         const bool plainAtInstall = exchange != startPlain;
         const std::wstring plainHome = plainAtInstall ? install : base + L"\\parent\\plain";
@@ -82,13 +82,13 @@ protected:
             ASSERT_FALSE(IsLink(install));
             ASSERT_TRUE(PathExists(install + L"\\lib\\util.jar"));
         }
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
 
         Script() = SequenceScript();
         Script().answers = {IDYES, IDOK};
         bool requested = false, exchanged = false;
         AfterEachOpen() = [&](const std::wstring& path) {
-            if (exchange && !requested && EndsWith(path, L"\\" + std::to_wstring(n) + L"\\parent\\Quorvane")) {
+            if (exchange && !requested && EndsWith(path, L"\\" + std::to_wstring(n) + L"\\parent\\" PRODUCT_NAME)) {
                 requested = true;
                 exchanged = ExchangeOnTheHost(Area(), n);
             }
@@ -117,11 +117,11 @@ protected:
             // follows the rename, and the handle reads as a link.)
             EXPECT_TRUE(code == SILENT_FILES_STAYED || code == SILENT_REFUSED) << code;
             EXPECT_TRUE(Script().boxes.empty());
-            EXPECT_TRUE(UninstallEntryExists(kProduct));
+            EXPECT_TRUE(UninstallEntryExists(kProductName));
         } else if (silent) {
             EXPECT_EQ(code, SILENT_REFUSED);
             EXPECT_TRUE(Script().boxes.empty());
-            EXPECT_TRUE(UninstallEntryExists(kProduct));
+            EXPECT_TRUE(UninstallEntryExists(kProductName));
         } else {
             EXPECT_EQ(code, 0);
             ASSERT_EQ(Script().boxes.size(), 2u);
@@ -129,7 +129,7 @@ protected:
             EXPECT_EQ(Script().boxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
             EXPECT_EQ(Script().boxes[1].text, kClosingPrefix + install);
             EXPECT_EQ(Script().boxes[1].style, static_cast<UINT>(MB_OK));
-            EXPECT_FALSE(UninstallEntryExists(kProduct));
+            EXPECT_FALSE(UninstallEntryExists(kProductName));
         }
         EXPECT_EQ(Script().unscripted, 0);
     }

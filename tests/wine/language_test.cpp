@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documented_texts.h"
+#include "product.h"
 #include "product_life.h"
 
 namespace {
@@ -34,7 +35,6 @@ const LocaleRow kLocales[] = {
     {"zh_TW", "zh-Hant", L"TradChinese", 0x0404, 950},  {"ko_KR", "ko", L"Korean", 0x0412, 949},
 };
 
-const wchar_t kCaption[] = L"Quorvane";
 std::string gLocale;
 
 const LocaleRow* FindLocale(const std::string& name)
@@ -103,7 +103,7 @@ protected:
         for (const DocumentedText& text : kDocumentedTexts) {
             if (std::string(text.text) == id && std::string(text.language) == row_->language) {
                 std::vector<Insert> all = inserts;
-                all.push_back({L"{product}", kCaption});
+                all.push_back({L"{product}", kProductName});
                 return Filled(text.pattern, all);
             }
         }
@@ -138,7 +138,7 @@ TEST_F(RemoverTexts, NoFolderSaysWhereToStartFrom)
     BoxedRun run = Run(L"remover.exe", L"", {IDOK});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_USE_CONTROL_PANEL"), kCaption, {IDOK}, BOX_ICON_NONE}));
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_USE_CONTROL_PANEL"), kProductName, {IDOK}, BOX_ICON_NONE}));
 }
 
 TEST_F(RemoverTexts, ConfirmationThenTheFolderToDeleteByHand)
@@ -148,8 +148,8 @@ TEST_F(RemoverTexts, ConfirmationThenTheFolderToDeleteByHand)
     BoxedRun run = Run(L"remover.exe", folder, {IDYES, IDOK});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 2u);
-    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_DELETE_BY_HAND", {{L"{folder}", folder}}), kCaption, {IDOK},
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kProductName, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_DELETE_BY_HAND", {{L"{folder}", folder}}), kProductName, {IDOK},
                                      BOX_ICON_NONE}));
 }
 
@@ -160,8 +160,8 @@ TEST_F(RemoverTexts, RefusedFolderGetsTheWarning)
     BoxedRun run = Run(L"remover.exe", argument, {IDYES, IDOK});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 2u);
-    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_FOLDER_KEPT", {{L"{folder}", argument}}), kCaption, {IDOK},
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kProductName, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_FOLDER_KEPT", {{L"{folder}", argument}}), kProductName, {IDOK},
                                      BOX_ICON_WARNING}));
 }
 
@@ -170,7 +170,7 @@ TEST_F(StarterTexts, ShortcutWithoutAProgram)
     BoxedRun run = Run(L"starter.exe", L"lib\\app.jar", {IDOK});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_NO_PROGRAM"), kCaption, {IDOK}, BOX_ICON_ERROR}));
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_NO_PROGRAM"), kProductName, {IDOK}, BOX_ICON_ERROR}));
 }
 
 TEST_F(StarterTexts, ClassPathTooLong)
@@ -179,7 +179,7 @@ TEST_F(StarterTexts, ClassPathTooLong)
     BoxedRun run = Run(L"starter.exe", std::wstring(1000, L'e') + L"~javaw.exe", {IDOK}, &environment);
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CLASS_PATH_TOO_LONG"), kCaption, {IDOK}, BOX_ICON_ERROR}));
+    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CLASS_PATH_TOO_LONG"), kProductName, {IDOK}, BOX_ICON_ERROR}));
 }
 
 TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
@@ -192,7 +192,7 @@ TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_START_FAILURE", {{L"{command}", command}, {L"{reason}", reason}}),
-                                     kCaption, {IDOK}, BOX_ICON_ERROR}));
+                                     kProductName, {IDOK}, BOX_ICON_ERROR}));
 }
 
 // A string of an NSIS language file (the line after "# ^name"), with the
@@ -216,7 +216,7 @@ std::wstring NsisString(const wchar_t* file, const char* name)
     std::wstring text(line.size(), L'\0');
     text.resize(MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), &text[0],
                                     static_cast<int>(text.size())));
-    return Filled(text, {{L"$(^Name)", kCaption}});
+    return Filled(text, {{L"$(^Name)", kProductName}});
 }
 
 std::wstring WindowText(HWND window)
@@ -277,7 +277,7 @@ TEST_F(SetupTexts, FirstPageAndARefusal)
     if (shown) {
         EXPECT_TRUE(ReadBoxIcon(&box));
         // Whole, as BoxIs compares the programs' boxes, but owned by the setup's window.
-        EXPECT_TRUE(box.text == Text("SETUP_IN_WINDOWS_FOLDER", {{L"$R8", windows}, {L"${PRODUCT}", kCaption}}))
+        EXPECT_TRUE(box.text == Text("SETUP_IN_WINDOWS_FOLDER", {{L"$R8", windows}, {L"${PRODUCT}", kProductName}}))
             << Utf8(box.text);
         EXPECT_TRUE(box.caption == caption) << Utf8(box.caption);
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
@@ -302,7 +302,7 @@ TEST_F(SetupTexts, SilentSetupAsInEveryLanguage)
     EXPECT_FALSE(showedWindow);
     EXPECT_FALSE(PathExists(std::wstring(windows) + L"\\Apps"));
 
-    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
     showedWindow = true;
     EXPECT_EQ(RunSetup(setup, L"/S /D=" + scratch_ + L"\\Apps", &showedWindow), 0u);
     EXPECT_FALSE(showedWindow);

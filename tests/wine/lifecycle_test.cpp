@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "probe_record.h"
+#include "../product_name.h"
 #include "product_life.h"
 
 namespace {
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(PathExists(setup_)) << "the setup is built next to the programs";
         ForgetTheProduct();
         ASSERT_FALSE(PathExists(ProductShortcutPath()));
-        ASSERT_FALSE(Lists(ProgramsListed(), "Quorvane|||"));
+        ASSERT_FALSE(Lists(ProgramsListed(), PRODUCT_NAME "|||"));
     }
 
     void TearDown() override
@@ -88,7 +89,7 @@ TEST_F(ProductLife, InstallStartUninstall)
 {
     // The user picks a folder of their own, which holds a file of theirs.
     const std::wstring picked = scratch_ + L"\\" + kPickedName;
-    const std::wstring folder = picked + L"\\Quorvane";
+    const std::wstring folder = picked + L"\\" PRODUCT_NAME;
     MakeFolder(picked);
     WriteTextFile(picked + L"\\mine.txt", "the user's own");
     MakeFolder(scratch_ + L"\\Other");
@@ -129,7 +130,7 @@ TEST_F(ProductLife, InstallStartUninstall)
     EXPECT_EQ(written.size(), expected.size()) << "no value that the .reg file does not give";
     EntryValues native;
     EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_64KEY, &native));
-    ASSERT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
+    ASSERT_TRUE(Lists(ProgramsListed(), PRODUCT_NAME "|||" PRODUCT_NAME));
 
     // One shortcut, for all users, through the starter.
     ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
@@ -139,7 +140,7 @@ TEST_F(ProductLife, InstallStartUninstall)
     EXPECT_EQ(shortcut.workingFolder, folder);
     EXPECT_EQ(shortcut.iconPath, folder + L"\\starter.exe");
     EXPECT_EQ(shortcut.iconIndex, 0);
-    EXPECT_FALSE(PathExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Quorvane.lnk"));
+    EXPECT_FALSE(PathExists(ShellFolder(CSIDL_PROGRAMS) + L"\\" PRODUCT_NAME ".lnk"));
 
     // Start it through the shell, as a click would, with a stand-in javaw.exe on the path.
     {
@@ -161,13 +162,13 @@ TEST_F(ProductLife, InstallStartUninstall)
     }
 
     // Uninstall through Add/Remove Programs, answering both boxes.
-    ExpectClosing(RunConfirmed(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane"), folder);
+    ExpectClosing(RunConfirmed(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove " PRODUCT_NAME), folder);
 
     // What is left: the folder with the remover that ran from it, and what was never the product's.
     EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
     EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
     EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_64KEY, &native));
-    EXPECT_FALSE(Lists(ProgramsListed(), "Quorvane|||"));
+    EXPECT_FALSE(Lists(ProgramsListed(), PRODUCT_NAME "|||"));
     EXPECT_FALSE(PathExists(ProductShortcutPath()));
     EXPECT_TRUE(PathExists(picked + L"\\mine.txt"));
     EXPECT_TRUE(PathExists(other));
@@ -180,17 +181,18 @@ TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
         std::wstring picked, installed;
     };
     const std::wstring s = scratch_;
+    const std::wstring small = ProductNameInCase<wchar_t>(false), capitals = ProductNameInCase<wchar_t>(true);
     std::vector<FolderCase> cases = {
-        {s + L"\\Apps", s + L"\\Apps\\Quorvane"},
-        {s + L"\\Apps\\", s + L"\\Apps\\Quorvane"},
-        {s + L"\\My Apps\\\\", s + L"\\My Apps\\Quorvane"},
-        {s + L"\\Tools\\quorvane", s + L"\\Tools\\quorvane"},
-        {s + L"\\Tools2\\QUORVANE\\", s + L"\\Tools2\\QUORVANE"},
-        {s + L"\\Quorvane Apps", s + L"\\Quorvane Apps\\Quorvane"},
-        {s + L"\\Quorvane\\Sub", s + L"\\Quorvane\\Sub\\Quorvane"},
-        {s + L"\\" + kPickedName, s + L"\\" + kPickedName + L"\\Quorvane"},
+        {s + L"\\Apps", s + L"\\Apps\\" PRODUCT_NAME},
+        {s + L"\\Apps\\", s + L"\\Apps\\" PRODUCT_NAME},
+        {s + L"\\My Apps\\\\", s + L"\\My Apps\\" PRODUCT_NAME},
+        {s + L"\\Tools\\" + small, s + L"\\Tools\\" + small},
+        {s + L"\\Tools2\\" + capitals + L"\\", s + L"\\Tools2\\" + capitals},
+        {s + L"\\" PRODUCT_NAME " Apps", s + L"\\" PRODUCT_NAME " Apps\\" PRODUCT_NAME},
+        {s + L"\\" PRODUCT_NAME "\\Sub", s + L"\\" PRODUCT_NAME "\\Sub\\" PRODUCT_NAME},
+        {s + L"\\" + kPickedName, s + L"\\" + kPickedName + L"\\" PRODUCT_NAME},
         // Forward slashes are backslashes, in the files, the entry and the shortcut alike.
-        {s + L"/Slashed/Apps/", s + L"\\Slashed\\Apps\\Quorvane"},
+        {s + L"/Slashed/Apps/", s + L"\\Slashed\\Apps\\" PRODUCT_NAME},
     };
     for (const FolderCase& folder : cases) {
         SCOPED_TRACE(Utf8(folder.picked));
@@ -228,9 +230,10 @@ BOOL CALLBACK MatchSetupWindow(HWND window, LPARAM param)
     wchar_t className[32] = {}, title[256] = {};
     GetClassNameW(window, className, 32);
     GetWindowTextW(window, title, 256);
-    // NSIS names the page after its caption: "Quorvane Setup: Installation Folder".
+    // NSIS names the page after its caption: "<product> Setup: Installation Folder".
+    const std::wstring caption = L"" PRODUCT_NAME " Setup";
     if (owner == search->processId && IsWindowVisible(window) && std::wstring(className) == L"#32770"
-        && std::wstring(title).compare(0, 14, L"Quorvane Setup") == 0) {
+        && std::wstring(title).compare(0, caption.size(), caption) == 0) {
         search->found = window;
         return FALSE;
     }
@@ -259,7 +262,7 @@ void Click(HWND button)
 TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
 {
     const std::wstring picked = scratch_ + L"\\" + kPickedName + L"\\";
-    const std::wstring folder = scratch_ + L"\\" + kPickedName + L"\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\" + kPickedName + L"\\" PRODUCT_NAME;
     StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
     ASSERT_TRUE(setup.started);
     HWND window = WaitForSetupWindow(setup);
@@ -270,7 +273,7 @@ TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
         CloseProgram(&setup);
         FAIL() << "no directory page";
     }
-    EXPECT_EQ(WindowText(edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quorvane");
+    EXPECT_EQ(WindowText(edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\" PRODUCT_NAME);
     DWORD_PTR result = 0;
     SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()), SMTO_ABORTIFHUNG, 5000,
                         &result);
@@ -321,18 +324,18 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
                             5000, &result);
         Click(next);
         MessageBoxView box;
-        ASSERT_TRUE(WaitForMessageBox(setup, L"Quorvane Setup", &box)) << "no box";
+        ASSERT_TRUE(WaitForMessageBox(setup, L"" PRODUCT_NAME " Setup", &box)) << "no box";
         EXPECT_TRUE(ReadBoxIcon(&box));
         // The setup's box belongs to its window, where the remover's have no owner.
         EXPECT_EQ(box.text, folder.reason);
-        EXPECT_EQ(box.caption, L"Quorvane Setup");
+        EXPECT_EQ(box.caption, L"" PRODUCT_NAME " Setup");
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
         EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
         EXPECT_EQ(box.owner, window);
         AnswerBox(box, IDOK);
         EXPECT_EQ(WindowText(edit), folder.typed) << "still on the directory page";
     }
-    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
     SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()),
                         SMTO_ABORTIFHUNG, 5000, &result);
     Click(next);
@@ -352,7 +355,7 @@ TEST_F(ProductLife, TheDefaultFolderIsTheProductsOwnIn32BitProgramFiles)
     std::wstring programFiles = ShellFolder(CSIDL_PROGRAM_FILESX86);
     ASSERT_FALSE(programFiles.empty());
     ASSERT_FALSE(IsLink(programFiles));
-    const std::wstring folder = programFiles + L"\\Quorvane";
+    const std::wstring folder = programFiles + L"\\" PRODUCT_NAME;
     ASSERT_FALSE(PathExists(folder)) << "left from an earlier run";
     Install(L"/S");
     EntryValues written;

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "product.h"
 #include "product_life.h"
 #include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
 
 std::wstring Variable(const wchar_t* name)
 {
@@ -149,7 +149,7 @@ protected:
 
     void TearDown() override
     {
-        DeleteUninstallEntry(kProduct);
+        DeleteUninstallEntry(kProductName);
         TakeAwayMadeFolders();
     }
 
@@ -157,13 +157,13 @@ protected:
     // entry that must be gone afterwards.
     BoxedRun Remove(const std::wstring& tail, const std::wstring* environment = NULL)
     {
-        CreateUninstallEntry(kProduct, L"Quorvane", L"x");
-        EXPECT_TRUE(UninstallEntryExists(kProduct)) << "the entry was not made";
+        CreateUninstallEntry(kProductName, kProductName, L"x");
+        EXPECT_TRUE(UninstallEntryExists(kProductName)) << "the entry was not made";
         BoxScript script;
         script.answers = {IDYES, IDOK};
         script.environment = environment;
         BoxedRun run = RunAnswering(remover_, RemoverLine(tail), script);
-        EXPECT_FALSE(UninstallEntryExists(kProduct)) << "the entry goes in every confirmed run";
+        EXPECT_FALSE(UninstallEntryExists(kProductName)) << "the entry goes in every confirmed run";
         return run;
     }
 
@@ -462,7 +462,7 @@ TEST_F(Protection, EveryUsersProfileIsRefused)
         ExpectFolderKept(Remove(folder), folder);
         EXPECT_TRUE(PathExists(canary));
     }
-    std::wstring below = listed + L"\\Documents\\Quorvane";
+    std::wstring below = listed + L"\\Documents\\" PRODUCT_NAME;
     MakeFolder(below + L"\\lib");
     WriteTextFile(below + L"\\lib\\app.jar", "jar");
     ASSERT_TRUE(PathExists(below + L"\\lib\\app.jar"));
@@ -567,14 +567,14 @@ TEST_F(Protection, ProductFoldersBesideTheSystemsFoldersAreRemoved)
     std::wstring documents = ShellFolderAsNamed(CSIDL_PERSONAL);
     ASSERT_FALSE(IsLink(documents)) << "Documents leads out of the prefix";
     const std::wstring folders[] = {
-        L"C:\\Program Files\\Quorvane",
-        L"C:\\Program Files (x86)\\Quorvane",
-        L"C:\\Program Files\\Common Files\\Quorvane",
-        ShellFolderAsNamed(CSIDL_APPDATA) + L"\\Quorvane",
-        ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Quorvane",
-        ShellFolderAsNamed(CSIDL_COMMON_APPDATA) + L"\\Quorvane",
-        L"C:\\Quorvane",
-        documents + L"\\Quorvane",
+        L"C:\\Program Files\\" PRODUCT_NAME,
+        L"C:\\Program Files (x86)\\" PRODUCT_NAME,
+        L"C:\\Program Files\\Common Files\\" PRODUCT_NAME,
+        ShellFolderAsNamed(CSIDL_APPDATA) + L"\\" PRODUCT_NAME,
+        ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs\\" PRODUCT_NAME,
+        ShellFolderAsNamed(CSIDL_COMMON_APPDATA) + L"\\" PRODUCT_NAME,
+        L"C:\\" PRODUCT_NAME,
+        documents + L"\\" PRODUCT_NAME,
     };
     for (const std::wstring& folder : folders) {
         SCOPED_TRACE(Utf8(folder));
@@ -596,7 +596,7 @@ TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
     std::wstring profile = scratch_ + L"\\profiles\\erin";
     std::wstring documents = scratch_ + L"\\redirected\\erin-documents";
     std::wstring pictures = profile + L"\\Bilder";
-    for (const std::wstring& folder : {documents + L"\\Quorvane", pictures})
+    for (const std::wstring& folder : {documents + L"\\" PRODUCT_NAME, pictures})
         ASSERT_TRUE(MakeFolder(folder));
     const std::wstring profileKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + sid;
     const std::wstring hiveKey = sid + L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
@@ -637,7 +637,7 @@ TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
         EXPECT_TRUE(PathExists(canary));
     }
     // Below them, folders go as usual.
-    std::wstring below = documents + L"\\Quorvane";
+    std::wstring below = documents + L"\\" PRODUCT_NAME;
     ASSERT_TRUE(WriteTextFile(below + L"\\app.jar", "jar"));
     ExpectClosing(Remove(below), below);
     EXPECT_FALSE(PathExists(below));
@@ -758,7 +758,7 @@ TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
         if (hiveLoaded)
             rows.push_back({"her Documents, a REG_SZ value", scratch_ + L"\\accounts\\erin-documents", true});
         ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
-        std::wstring product = profile + L"\\AppData\\Local\\Programs\\Quorvane";
+        std::wstring product = profile + L"\\AppData\\Local\\Programs\\" PRODUCT_NAME;
         ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
         ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
         ExpectClosing(Remove(product), product);
@@ -809,7 +809,7 @@ TEST_F(Protection, ThePerUserProgramFilesIsRefusedAndAProductInItRemoved)
     std::wstring programs = ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs";
     ASSERT_TRUE(HasNoLinkOnTheWay(programs));
     ExpectEachRefusedWithItsCanary({programs, programs + L"\\Common"});
-    std::wstring product = programs + L"\\Quorvane";
+    std::wstring product = programs + L"\\" PRODUCT_NAME;
     ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
     ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
     ExpectClosing(Remove(product), product);

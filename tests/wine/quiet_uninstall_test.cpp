@@ -10,14 +10,14 @@
 
 #include "exit_codes.h"
 #include "harness.h"
+#include "product.h"
 #include "remover_fixture.h"
 #include "packager_support.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
-const wchar_t* const kOthers[] = {L"Quorvane Tools", L"Other"};
+const wchar_t* const kOthers[] = {L"" PRODUCT_NAME " Tools", L"Other"};
 // How long a silent run is watched for windows: the quiet command a few
 // seconds, each case of a table one. A box that came later would still show:
 // it waits for an answer that never comes, and the run would not end with its code.
@@ -35,7 +35,7 @@ protected:
             return;
         ASSERT_EQ(HasTwoRegistryViews(), QUORVANE_WINDOWS_BITS == 64) << "not the kind of Windows this build is for";
         for (REGSAM view : {kView32, kView64}) {
-            ASSERT_TRUE(DeleteUninstallEntry(kProduct, view));
+            ASSERT_TRUE(DeleteUninstallEntry(kProductName, view));
             for (const wchar_t* other : kOthers)
                 ASSERT_TRUE(CreateUninstallEntry(other, other, L"other.exe", false, view));
         }
@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         for (REGSAM view : {kView32, kView64}) {
-            DeleteUninstallEntry(kProduct, view);
+            DeleteUninstallEntry(kProductName, view);
             for (const wchar_t* other : kOthers)
                 DeleteUninstallEntry(other, view);
         }
@@ -54,10 +54,10 @@ protected:
     void RegisterIn(const std::vector<REGSAM>& views)
     {
         for (REGSAM view : {kView32, kView64})
-            ASSERT_TRUE(DeleteUninstallEntry(kProduct, view));
+            ASSERT_TRUE(DeleteUninstallEntry(kProductName, view));
         for (REGSAM view : views) {
-            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"\"" + remover_ + L"\" x", false, view));
-            ASSERT_TRUE(UninstallEntryExists(kProduct, view));
+            ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"\"" + remover_ + L"\" x", false, view));
+            ASSERT_TRUE(UninstallEntryExists(kProductName, view));
         }
     }
 
@@ -79,22 +79,22 @@ protected:
 
     void ExpectProductGone()
     {
-        EXPECT_FALSE(UninstallEntryExists(kProduct, kView32));
-        EXPECT_FALSE(UninstallEntryExists(kProduct, kView64));
+        EXPECT_FALSE(UninstallEntryExists(kProductName, kView32));
+        EXPECT_FALSE(UninstallEntryExists(kProductName, kView64));
     }
 
     // Both views were registered: both entries are still there.
     void ExpectProductStays()
     {
-        EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));
-        EXPECT_TRUE(UninstallEntryExists(kProduct, kView64));
+        EXPECT_TRUE(UninstallEntryExists(kProductName, kView32));
+        EXPECT_TRUE(UninstallEntryExists(kProductName, kView64));
     }
 
 };
 
 TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
 {
-    std::wstring folder = MakeInstallFolder(scratch_ + L"\\Program Files\\Quorvane");
+    std::wstring folder = MakeInstallFolder(scratch_ + L"\\Program Files\\" PRODUCT_NAME);
     ASSERT_TRUE(CopyFileW(remover_.c_str(), (folder + L"\\remover.exe").c_str(), FALSE));
     std::wstring shipped;
     ASSERT_TRUE(ReadEntryFile(&shipped));
@@ -102,7 +102,7 @@ TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
     ASSERT_TRUE(WriteUtf16File(scratch_ + L"\\entry.reg", EntryFileFor(shipped, folder, &replaced)));
     ASSERT_TRUE(ImportEntryFile(scratch_ + L"\\entry.reg"));
     std::wstring quiet;
-    ASSERT_TRUE(ReadUninstallValue(kProduct, L"QuietUninstallString", &quiet, kView32));
+    ASSERT_TRUE(ReadUninstallValue(kProductName, L"QuietUninstallString", &quiet, kView32));
     ASSERT_EQ(quiet, L"\"" + folder + L"\\remover.exe\" /S \"" + folder + L"\"");
 
     // As a deployment tool runs it: the value is the whole command line.
@@ -156,7 +156,7 @@ TEST_F(QuietUninstall, EntryIsRemovedFromEitherViewAndOthersStay)
 
 TEST_F(QuietUninstall, RefusedFolderIsKeptWithItsEntryAndEndsWith2)
 {
-    std::wstring install = MakeInstallFolder(scratch_ + L"\\Quorvane");
+    std::wstring install = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);
     std::wstring canary = scratch_ + L"\\canary.txt";
     WriteTextFile(canary, "must survive");
     wchar_t programFiles[MAX_PATH] = {};
@@ -171,7 +171,7 @@ TEST_F(QuietUninstall, RefusedFolderIsKeptWithItsEntryAndEndsWith2)
     for (const std::wstring& folder :
          {install + L"\\..", install + L".", L"\"" + install + L"\\..\"", std::wstring(programFiles),
           L"\"" + std::wstring(programFiles) + L"\"", L" " + install, L"\"" + install + L"\" ",
-          std::wstring(L"Quorvane"), L"\\\\?\\" + install}) {
+          std::wstring(kProductName), L"\\\\?\\" + install}) {
         SCOPED_TRACE(Utf8(folder));
         RegisterIn({kView32, kView64});
         ExpectSilent(L"/S " + folder, SILENT_REFUSED, scratch_.c_str());
@@ -222,18 +222,18 @@ TEST_F(QuietUninstall, EachExitCodeSaysWhatStayed)
         DWORD code;
         bool treeGoes, entryStays;
     } cases[] = {
-        {"the whole tree goes", L"/S", parent + L"\\Quorvane", NOTHING, SILENT_TREE_GONE, true, false},
-        {"the lower-case switch", L"/s", parent + L"\\Quorvane", NOTHING, SILENT_TREE_GONE, true, false},
-        {"a file held open by another process", L"/S", parent + L"\\Quorvane", A_JAR, SILENT_FILES_STAYED, false,
+        {"the whole tree goes", L"/S", parent + L"\\" PRODUCT_NAME, NOTHING, SILENT_TREE_GONE, true, false},
+        {"the lower-case switch", L"/s", parent + L"\\" PRODUCT_NAME, NOTHING, SILENT_TREE_GONE, true, false},
+        {"a file held open by another process", L"/S", parent + L"\\" PRODUCT_NAME, A_JAR, SILENT_FILES_STAYED, false,
          true},
         {"a mistyped folder", L"/S", parent + L"\\Quorvan", NOTHING, SILENT_NO_FOLDER, false, true},
-        {"a file where the folder should be", L"/S", parent + L"\\Quorvane\\app.jar", NOTHING, SILENT_NO_FOLDER,
+        {"a file where the folder should be", L"/S", parent + L"\\" PRODUCT_NAME "\\app.jar", NOTHING, SILENT_NO_FOLDER,
          false, true},
         {"a folder Windows uses", L"/S", std::wstring(programFiles), NOTHING, SILENT_REFUSED, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::wstring install = MakeInstallFolder(parent + L"\\Quorvane");
+        std::wstring install = MakeInstallFolder(parent + L"\\" PRODUCT_NAME);
         ASSERT_TRUE(PathExists(install + L"\\app.jar"));
         RegisterIn({kView32, kView64});
         // Held as a running product holds its jars: shared for reading, never for deletion.
@@ -296,7 +296,7 @@ TEST_F(QuietUninstall, RunningFromInsideTheFolderEndsWith0OnlyWhenItAloneStays)
     }
     for (bool another : {false, true}) {
         SCOPED_TRACE(another ? "another file held open beside it" : "only the remover stays");
-        std::wstring folder = MakeInstallFolder(scratch_ + L"\\Quorvane");
+        std::wstring folder = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);
         std::wstring inside = folder + L"\\remover.exe";
         ASSERT_TRUE(CopyFileW(remover_.c_str(), inside.c_str(), FALSE));
         RegisterIn({kView32, kView64});
@@ -337,7 +337,7 @@ TEST_F(QuietUninstall, OtherSpellingsOfTheSwitchAskAsBefore)
         ExpectConfirmationBox(run.boxes[0]);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));
-        EXPECT_TRUE(UninstallEntryExists(kProduct, kView32));
+        EXPECT_TRUE(UninstallEntryExists(kProductName, kView32));
     }
 }
 

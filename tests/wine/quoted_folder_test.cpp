@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "harness.h"
+#include "product.h"
 #include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
 
 class QuotedFolder : public RemoverTest {
 protected:
@@ -29,20 +29,20 @@ protected:
 
     void TearDown() override
     {
-        DeleteUninstallEntry(kProduct);
+        DeleteUninstallEntry(kProductName);
         DeleteUninstallEntry(L"Other");
     }
 
     // Yes, then OK on the last box, with a fresh entry that the run removes.
     BoxedRun Confirm(const std::wstring& tail)
     {
-        EXPECT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-        EXPECT_TRUE(UninstallEntryExists(kProduct));
+        EXPECT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        EXPECT_TRUE(UninstallEntryExists(kProductName));
         BoxScript script;
         script.answers = {IDYES, IDOK};
         BoxedRun run = RunAnswering(remover_, RemoverLine(tail), script);
         EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
         EXPECT_TRUE(UninstallEntryExists(L"Other"));
         return run;
     }
@@ -51,7 +51,7 @@ protected:
 TEST_F(QuotedFolder, OnePairOfQuotesIsTheFolderInsideThem)
 {
     for (const std::wstring& name :
-         {std::wstring(L"app"), std::wstring(L"Program Files\\Quorvane"),
+         {std::wstring(L"app"), std::wstring(L"Program Files\\" PRODUCT_NAME),
           std::wstring(L"\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x043c\x044b\\\x30af\x30aa\x6570\x636e")}) {
         SCOPED_TRACE(Utf8(name));
         std::wstring folder = MakeInstallFolder(scratch_ + L"\\" + name);
@@ -67,7 +67,7 @@ TEST_F(QuotedFolder, OnePairOfQuotesIsTheFolderInsideThem)
 
 TEST_F(QuotedFolder, QuotedFolderThatIsRefusedIsRefusedAsTheFolderInside)
 {
-    std::wstring install = MakeInstallFolder(scratch_ + L"\\Quorvane");
+    std::wstring install = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);
     std::wstring canary = scratch_ + L"\\canary.txt";
     WriteTextFile(canary, "must survive");
     wchar_t programFiles[MAX_PATH] = {};
@@ -104,14 +104,14 @@ TEST_F(QuotedFolder, AnyOtherQuotingIsUsedAsItStands)
 
 TEST_F(QuotedFolder, EmptyPairIsNoFolderAtAll)
 {
-    ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+    ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
     BoxScript script;
     script.answers = {IDOK};
     BoxedRun run = RunAnswering(remover_, RemoverLine(L"\"\""), script);
     ASSERT_EQ(run.boxes.size(), 1u);
     ExpectUseControlPanelBox(run.boxes[0]);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(UninstallEntryExists(kProductName));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "exit_codes.h"
 #include "harness.h"
+#include "../product_name.h"
 #include "product_life.h"
 #include "remover_texts.h"
 #include "sequence_recorder_state.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
 
 bool StartsWith(const std::wstring& line, const wchar_t* prefix)
 {
@@ -39,8 +39,8 @@ bool IsFileCall(const std::wstring& line)
     return !StartsWith(line, kBoxCall) && !StartsWith(line, kRegistryCall) && !StartsWith(line, kLibraryCall);
 }
 
-// A deletion of the product's own entry, in whichever view: "...\Uninstall\Quorvane"
-// ends the key's path ("Quorvane Tools" is another product's).
+// A deletion of the product's own entry, in whichever view: "...\Uninstall\<product>"
+// ends the key's path ("<product> Tools" is another product's).
 bool IsEntryRemoval(const std::wstring& line)
 {
     if (!StartsWith(line, L"registry delete "))
@@ -48,7 +48,7 @@ bool IsEntryRemoval(const std::wstring& line)
     std::wstring folded = line;
     for (wchar_t& unit : folded)
         unit = static_cast<wchar_t>(towlower(unit));
-    const std::wstring key = L"\\uninstall\\quorvane";
+    const std::wstring key = L"\\uninstall\\" + ProductNameInCase<wchar_t>(false);
     size_t at = folded.find(key);
     return at != std::wstring::npos && (at + key.size() == folded.size() || folded[at + key.size()] == L' ');
 }
@@ -85,7 +85,7 @@ void ExpectBoxes(const std::vector<ExpectedBox>& expected)
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE("box " + std::to_string(i + 1));
         EXPECT_TRUE(boxes[i].text == expected[i].text) << Utf8(boxes[i].text.substr(0, 300));
-        EXPECT_TRUE(boxes[i].caption == kProduct) << Utf8(boxes[i].caption);
+        EXPECT_TRUE(boxes[i].caption == kProductName) << Utf8(boxes[i].caption);
         EXPECT_EQ(boxes[i].style, expected[i].style);
         EXPECT_EQ(boxes[i].owner, HWND(NULL));
     }
@@ -102,17 +102,17 @@ protected:
         OpenHandles() = 0;
         Simulation() = SimulatedFileSystem();
         Script() = SequenceScript();
-        DeleteUninstallEntry(kProduct);
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-        ASSERT_TRUE(CreateUninstallEntry(L"Quorvane Tools", L"Quorvane Tools", L"tools.exe"));
-        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        DeleteUninstallEntry(kProductName);
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        ASSERT_TRUE(CreateUninstallEntry(L"" PRODUCT_NAME " Tools", L"" PRODUCT_NAME " Tools", L"tools.exe"));
+        ASSERT_TRUE(UninstallEntryExists(kProductName));
     }
 
     void TearDown() override
     {
         Script() = SequenceScript();
-        DeleteUninstallEntry(kProduct);
-        DeleteUninstallEntry(L"Quorvane Tools");
+        DeleteUninstallEntry(kProductName);
+        DeleteUninstallEntry(L"" PRODUCT_NAME " Tools");
     }
 
     // The silent run's exit code.
@@ -130,7 +130,7 @@ protected:
         std::vector<wchar_t> argument(tail.begin(), tail.end());
         argument.push_back(0);
         EXPECT_EQ(RecordedRemoverMain(GetModuleHandleW(NULL), NULL, argument.data(), SW_SHOWNORMAL), 0);
-        EXPECT_TRUE(UninstallEntryExists(L"Quorvane Tools"));
+        EXPECT_TRUE(UninstallEntryExists(L"" PRODUCT_NAME " Tools"));
     }
 
     std::wstring scratch_;
@@ -151,17 +151,17 @@ TEST_F(RemovalSequence, TreeGoesFirstThenTheEntryThenTheClosingBox)
         if (IsEntryRemoval(call) && !sawRemoval) {
             sawRemoval = true;
             EXPECT_FALSE(PathExists(folder)) << "the entry goes while the tree is still there";
-            EXPECT_TRUE(UninstallEntryExists(kProduct));
+            EXPECT_TRUE(UninstallEntryExists(kProductName));
         }
         if (IsBoxCall(call) && Script().boxes.size() == 1) {
-            EXPECT_FALSE(UninstallEntryExists(kProduct)) << "the closing box comes before the entry went";
+            EXPECT_FALSE(UninstallEntryExists(kProductName)) << "the closing box comes before the entry went";
         }
     };
     Run(folder, {IDYES, IDOK});
     ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + folder, MB_OK}});
     EXPECT_TRUE(sawRemoval);
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
 
     const std::vector<std::wstring>& calls = RecordedCalls();
     std::vector<size_t> boxes = Positions(calls, IsBoxCall), fileCalls = Positions(calls, IsFileCall),
@@ -182,7 +182,7 @@ TEST_F(RemovalSequence, NoChangesNothing)
     ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}});
     EXPECT_TRUE(Positions(RecordedCalls(), IsEntryRemoval).empty()) << Listing(RecordedCalls());
     EXPECT_TRUE(AllExist(files));
-    EXPECT_TRUE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(UninstallEntryExists(kProductName));
 }
 
 TEST_F(RemovalSequence, WithoutAFolderOnlyTheControlPanelBox)
@@ -193,7 +193,7 @@ TEST_F(RemovalSequence, WithoutAFolderOnlyTheControlPanelBox)
     ExpectBoxes({{kUseControlPanel, MB_OK}});
     EXPECT_TRUE(Positions(RecordedCalls(), IsFileCall).empty()) << Listing(RecordedCalls());
     EXPECT_TRUE(Positions(RecordedCalls(), IsEntryRemoval).empty()) << Listing(RecordedCalls());
-    EXPECT_TRUE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(UninstallEntryExists(kProductName));
     EXPECT_TRUE(AllExist(files));
 }
 
@@ -202,7 +202,7 @@ void ExpectRefusedInOrder(const std::wstring& argument, const std::vector<std::w
 {
     ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kKeptPrefix + argument, MB_OK | MB_ICONWARNING}});
     EXPECT_TRUE(AllExist(files)) << "a refused folder was walked";
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
     const std::vector<std::wstring>& calls = RecordedCalls();
     std::vector<size_t> boxes = Positions(calls, IsBoxCall), removals = Positions(calls, IsEntryRemoval);
     ASSERT_EQ(boxes.size(), 2u);
@@ -276,8 +276,8 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         Script() = SequenceScript();
         RecordedCalls().clear();
         DriveSharedAs() = c.throughShare ? SharedDrive{L"S:", L"quorvane\\c$"} : SharedDrive();
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        ASSERT_TRUE(UninstallEntryExists(kProductName));
         Script().beforeCall = [&](const std::wstring& call) {
             if (IsEntryRemoval(call)) {
                 EXPECT_TRUE(AllExist(c.files));
@@ -312,9 +312,9 @@ TEST_F(RemovalSequence, ProgramsSubfolderThatIsALinkIsNeverEntered)
     std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     ASSERT_TRUE(AllExist(files));
     std::wstring programs = scratch_ + L"\\Programs";
-    std::vector<std::wstring> shortcuts = {programs + L"\\Quorvane.lnk", programs + L"\\Quorvane\\Quorvane.lnk",
-                                           programs + L"\\Deep\\Target\\Quorvane.lnk"};
-    ASSERT_TRUE(MakeFolder(programs + L"\\Quorvane") && MakeFolder(programs + L"\\Deep\\Target"));
+    std::vector<std::wstring> shortcuts = {programs + L"\\" PRODUCT_NAME ".lnk", programs + L"\\" PRODUCT_NAME "\\" PRODUCT_NAME ".lnk",
+                                           programs + L"\\Deep\\Target\\" PRODUCT_NAME ".lnk"};
+    ASSERT_TRUE(MakeFolder(programs + L"\\" PRODUCT_NAME) && MakeFolder(programs + L"\\Deep\\Target"));
     for (const std::wstring& shortcut : shortcuts)
         ASSERT_TRUE(MakeShortcut(shortcut, folder + L"\\app.jar") && ReadShortcut(shortcut).read) << Utf8(shortcut);
 
@@ -324,12 +324,12 @@ TEST_F(RemovalSequence, ProgramsSubfolderThatIsALinkIsNeverEntered)
     fs.rootPath = L"\\\\?\\" + programs;
     size_t deep = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Deep");
     size_t target = AddSimulatedNode(SimulatedNode::FOLDER, deep, L"Target");
-    size_t behindLink = AddSimulatedNode(SimulatedNode::FILE, target, L"Quorvane.lnk");
+    size_t behindLink = AddSimulatedNode(SimulatedNode::FILE, target, L"" PRODUCT_NAME ".lnk");
     size_t link = AddSimulatedNode(SimulatedNode::LINK, 0, L"Linked");
     fs.nodes[link].target = target;
-    size_t own = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
-    size_t inOwn = AddSimulatedNode(SimulatedNode::FILE, own, L"Quorvane.lnk");
-    size_t top = AddSimulatedNode(SimulatedNode::FILE, 0, L"Quorvane.lnk");
+    size_t own = AddSimulatedNode(SimulatedNode::FOLDER, 0, kProductName);
+    size_t inOwn = AddSimulatedNode(SimulatedNode::FILE, own, L"" PRODUCT_NAME ".lnk");
+    size_t top = AddSimulatedNode(SimulatedNode::FILE, 0, L"" PRODUCT_NAME ".lnk");
     ASSERT_EQ(SimulatedPathOf(top), L"\\\\?\\" + shortcuts[0]);
     ASSERT_EQ(SimulatedPathOf(behindLink), L"\\\\?\\" + shortcuts[2]);
     Script().shellFolders = {{CSIDL_PROGRAMS, programs}};
@@ -372,8 +372,8 @@ TEST_F(RemovalSequence, WithoutTheShellsFolderCallsNothingIsWalked)
         SCOPED_TRACE(c.what);
         Script() = SequenceScript();
         RecordedCalls().clear();
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        ASSERT_TRUE(UninstallEntryExists(kProductName));
         Script().failingLibraries = c.failingLibraries;
         Script().missingFunctions = c.missingFunctions;
         Run(folder, {IDYES, IDOK});
@@ -414,7 +414,7 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
         SCOPED_TRACE(c.what);
         Script() = SequenceScript();
         RecordedCalls().clear();
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
         Script().missingFunctions = {"CoCreateInstance"};
         Run(c.argument, {IDYES, IDOK});
         const std::vector<std::wstring>& calls = RecordedCalls();
@@ -442,17 +442,17 @@ TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
         ASSERT_TRUE(AllExist(files));
         std::wstring programs = round + L"\\Programs";
         std::vector<std::wstring> emptied;
-        std::vector<std::wstring> shortcuts = {programs + L"\\Quorvane.lnk"};
+        std::vector<std::wstring> shortcuts = {programs + L"\\" PRODUCT_NAME ".lnk"};
         for (int i = 0; i < subfolders; ++i) {
-            emptied.push_back(programs + L"\\Quorvane " + std::to_wstring(i));
-            shortcuts.push_back(emptied.back() + L"\\Quorvane.lnk");
+            emptied.push_back(programs + L"\\" PRODUCT_NAME " " + std::to_wstring(i));
+            shortcuts.push_back(emptied.back() + L"\\" PRODUCT_NAME ".lnk");
         }
         ASSERT_TRUE(MakeFolder(programs));
         for (const std::wstring& made : emptied)
             ASSERT_TRUE(MakeFolder(made));
         for (const std::wstring& shortcut : shortcuts)
             ASSERT_TRUE(MakeShortcut(shortcut, folder + L"\\app.jar") && ReadShortcut(shortcut).read) << Utf8(shortcut);
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
         Script() = SequenceScript();
         Script().shellFolders = {{CSIDL_PROGRAMS, programs}};
         RecordedCalls().clear();
@@ -512,22 +512,22 @@ TEST_F(RemovalSequence, TheLastKnownFolderTheManagerListsIsRefused)
 // warning, and nothing walked.
 TEST_F(RemovalSequence, AFolderWhoseFinalPathCannotBeReadIsRefused)
 {
-    const std::wstring argument = L"S:\\root\\Quorvane";
+    const std::wstring argument = L"S:\\root\\" PRODUCT_NAME;
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "asked");
         Simulation() = SimulatedFileSystem();
         SimulatedFileSystem& fs = Simulation();
         fs.on = true;
-        size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+        size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, kProductName);
         fs.nodes[install].finalPath = L"\\\\?\\S:\\root\\" + std::wstring(40000, L'q');
         size_t file = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
         Script() = SequenceScript();
         RecordedCalls().clear();
         if (silent) {
             EXPECT_EQ(RunSilent(argument), SILENT_REFUSED);
             ExpectBoxes({});
-            EXPECT_TRUE(UninstallEntryExists(kProduct));
+            EXPECT_TRUE(UninstallEntryExists(kProductName));
         } else {
             Run(argument, {IDYES, IDOK});
             ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kKeptPrefix + argument, MB_OK | MB_ICONWARNING}});
@@ -540,7 +540,7 @@ TEST_F(RemovalSequence, AFolderWhoseFinalPathCannotBeReadIsRefused)
 }
 
 // The install folder in the simulated file system, which answers as Windows
-// does (and, for one case, as Wine does): "S:\root\Quorvane", opened inside
+// does (and, for one case, as Wine does): "S:\root\<product>", opened inside
 // its parent "S:\root". A reparse point that is no link (cloud files) is a
 // folder like any other; a link is deleted as a link where the handle holds
 // it and left where the handle holds its target, never walked either way. A
@@ -549,7 +549,7 @@ TEST_F(RemovalSequence, AFolderWhoseFinalPathCannotBeReadIsRefused)
 TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
 {
     const ULONG kCloudFiles = 0x9000701A;
-    const std::wstring argument = L"S:\\root\\Quorvane";
+    const std::wstring argument = L"S:\\root\\" PRODUCT_NAME;
     enum Kind { TAGGED_FOLDER, LINK_WINDOWS, LINK_FOLLOWED, DENIED_FOLDER };
     struct Case {
         const char* what;
@@ -580,7 +580,7 @@ TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
             size_t install;
             std::vector<size_t> inside;
             if (c.kind == TAGGED_FOLDER || c.kind == DENIED_FOLDER) {
-                install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+                install = AddSimulatedNode(SimulatedNode::FOLDER, 0, kProductName);
                 if (c.kind == TAGGED_FOLDER)
                     fs.nodes[install].reparseTag = kCloudFiles;
                 else
@@ -590,22 +590,22 @@ TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
                 inside.push_back(lib);
                 inside.push_back(AddSimulatedNode(SimulatedNode::FILE, lib, L"util.jar"));
             } else {
-                install = AddSimulatedNode(SimulatedNode::LINK, 0, L"Quorvane");
+                install = AddSimulatedNode(SimulatedNode::LINK, 0, kProductName);
                 fs.nodes[install].target = outside;
             }
             size_t sibling = AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt");
-            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
             Script() = SequenceScript();
             RecordedCalls().clear();
 
             if (silent) {
                 EXPECT_EQ(RunSilent(argument), c.silentCode);
                 ExpectBoxes({});
-                EXPECT_EQ(UninstallEntryExists(kProduct), c.silentCode != SILENT_TREE_GONE);
+                EXPECT_EQ(UninstallEntryExists(kProductName), c.silentCode != SILENT_TREE_GONE);
             } else {
                 Run(argument, {IDYES, IDOK});
                 ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + argument, MB_OK}});
-                EXPECT_FALSE(UninstallEntryExists(kProduct));
+                EXPECT_FALSE(UninstallEntryExists(kProductName));
             }
             Simulation().on = false;
             EXPECT_EQ(fs.nodes[install].gone, c.installGoes) << Listing(RecordedCalls());
@@ -642,7 +642,7 @@ struct SpelledTree {
     std::vector<size_t> untouched;  // the folder outside, its file, a file beside the install folder
 };
 
-// S:\root\Quorvane Long (short name QUORVA~1), a folder with files or a link
+// S:\root\<product> Long (short name QUORVA~1), a folder with files or a link
 // to a folder outside, on a volume with the final path forms the case gives.
 SpelledTree BuildSpelledCase(const SpelledCase& c)
 {
@@ -656,7 +656,7 @@ SpelledTree BuildSpelledCase(const SpelledCase& c)
     SpelledTree tree;
     size_t outside = AddSimulatedNode(SimulatedNode::FOLDER, kOutsideTheTree, L"outside");
     tree.untouched = {outside, AddSimulatedNode(SimulatedNode::FILE, outside, L"keep.txt")};
-    tree.install = AddSimulatedNode(c.link ? SimulatedNode::LINK : SimulatedNode::FOLDER, 0, L"Quorvane Long");
+    tree.install = AddSimulatedNode(c.link ? SimulatedNode::LINK : SimulatedNode::FOLDER, 0, L"" PRODUCT_NAME " Long");
     fs.nodes[tree.install].shortName = L"QUORVA~1";
     if (c.link) {
         fs.nodes[tree.install].target = outside;
@@ -679,7 +679,7 @@ protected:
         if (silent) {
             EXPECT_EQ(RunSilent(c.argument), c.silentCode) << Listing(RecordedCalls());
             ExpectBoxes({});
-            EXPECT_EQ(UninstallEntryExists(kProduct), !gone);
+            EXPECT_EQ(UninstallEntryExists(kProductName), !gone);
             return;
         }
         Run(c.argument, {IDYES, IDOK});
@@ -687,7 +687,7 @@ protected:
         ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION},
                      c.volume == NO_NAME ? ExpectedBox{kKeptPrefix + c.argument, MB_OK | MB_ICONWARNING}
                                          : ExpectedBox{kClosingPrefix + c.argument, MB_OK}});
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
     }
 };
 
@@ -702,17 +702,17 @@ TEST_F(SpelledInstallFolder, GoesOnlyWhereItIsWhateverItsFinalPathSpells)
         {"a short last part in another case", L"S:\\root\\quorva~1", false, false, DOS_NAME, SILENT_TREE_GONE},
         {"a short last part under Wine", L"S:\\root\\QUORVA~1", true, false, DOS_NAME, SILENT_TREE_GONE},
         {"a short last part of a link Wine follows", L"S:\\root\\QUORVA~1", true, true, DOS_NAME, SILENT_REFUSED},
-        {"the long name on a volume with no DOS name", L"S:\\root\\Quorvane Long", false, false, NT_NAME_ONLY,
+        {"the long name on a volume with no DOS name", L"S:\\root\\" PRODUCT_NAME " Long", false, false, NT_NAME_ONLY,
          SILENT_TREE_GONE},
         {"a short last part there", L"S:\\root\\QUORVA~1", false, false, NT_NAME_ONLY, SILENT_TREE_GONE},
-        {"a volume whose final paths read in no form", L"S:\\root\\Quorvane Long", false, false, NO_NAME,
+        {"a volume whose final paths read in no form", L"S:\\root\\" PRODUCT_NAME " Long", false, false, NO_NAME,
          SILENT_REFUSED},
     };
     for (const SpelledCase& c : cases) {
         for (bool silent : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (silent ? ", silent" : ", asked"));
             SpelledTree tree = BuildSpelledCase(c);
-            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
             Script() = SequenceScript();
             if (!c.asWine)
                 Script().missingFunctions = {"wine_get_version"};
@@ -770,20 +770,20 @@ TEST_F(RemovalSequence, UnderWineTheInstallFoldersNameIsAskedAgainAfterItsOpen)
             Simulation() = SimulatedFileSystem();
             SimulatedFileSystem& fs = Simulation();
             fs.on = true;
-            size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Quorvane");
+            size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, kProductName);
             size_t file = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
             size_t sibling = AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt");
             if (lie == FOLDER_LISTED_OTHERWISE)
                 fs.nodes[install].listedId = 9999;
             else
                 fs.aboveListsRootWithId = 9999;
-            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
             Script() = SequenceScript();
             if (!asWine)
                 Script().missingFunctions = {"wine_get_version"};
             RecordedCalls().clear();
             int expected = asWine ? SILENT_REFUSED : SILENT_TREE_GONE;
-            EXPECT_EQ(RunSilent(L"S:\\root\\Quorvane"), expected) << Listing(RecordedCalls());
+            EXPECT_EQ(RunSilent(L"S:\\root\\" PRODUCT_NAME), expected) << Listing(RecordedCalls());
             Simulation().on = false;
             EXPECT_EQ(fs.nodes[install].gone, !asWine);
             EXPECT_EQ(fs.nodes[file].gone, !asWine);

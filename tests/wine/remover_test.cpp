@@ -8,12 +8,12 @@
 
 #include "exit_codes.h"
 #include "harness.h"
+#include "../product_name.h"
 #include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-const wchar_t kProduct[] = L"Quorvane";
 
 class Remover : public RemoverTest {
 protected:
@@ -24,15 +24,15 @@ protected:
         RemoverTest::SetUp();
         if (HasFatalFailure())
             return;
-        DeleteUninstallEntry(kProduct);
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", RemoverLine(scratch_)));
-        ASSERT_TRUE(CreateUninstallEntry(L"Quorvane Tools", L"Quorvane Tools", L"tools.exe"));
+        DeleteUninstallEntry(kProductName);
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, RemoverLine(scratch_)));
+        ASSERT_TRUE(CreateUninstallEntry(L"" PRODUCT_NAME " Tools", L"" PRODUCT_NAME " Tools", L"tools.exe"));
         ASSERT_TRUE(CreateUninstallEntry(L"Other", L"Other Product", L"other.exe"));
     }
 
     void TearDown() override
     {
-        for (const wchar_t* entry : {kProduct, L"Quorvane Tools", L"Other"})
+        for (const wchar_t* entry : {kProductName, L"" PRODUCT_NAME " Tools", L"Other"})
             DeleteUninstallEntry(entry);
     }
 
@@ -54,8 +54,8 @@ protected:
     // Yes, then the last box; a fresh entry first, so that its removal shows.
     BoxedRun Confirm(const std::wstring& tail)
     {
-        EXPECT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-        EXPECT_TRUE(UninstallEntryExists(kProduct)) << "no entry to remove";
+        EXPECT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        EXPECT_TRUE(UninstallEntryExists(kProductName)) << "no entry to remove";
         return Run(tail, {IDYES, IDOK});
     }
 };
@@ -71,7 +71,7 @@ TEST_F(Remover, WithoutAFolderItOnlyPointsToTheControlPanel)
         ASSERT_EQ(run.boxes.size(), 1u);
         ExpectUseControlPanelBox(run.boxes[0]);
         EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_TRUE(UninstallEntryExists(kProduct));
+        EXPECT_TRUE(UninstallEntryExists(kProductName));
         EXPECT_TRUE(HoldsInstallTree(folder));
     }
 }
@@ -85,7 +85,7 @@ TEST_F(Remover, NoChangesNothing)
     ExpectConfirmationBox(run.boxes[0]);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(HoldsInstallTree(folder));
-    EXPECT_TRUE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(UninstallEntryExists(kProductName));
 }
 
 TEST_F(Remover, YesRemovesTheTreeAndTheEntryBeforeSayingSo)
@@ -96,29 +96,29 @@ TEST_F(Remover, YesRemovesTheTreeAndTheEntryBeforeSayingSo)
     BoxedRun run = Run(folder, {IDYES, IDOK}, [&](const MessageBoxView& box) {
         if (box.text == kConfirm) {
             EXPECT_TRUE(PathExists(folder));
-            EXPECT_TRUE(UninstallEntryExists(kProduct));
+            EXPECT_TRUE(UninstallEntryExists(kProductName));
         } else {
             checkedAtClosing = true;
             EXPECT_FALSE(PathExists(folder));
-            EXPECT_FALSE(UninstallEntryExists(kProduct));
+            EXPECT_FALSE(UninstallEntryExists(kProductName));
         }
     });
     ExpectClosing(run, folder);
     EXPECT_TRUE(checkedAtClosing);
     EXPECT_TRUE(PathExists(scratch_));
-    EXPECT_TRUE(UninstallEntryExists(L"Quorvane Tools"));
+    EXPECT_TRUE(UninstallEntryExists(L"" PRODUCT_NAME " Tools"));
     EXPECT_TRUE(UninstallEntryExists(L"Other"));
 }
 
 TEST_F(Remover, FolderWithBlanksIsTakenWhole)
 {
-    std::wstring folder = MakeInstallFolder(scratch_ + L"\\Program Files\\Quorvane App");
+    std::wstring folder = MakeInstallFolder(scratch_ + L"\\Program Files\\" PRODUCT_NAME " App");
     std::wstring firstWord = MakeInstallFolder(scratch_ + L"\\Program");  // what the path's first word would name
     ASSERT_TRUE(HoldsInstallTree(folder));
     ASSERT_TRUE(HoldsInstallTree(firstWord));
     ExpectClosing(Confirm(folder), folder);
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
     EXPECT_TRUE(HoldsInstallTree(firstWord));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Remover, ForwardSlashesNameTheSameFolder)
         unit = unit == L'\\' ? L'/' : unit;
     ExpectClosing(Confirm(slashed), slashed);
     EXPECT_FALSE(PathExists(folder));
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
     EXPECT_TRUE(PathExists(scratch_));
 }
 
@@ -153,11 +153,11 @@ TEST_F(Remover, MissingQuotedOrRelativeFolderStillRemovesTheEntry)
           std::wstring(L".\\qrel"), std::wstring(L"\\\\?\\T:\\qrel"), std::wstring(L"\\\\.\\T:\\qrel"),
           std::wstring(L"\\\\server"), std::wstring(L".")}) {
         SCOPED_TRACE(Utf8(argument));
-        ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
-        ASSERT_TRUE(UninstallEntryExists(kProduct));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        ASSERT_TRUE(UninstallEntryExists(kProductName));
         BoxedRun run = RunLine(L"\"" + remover_ + L"\" " + argument, {IDYES, IDOK}, cwd.c_str());
         ExpectClosing(run, argument);
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
         EXPECT_TRUE(HoldsInstallTree(folder));
         for (const std::wstring& canary : canaries)
             EXPECT_TRUE(PathExists(canary)) << Utf8(canary);
@@ -169,13 +169,13 @@ TEST_F(Remover, EntryThatCannotBeDeletedPassesInSilence)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
     ASSERT_TRUE(HoldsInstallTree(folder));
-    ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x", true));
+    ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x", true));
     ExpectClosing(Run(folder, {IDYES, IDOK}), folder);
-    EXPECT_TRUE(UninstallEntryExists(kProduct));
+    EXPECT_TRUE(UninstallEntryExists(kProductName));
     EXPECT_FALSE(PathExists(folder));
 
-    DeleteUninstallEntry(kProduct);
-    ASSERT_FALSE(UninstallEntryExists(kProduct));
+    DeleteUninstallEntry(kProductName);
+    ASSERT_FALSE(UninstallEntryExists(kProductName));
     ExpectClosing(Run(folder, {IDYES, IDOK}), folder);
 }
 
@@ -188,7 +188,7 @@ TEST_F(Remover, FileThatStaysKeepsTheFolderForTheUser)
     ExpectClosing(Confirm(folder), folder);
     EXPECT_TRUE(PathExists(folder + L"\\starter.exe"));
     EXPECT_FALSE(PathExists(folder + L"\\app.jar"));
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
 }
 
 bool IsPlainFolder(const std::wstring& path)
@@ -210,7 +210,7 @@ TEST_F(Remover, LinkToAFolderOutsideKeepsItsFiles)
     ASSERT_TRUE(PathExists(link + L"\\keep.txt")) << "the link does not lead to the outside folder";
 
     ExpectClosing(Confirm(install), install);
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
     // The folder outside stays a plain folder with everything in it.
     EXPECT_TRUE(IsPlainFolder(outside));
     EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
@@ -238,11 +238,11 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
         const char* what;
         std::wstring install, outside;
     } cases[] = {
-        {"a link to a folder outside", root + L"\\parent\\Quorvane", root + L"\\outside"},
-        {"a link to its sibling of the same name in another case", root + L"\\sibling\\quorvane",
-         root + L"\\sibling\\Quorvane"},
-        {"a link to its sibling whose name begins with its own", root + L"\\longer\\Quorvane",
-         root + L"\\longer\\Quorvane-old"},
+        {"a link to a folder outside", root + L"\\parent\\" PRODUCT_NAME, root + L"\\outside"},
+        {"a link to its sibling of the same name in another case", root + L"\\sibling\\" + ProductNameInCase<wchar_t>(false),
+         root + L"\\sibling\\" PRODUCT_NAME},
+        {"a link to its sibling whose name begins with its own", root + L"\\longer\\" PRODUCT_NAME,
+         root + L"\\longer\\" PRODUCT_NAME "-old"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,15 +255,15 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
             SCOPED_TRACE(silent ? "silent" : "asked");
             for (const std::wstring& file : kept)
                 ASSERT_TRUE(PathExists(file)) << Utf8(file);
-            ASSERT_TRUE(CreateUninstallEntry(kProduct, L"Quorvane", L"x"));
+            ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
             if (silent) {
                 BoxedRun run = Run(L"/S " + install, {});
                 EXPECT_TRUE(run.boxes.empty());
                 EXPECT_EQ(run.exitCode, static_cast<DWORD>(SILENT_REFUSED));
-                EXPECT_TRUE(UninstallEntryExists(kProduct));
+                EXPECT_TRUE(UninstallEntryExists(kProductName));
             } else {
                 ExpectClosing(Confirm(install), install);
-                EXPECT_FALSE(UninstallEntryExists(kProduct));
+                EXPECT_FALSE(UninstallEntryExists(kProductName));
             }
             EXPECT_TRUE(IsPlainFolder(outside));
             EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
@@ -282,7 +282,7 @@ TEST_F(Remover, LongArgumentIsShownWhole)
         std::wstring argument = scratch_ + L"\\";
         argument += std::wstring(length - argument.size(), L'x');
         ExpectClosing(Confirm(argument), argument);
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
     }
     EXPECT_TRUE(PathExists(scratch_));
 }
@@ -342,20 +342,20 @@ TEST_F(Remover, FullwidthFolderIsNotItsPlainTwin)
 
 TEST_F(Remover, RootsAndChangedPathsAreRefusedWithAWarning)
 {
-    std::wstring install = MakeInstallFolder(scratch_ + L"\\Quorvane");
+    std::wstring install = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);
     ASSERT_TRUE(HoldsInstallTree(install));
     ASSERT_TRUE(WriteTextFile(scratch_ + L"\\canary.txt", "must survive"));
     ASSERT_TRUE(WriteTextFile(L"T:\\quorvane-root-canary.txt", "must survive"));
-    ASSERT_TRUE(MakeFolder(scratch_ + L"\\Quorvane."));
+    ASSERT_TRUE(MakeFolder(scratch_ + L"\\" PRODUCT_NAME "."));
     for (const std::wstring& argument :
          {std::wstring(L"T:\\"), std::wstring(L"T:/"), std::wstring(L"t:\\\\"), std::wstring(L"T:\\."),
           std::wstring(L"T:\\.."), install + L"\\..", install + L"\\.", install + L"\\.\\", install + L"\\lib\\..",
-          install + L".", install + L" ", scratch_ + L"\\Quorvane.", std::wstring(L"\\\\server\\share"),
+          install + L".", install + L" ", scratch_ + L"\\" PRODUCT_NAME ".", std::wstring(L"\\\\server\\share"),
           std::wstring(L"\\\\server\\share\\"), std::wstring(L"\\\\server\\share\\q\\..\\..")}) {
         SCOPED_TRACE(Utf8(argument));
         BoxedRun run = Confirm(argument);
         ExpectFolderKept(run, argument);
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
         EXPECT_TRUE(HoldsInstallTree(install));
         EXPECT_TRUE(PathExists(scratch_ + L"\\canary.txt"));
         EXPECT_TRUE(PathExists(L"T:\\quorvane-root-canary.txt"));
@@ -413,7 +413,7 @@ TEST_F(Remover, LinkToDocumentsIsRefusedLikeDocuments)
     ASSERT_TRUE(WriteTextFile(canary, "must survive"));
     ASSERT_TRUE(PathExists(link + L"\\quorvane-canary.txt")) << "the link does not lead to Documents";
     ExpectFolderKept(Confirm(link), link);
-    EXPECT_FALSE(UninstallEntryExists(kProduct));
+    EXPECT_FALSE(UninstallEntryExists(kProductName));
     EXPECT_TRUE(PathExists(canary));
     EXPECT_TRUE(IsPrefixFolder(documents));
     EXPECT_TRUE(DeleteFileW(LongPath(canary).c_str()));
@@ -444,7 +444,7 @@ TEST_F(Remover, FoldersThatWindowsAndOtherProgramsUseAreRefused)
             unit = static_cast<wchar_t>(towupper(unit));
         BoxedRun run = Confirm(shown + L"\\");
         ExpectFolderKept(run, shown + L"\\");
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
         EXPECT_TRUE(PathExists(canary));
         ASSERT_FALSE(HasFailure()) << "stopped at the first folder not refused";
         EXPECT_TRUE(DeleteFileW(LongPath(canary).c_str()));
@@ -458,13 +458,13 @@ TEST_F(Remover, FoldersBelowThoseAreRemovedAsBefore)
     for (const std::wstring& parent : {Variable(L"ProgramFiles"), Variable(L"APPDATA")}) {
         SCOPED_TRACE(Utf8(parent));
         ASSERT_TRUE(IsPrefixFolder(parent));
-        std::wstring folder = MakeInstallFolder(parent + L"\\Quorvane");
+        std::wstring folder = MakeInstallFolder(parent + L"\\" PRODUCT_NAME);
         ASSERT_TRUE(HoldsInstallTree(folder));
         std::wstring canary = parent + L"\\quorvane-canary.txt";
         ASSERT_TRUE(WriteTextFile(canary, "must survive"));
         ExpectClosing(Confirm(folder), folder);
         EXPECT_FALSE(PathExists(folder));
-        EXPECT_FALSE(UninstallEntryExists(kProduct));
+        EXPECT_FALSE(UninstallEntryExists(kProductName));
         EXPECT_TRUE(PathExists(canary));
         EXPECT_TRUE(DeleteFileW(LongPath(canary).c_str()));
     }

@@ -15,6 +15,7 @@
 #include "exit_codes.h"
 #include "harness.h"
 #include "probe_record.h"
+#include "product.h"
 #include "product_life.h"
 #include "setup_shortcut.h"
 
@@ -67,7 +68,7 @@ protected:
                                      L"readonly", L"wildcard", L"corrupted"})
             ASSERT_TRUE(PathExists(TestSetup(setup))) << Utf8(setup) << " is built next to the programs";
         ForgetTheProduct();
-        programFilesFolder_ = ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quorvane";
+        programFilesFolder_ = ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\" PRODUCT_NAME;
         ASSERT_FALSE(PathExists(programFilesFolder_)) << "left from an earlier run";
     }
 
@@ -102,7 +103,7 @@ protected:
     {
         EXPECT_FALSE(EntryExists());
         EXPECT_FALSE(PathExists(ProductShortcutPath()));
-        EXPECT_FALSE(Lists(ProgramsListed(), "Quorvane|||"));
+        EXPECT_FALSE(Lists(ProgramsListed(), PRODUCT_NAME "|||"));
     }
 
     std::wstring scratch_, programFilesFolder_;
@@ -129,7 +130,7 @@ private:
 
 TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
 {
-    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
     std::wstring dayBefore = LocalDate();
     ASSERT_EQ(Run(L"v1", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
     std::wstring dayAfter = LocalDate();
@@ -137,7 +138,7 @@ TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
     EntryValues entry;
     ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
     EXPECT_EQ(entry[L"DisplayVersion"].data, L"1.0");
-    EXPECT_EQ(entry[L"Publisher"].data, L"Quorvane Test Works");
+    EXPECT_EQ(entry[L"Publisher"].data, L"" PRODUCT_NAME " Test Works");
     EXPECT_EQ(entry[L"URLInfoAbout"].data, L"https://quorvane.test/help");
     EXPECT_EQ(entry[L"HelpLink"].data, L"https://quorvane.test/help");
     EXPECT_TRUE(entry[L"InstallDate"].data == dayBefore || entry[L"InstallDate"].data == dayAfter)
@@ -156,7 +157,7 @@ TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
     EXPECT_EQ(entry[L"UninstallString"].data, L"\"" + folder + L"\\remover.exe\" \"" + folder + L"\"");
     EXPECT_EQ(entry[L"DisplayIcon"].data, folder + L"\\remover.exe,0");
     // What Wine's Add/Remove Programs lists.
-    EXPECT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
+    EXPECT_TRUE(Lists(ProgramsListed(), PRODUCT_NAME "|||" PRODUCT_NAME));
 
     // The payload's read-only file is installed writable, as every other:
     // the remover could never delete it otherwise.
@@ -170,7 +171,7 @@ TEST_F(PackagedSetup, TheEntryCarriesTheProductsIdentity)
 
 TEST_F(PackagedSetup, AnUpgradeLandsInTheInstalledFolderAndLeavesNoOldFiles)
 {
-    const std::wstring folder = scratch_ + L"\\My Apps\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\My Apps\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + scratch_ + L"\\My Apps"), kInstalled);
     ASSERT_EQ(FileText(folder + L"\\lib\\old.jar"), "old 1.0\n");
     ASSERT_EQ(EntryValue(L"DisplayVersion"), L"1.0");
@@ -188,7 +189,7 @@ TEST_F(PackagedSetup, AnUpgradeLandsInTheInstalledFolderAndLeavesNoOldFiles)
 
 TEST_F(PackagedSetup, ADowngradeIsRefusedUnlessTheSwitchAllowsIt)
 {
-    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v2", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
     std::vector<std::wstring> v2 = FilesBelow(folder);
     ASSERT_EQ(v2.size(), 7u);
@@ -211,7 +212,7 @@ TEST_F(PackagedSetup, ADowngradeIsRefusedUnlessTheSwitchAllowsIt)
 // left no record, stays as it was.
 TEST_F(PackagedSetup, AnUpgradeStopsWhenTheInstalledFilesCannotBeRemoved)
 {
-    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane";
+    const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + scratch_ + L"\\Apps"), kInstalled);
     ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
     std::vector<std::wstring> v1 = FilesBelow(folder);
@@ -261,7 +262,7 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed
     for (const wchar_t* heldFile : heldFiles) {
         SCOPED_TRACE(Utf8(heldFile));
         const std::wstring picked = scratch_ + L"\\case" + std::to_wstring(index++);
-        const std::wstring folder = picked + L"\\Quorvane", heldPath = folder + L"\\" + heldFile;
+        const std::wstring folder = picked + L"\\" PRODUCT_NAME, heldPath = folder + L"\\" + heldFile;
         ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
         const std::vector<std::wstring> v1 = FilesBelow(folder);
         ASSERT_EQ(v1.size(), 7u);
@@ -297,7 +298,7 @@ TEST_F(PackagedSetup, AnUpgradeStopsWhileTheProductRunsAndFinishesOnceItIsClosed
 // stays for the retry, which ends with 0 and takes the entry once it is closed.
 TEST_F(PackagedSetup, TheEntrysQuietUninstallSaysFilesStayedAndFinishesOnRetry)
 {
-    const std::wstring picked = scratch_ + L"\\My Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\My Apps", folder = picked + L"\\" PRODUCT_NAME;
     const std::wstring remover = folder + L"\\remover.exe", jar = folder + L"\\lib\\app.jar";
     bool showedWindow = true;
     ASSERT_EQ(RunSetup(ProgramPath(L"quorvane-setup.exe"), L"/S /D=" + picked, &showedWindow), kInstalled);
@@ -319,7 +320,7 @@ TEST_F(PackagedSetup, TheEntrysQuietUninstallSaysFilesStayedAndFinishesOnRetry)
     EXPECT_TRUE(PathExists(jar));
     EXPECT_TRUE(PathExists(remover)) << "it ran from inside the folder";
     EXPECT_EQ(EntryValue(L"QuietUninstallString"), quiet);
-    EXPECT_TRUE(Lists(ProgramsListed(), "Quorvane|||Quorvane"));
+    EXPECT_TRUE(Lists(ProgramsListed(), PRODUCT_NAME "|||" PRODUCT_NAME));
 
     showedWindow = true;
     EXPECT_EQ(RunWatchingWindows(remover, quiet, &showedWindow), static_cast<DWORD>(SILENT_TREE_GONE));
@@ -338,11 +339,11 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
     };
     const FailureCase cases[] = {
         {"a file where the folder goes",
-         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\Quorvane", "a file"); }, kFailed},
+         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\" PRODUCT_NAME, "a file"); }, kFailed},
         {"a file of the product in use",
          [](const std::wstring& picked, HANDLE* held) {
-             std::wstring jar = picked + L"\\Quorvane\\lib\\app.jar";
-             if (!MakeFolder(picked + L"\\Quorvane\\lib") || !WriteTextFile(jar, "running"))
+             std::wstring jar = picked + L"\\" PRODUCT_NAME "\\lib\\app.jar";
+             if (!MakeFolder(picked + L"\\" PRODUCT_NAME "\\lib") || !WriteTextFile(jar, "running"))
                  return false;
              *held = CreateFileW(jar.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
              return *held != INVALID_HANDLE_VALUE;
@@ -362,8 +363,8 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
         // Nothing of the failed setup stays beside what was there.
-        EXPECT_FALSE(PathExists(picked + L"\\Quorvane\\starter.exe"));
-        EXPECT_FALSE(PathExists(picked + L"\\Quorvane\\installed-files.txt"));
+        EXPECT_FALSE(PathExists(picked + L"\\" PRODUCT_NAME "\\starter.exe"));
+        EXPECT_FALSE(PathExists(picked + L"\\" PRODUCT_NAME "\\installed-files.txt"));
         EXPECT_FALSE(EntryExists());
         ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
         EXPECT_FALSE(shortcut.read);
@@ -380,7 +381,7 @@ TEST_F(PackagedSetup, AFolderThatCannotBeUsedIsRefused)
     ASSERT_GT(ExpandEnvironmentStringsW((s + L"\\%USERNAME%").c_str(), expanded, MAX_PATH), 0u);
     ASSERT_NE(std::wstring(expanded), s + L"\\%USERNAME%");
     // A copy of the product where the expanded folder would be: it must never start.
-    const std::wstring planted = std::wstring(expanded) + L"\\Quorvane";
+    const std::wstring planted = std::wstring(expanded) + L"\\" PRODUCT_NAME;
     ASSERT_TRUE(MakeFolder(planted));
     ASSERT_TRUE(CopyFileW(ProgramPath(L"probe.exe").c_str(), (planted + L"\\starter.exe").c_str(), FALSE));
     std::wstring longFolder = s + L"\\";
@@ -407,16 +408,16 @@ TEST_F(PackagedSetup, AFolderThatCannotBeUsedIsRefused)
         {L"/S /D=\\NoDrive", L""},
         {L"/S /D= " + s + L"\\Blank", s + L"\\Blank"},
         {L"/S /D=" + s + L"\\Up\\..\\Apps", s + L"\\Apps"},
-        {L"/S /D=" + s + L"\\Dots\\Quorvane.", s + L"\\Dots"},
+        {L"/S /D=" + s + L"\\Dots\\" PRODUCT_NAME ".", s + L"\\Dots"},
         {L"/S /D=" + s + L"\\Blank \\Apps", s + L"\\Blank "},
         {L"/S /D=" + s + L"\\Double\\\\Apps", s + L"\\Double"},
-        {L"/S /D=T:\\", L"T:\\Quorvane"},
-        {L"/S /D=T:", L"T:\\Quorvane"},
+        {L"/S /D=T:\\", L"T:\\" PRODUCT_NAME},
+        {L"/S /D=T:", L"T:\\" PRODUCT_NAME},
         {L"/S /D=" + s + L"\\%USERNAME%", s + L"\\%USERNAME%"},
         {L"/S /D=" + s + L"\\%PATH%", s + L"\\%PATH%"},
         {L"/S /D=" + longFolder, longFolder},
-        {L"/S /D=" + std::wstring(windows), std::wstring(windows) + L"\\Quorvane"},
-        {L"/S /D=" + startMenu, startMenu + L"\\Quorvane"},
+        {L"/S /D=" + std::wstring(windows), std::wstring(windows) + L"\\" PRODUCT_NAME},
+        {L"/S /D=" + startMenu, startMenu + L"\\" PRODUCT_NAME},
         {L"/S /D=" + microsoft + L"\\Apps", microsoft + L"\\Apps"},
         {L"/S /D=", L""},
     };
@@ -440,7 +441,7 @@ TEST_F(PackagedSetup, AFolderWithTildeOrSemicolonStartsOrIsRefused)
 {
     for (const wchar_t* name : {L"My~Apps", L"My;Apps"}) {
         SCOPED_TRACE(Utf8(name));
-        const std::wstring picked = scratch_ + L"\\" + name, folder = picked + L"\\Quorvane";
+        const std::wstring picked = scratch_ + L"\\" + name, folder = picked + L"\\" PRODUCT_NAME;
         bool showedWindow = true;
         ASSERT_EQ(RunSetup(ProgramPath(L"quorvane-setup.exe"), L"/S /D=" + picked, &showedWindow), kInstalled);
         EXPECT_FALSE(showedWindow);
@@ -482,7 +483,7 @@ TEST_F(PackagedSetup, FortyJarsStartWithEveryEntryInAnyFolder)
         longPicked += L'L';
     for (const std::wstring& picked : {scratch_ + L"\\Apps", longPicked}) {
         SCOPED_TRACE(Utf8(picked));
-        const std::wstring folder = picked + L"\\Quorvane";
+        const std::wstring folder = picked + L"\\" PRODUCT_NAME;
         ASSERT_EQ(Run(L"jars40", L"/S /D=" + picked), kInstalled);
         ShortcutView shortcut = ReadShortcut(ProductShortcutPath());
         ASSERT_TRUE(shortcut.read);
@@ -516,7 +517,7 @@ TEST_F(PackagedSetup, AnArgumentThatWouldBeCutFailsTheInstall)
     ExpectNotInstalled();
     EXPECT_FALSE(PathExists(tooLong));
 
-    const std::wstring folder = L"T:\\fe\\Quorvane";
+    const std::wstring folder = L"T:\\fe\\" PRODUCT_NAME;
     WipeTree(L"T:\\fe");
     ASSERT_EQ(Run(L"folder-entries", L"/S /D=T:\\fe"), kInstalled);
     std::wstring entries;
@@ -532,7 +533,7 @@ TEST_F(PackagedSetup, AnArgumentThatWouldBeCutFailsTheInstall)
 
 TEST_F(PackagedSetup, ABundledJavaIsStartedByItsFullPath)
 {
-    const std::wstring picked = scratch_ + L"\\My Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\My Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"bundled", L"/S /D=" + picked), kInstalled);
     const std::wstring java = folder + L"\\jre\\bin\\javaw.exe";
     ASSERT_TRUE(SameBytes(java, ProgramPath(L"probe.exe")));
@@ -592,7 +593,7 @@ void ExpectSameState(const InstalledState& before, const InstalledState& after)
 // installed writable: the entry's silent uninstall then takes them all.
 TEST_F(PackagedSetup, ReadOnlyPayloadFilesAreInstalledWritableAndUninstalled)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"readonly", L"/S /D=" + picked), kInstalled);
     for (const wchar_t* name : {L"notice.txt", L"lib\\fixed.dat"}) {
         DWORD attributes = GetFileAttributesW((folder + L"\\" + name).c_str());
@@ -636,7 +637,7 @@ void ExpectUserFiles(const std::wstring& folder)
 // those the new version no longer ships, and leave the user's own.
 TEST_F(PackagedSetup, AReinstallAndAnUpgradeReplaceOnlyWhatTheSetupInstalled)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
     ASSERT_TRUE(WriteUserFiles(folder));
     const struct {
@@ -675,7 +676,7 @@ TEST_F(PackagedSetup, AnUpgradeIntoAnotherFolderTakesOnlyTheInstalledFiles)
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::wstring old = scratch_ + L"\\old" + std::to_wstring(index) + L"\\Quorvane";
+        const std::wstring old = scratch_ + L"\\old" + std::to_wstring(index) + L"\\" PRODUCT_NAME;
         const std::wstring moved = scratch_ + L"\\new" + std::to_wstring(index++);
         ASSERT_EQ(Run(L"v1", L"/S /D=" + old), kInstalled);
         if (c.userFiles) {
@@ -689,8 +690,8 @@ TEST_F(PackagedSetup, AnUpgradeIntoAnotherFolderTakesOnlyTheInstalledFiles)
         } else {
             EXPECT_FALSE(PathExists(old));
         }
-        EXPECT_EQ(FileText(moved + L"\\Quorvane\\lib\\app.jar"), "app 2.0\n");
-        EXPECT_EQ(EntryValue(L"InstallLocation"), moved + L"\\Quorvane");
+        EXPECT_EQ(FileText(moved + L"\\" PRODUCT_NAME "\\lib\\app.jar"), "app 2.0\n");
+        EXPECT_EQ(EntryValue(L"InstallLocation"), moved + L"\\" PRODUCT_NAME);
         ForgetTheProduct();
     }
 }
@@ -700,7 +701,7 @@ TEST_F(PackagedSetup, AnUpgradeIntoAnotherFolderTakesOnlyTheInstalledFiles)
 // files, so that the next upgrade keeps the user's.
 TEST_F(PackagedSetup, AnInstallWithoutARecordIsUpgradedWholeOnceAndRecordedAfter)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
     ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
     ASSERT_TRUE(WriteUserFiles(folder));
@@ -722,8 +723,8 @@ TEST_F(PackagedSetup, AnInstallWithoutARecordIsUpgradedWholeOnceAndRecordedAfter
 // the first, let go, installs its version, the one the entry names.
 TEST_F(PackagedSetup, OneSetupAtATime)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
-    const std::wstring reached = scratch_ + L"\\first-reached", eventName = L"QuorvaneTestFirstSetupGoes";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
+    const std::wstring reached = scratch_ + L"\\first-reached", eventName = L"" PRODUCT_NAME "TestFirstSetupGoes";
     HANDLE go = CreateEventW(NULL, TRUE, FALSE, eventName.c_str());
     ASSERT_NE(go, static_cast<HANDLE>(NULL));
     SavedVariable record(L"QUORVANE_STANDIN_RECORD"), wait(L"QUORVANE_STANDIN_WAIT"), code(L"QUORVANE_STANDIN_CODE");
@@ -768,7 +769,7 @@ TEST_F(PackagedSetup, OneSetupAtATime)
 // files in use before it touches anything, and succeeds once it is let go.
 TEST_F(PackagedSetup, AnUpgradeWithAJarHeldChangesNothingAndFinishesOnceItIsReleased)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
     ASSERT_TRUE(WriteUserFiles(folder));
     const InstalledState before = StateOf(folder);
@@ -793,7 +794,7 @@ TEST_F(PackagedSetup, AnUpgradeWithAJarHeldChangesNothingAndFinishesOnceItIsRele
 // in a fresh folder and over an installed version.
 TEST_F(PackagedSetup, AFailureAfterCopyingBeganLeavesNothingOfTheFailedSetup)
 {
-    const std::wstring fresh = scratch_ + L"\\Fresh", freshFolder = fresh + L"\\Quorvane";
+    const std::wstring fresh = scratch_ + L"\\Fresh", freshFolder = fresh + L"\\" PRODUCT_NAME;
     ASSERT_TRUE(MakeFolder(freshFolder + L"\\lib\\new.jar"));
     ASSERT_TRUE(WriteTextFile(freshFolder + L"\\lib\\new.jar\\mine.txt", "the user's"));
     const InstalledState nothing = StateOf(freshFolder);
@@ -802,7 +803,7 @@ TEST_F(PackagedSetup, AFailureAfterCopyingBeganLeavesNothingOfTheFailedSetup)
     ExpectSameState(nothing, StateOf(freshFolder));
     ExpectNotInstalled();
 
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
     ASSERT_TRUE(WriteUserFiles(folder));
     ASSERT_TRUE(MakeFolder(folder + L"\\lib\\new.jar"));
@@ -828,7 +829,7 @@ TEST_F(PackagedSetup, ALineTheSetupDoesNotTakeEndsAtOnceWithoutAWindow)
         EXPECT_FALSE(PathExists(apps));
     }
     EXPECT_EQ(Run(L"v1", L"/s /D=" + apps), kInstalled);
-    EXPECT_EQ(EntryValue(L"InstallLocation"), apps + L"\\Quorvane");
+    EXPECT_EQ(EntryValue(L"InstallLocation"), apps + L"\\" PRODUCT_NAME);
 }
 
 // NSIS checks the whole setup before any of it runs, /NCRC or not.
@@ -847,7 +848,7 @@ TEST_F(PackagedSetup, ACorruptedSetupEndsWithItsOwnCodeWhateverTheLineSays)
 // entry reaches it whole.
 TEST_F(PackagedSetup, AClassPathWildcardReachesJavaWhole)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"wildcard", L"/S /D=" + picked), kInstalled);
     EXPECT_EQ(ReadShortcut(ProductShortcutPath()).arguments, L"lib\\*~javaw.exe com.quorvane.Main");
     const std::wstring record = scratch_ + L"\\record";
@@ -868,7 +869,7 @@ TEST_F(PackagedSetup, AClassPathWildcardReachesJavaWhole)
 // whether the setup upgrades or reinstalls.
 TEST_F(PackagedSetup, AnEntryNamingAFolderNotTheProductsOwnIsNeverTouched)
 {
-    const std::wstring apps = scratch_ + L"\\Apps", folder = apps + L"\\Quorvane";
+    const std::wstring apps = scratch_ + L"\\Apps", folder = apps + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + apps), kInstalled);
     ASSERT_TRUE(WriteTextFile(apps + L"\\other.txt", "another program's"));
     EntryValues entry;
@@ -889,7 +890,7 @@ TEST_F(PackagedSetup, AnEntryNamingAFolderNotTheProductsOwnIsNeverTouched)
 // The entry names a folder that is gone: the setup installs there afresh.
 TEST_F(PackagedSetup, AnInstalledFolderThatIsGoneIsInstalledAfresh)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
     WipeTree(folder);
     ASSERT_FALSE(PathExists(folder));
@@ -911,7 +912,7 @@ TEST_F(PackagedSetup, TheRemoversAnswerDuringAnUpgradeDecidesTheSetupsCode)
     } cases[] = {{L"2", kNotReplaceable}, {L"4", kNotReplaceable}, {L"1", kInstalled}};
     for (const auto& answer : cases) {
         SCOPED_TRACE("the remover ends with " + Utf8(answer.remover));
-        const std::wstring picked = scratch_ + L"\\case" + answer.remover, folder = picked + L"\\Quorvane";
+        const std::wstring picked = scratch_ + L"\\case" + answer.remover, folder = picked + L"\\" PRODUCT_NAME;
         ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
         ASSERT_TRUE(DeleteFileW((folder + L"\\installed-files.txt").c_str()));
         const InstalledState before = StateOf(folder);
@@ -950,7 +951,7 @@ void MoveEntryTo64BitView()
 // version as one in the 32-bit view does.
 TEST_F(PackagedSetup, AnEntryFoundOnlyInThe64BitViewIsUpgradedInItsFolder)
 {
-    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\Quorvane";
+    const std::wstring picked = scratch_ + L"\\Apps", folder = picked + L"\\" PRODUCT_NAME;
     ASSERT_EQ(Run(L"v1", L"/S /D=" + picked), kInstalled);
     MoveEntryTo64BitView();
     EXPECT_EQ(Run(L"v2", L"/S"), kInstalled);
@@ -972,7 +973,9 @@ TEST_F(PackagedSetup, TheArgumentMayBeExactly1022Characters)
         DWORD code;
     } cases[] = {{30, kInstalled}, {31, kInstalled}, {32, kArgumentTooLong}};
     for (const auto& edge : cases) {
-        const std::wstring picked = L"T:\\" + std::wstring(edge.folderLength - 12, L'e'), folder = picked + L"\\Quorvane";
+        // "T:\" and "\" with the product's name around the e's.
+        const size_t around = 4 + std::wstring(kProductName).size();
+        const std::wstring picked = L"T:\\" + std::wstring(edge.folderLength - around, L'e'), folder = picked + L"\\" PRODUCT_NAME;
         ASSERT_EQ(folder.size(), edge.folderLength);
         const std::wstring argument = folder + L"\\lib\\app.jar;lib\\" + std::wstring(946, L'f')
             + L"~javaw.exe com.quorvane.Main";
@@ -995,7 +998,7 @@ TEST_F(PackagedSetup, TheArgumentMayBeExactly1022Characters)
 // where no tree is ever wiped.
 void RemoveV1Files(const std::wstring& picked)
 {
-    const std::wstring folder = picked + L"\\Quorvane";
+    const std::wstring folder = picked + L"\\" PRODUCT_NAME;
     for (const wchar_t* file : {L"installed-files.txt", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\old.jar",
                                 L"remover.exe", L"starter.exe"})
         DeleteFileW((folder + L"\\" + file).c_str());
@@ -1015,7 +1018,7 @@ TEST_F(PackagedSetup, AFolderBesideWindowsOwnIsNotInsideThem)
         SCOPED_TRACE(Utf8(beside));
         ASSERT_FALSE(PathExists(beside));
         EXPECT_EQ(Run(L"v1", L"/S /D=" + beside), kInstalled);
-        EXPECT_EQ(EntryValue(L"InstallLocation"), beside + L"\\Quorvane");
+        EXPECT_EQ(EntryValue(L"InstallLocation"), beside + L"\\" PRODUCT_NAME);
         ForgetTheProduct();
         RemoveV1Files(beside);
         EXPECT_FALSE(PathExists(beside));
@@ -1027,8 +1030,8 @@ TEST_F(PackagedSetup, AFolderBesideWindowsOwnIsNotInsideThem)
 // with the reason that names it.
 TEST_F(PackagedSetup, TheShortcutIsReadBackFieldByField)
 {
-    const std::wstring folder = scratch_ + L"\\Apps\\Quorvane", target = folder + L"\\starter.exe";
-    const std::wstring arguments = L"lib\\app.jar~javaw.exe com.quorvane.Main", link = scratch_ + L"\\Quorvane.lnk";
+    const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME, target = folder + L"\\starter.exe";
+    const std::wstring arguments = L"lib\\app.jar~javaw.exe com.quorvane.Main", link = scratch_ + L"\\" PRODUCT_NAME ".lnk";
     ASSERT_TRUE(MakeFolder(folder));
     ASSERT_TRUE(CopyFileW(ProgramPath(L"starter.exe").c_str(), target.c_str(), FALSE));
     ASSERT_TRUE(MakeShortcut(link, target, arguments, folder));

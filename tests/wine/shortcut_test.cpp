@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "product.h"
 #include "product_life.h"
 
 namespace {
@@ -55,7 +56,7 @@ protected:
             return;
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         tag_ = L"QV" + std::to_wstring(QUORVANE_CODE_PAGE) + L" " + std::wstring(name.begin(), name.end());
-        install_ = scratch_ + L"\\" + kParentName + L"\\Quorvane";
+        install_ = scratch_ + L"\\" + kParentName + L"\\" PRODUCT_NAME;
         MakeFolder(install_ + L"\\lib");
         WriteTextFile(install_ + L"\\starter.exe", "exe");
         WriteTextFile(install_ + L"\\lib\\app.jar", "jar");
@@ -139,7 +140,7 @@ TEST_F(Shortcuts, EveryShortcutIntoTheFolderGoesFromProgramsAndDesktops)
             shortcuts.topLevel = Shortcut(folder + L"\\" + tag_ + L".lnk", install_ + L"\\starter.exe");
             shortcuts.otherCase = Shortcut(folder + L"\\" + tag_ + L" case.LNK", otherCase + L"\\LIB\\APP.JAR");
             shortcuts.subfolder = Folder(folder + L"\\" + tag_);
-            shortcuts.inSubfolder = Shortcut(shortcuts.subfolder + L"\\Quorvane.lnk", install_ + L"\\lib");
+            shortcuts.inSubfolder = Shortcut(shortcuts.subfolder + L"\\" PRODUCT_NAME ".lnk", install_ + L"\\lib");
             made.push_back(shortcuts);
         }
         RemoveAndExpectClosing(argument);
@@ -179,9 +180,9 @@ TEST_F(Shortcuts, AShortcutThatIsAHostLinkToOneOutsideStaysAndSoDoesItsTarget)
 TEST_F(Shortcuts, EverythingElseStays)
 {
     std::wstring other = scratch_ + L"\\Other\\other.exe";
-    std::wstring sibling = scratch_ + L"\\" + kParentName + L"\\Quorvane Tools\\tool.exe";
+    std::wstring sibling = scratch_ + L"\\" + kParentName + L"\\" PRODUCT_NAME " Tools\\tool.exe";
     MakeFolder(scratch_ + L"\\Other");
-    MakeFolder(scratch_ + L"\\" + kParentName + L"\\Quorvane Tools");
+    MakeFolder(scratch_ + L"\\" + kParentName + L"\\" PRODUCT_NAME " Tools");
     WriteTextFile(other, "exe");
     WriteTextFile(sibling, "exe");
     std::wstring startup = ShellFolder(CSIDL_STARTUP);
@@ -209,10 +210,10 @@ TEST_F(Shortcuts, EverythingElseStays)
         // Only direct subfolders are looked into.
         Folder(base + L" deep");
         Folder(base + L" deep\\inner");
-        stays.push_back(Shortcut(base + L" deep\\inner\\Quorvane.lnk", install_ + L"\\starter.exe"));
+        stays.push_back(Shortcut(base + L" deep\\inner\\" PRODUCT_NAME ".lnk", install_ + L"\\starter.exe"));
         // A subfolder that holds anything else stays with it; one that was empty was not emptied by this.
         stays.push_back(Folder(base + L" mixed"));
-        goes.push_back(Shortcut(base + L" mixed\\Quorvane.lnk", install_ + L"\\starter.exe"));
+        goes.push_back(Shortcut(base + L" mixed\\" PRODUCT_NAME ".lnk", install_ + L"\\starter.exe"));
         stays.push_back(File(base + L" mixed\\readme.txt", "text"));
         stays.push_back(Folder(base + L" empty"));
     }
@@ -238,12 +239,12 @@ TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
         std::wstring base = ShellFolder(id) + L"\\" + tag_;
         shortcuts.push_back(Shortcut(base + L" product.lnk", install_ + L"\\starter.exe"));
         shortcuts.push_back(Folder(base));
-        shortcuts.push_back(Shortcut(base + L"\\Quorvane.lnk", install_ + L"\\lib\\app.jar"));
+        shortcuts.push_back(Shortcut(base + L"\\" PRODUCT_NAME ".lnk", install_ + L"\\lib\\app.jar"));
         shortcuts.push_back(Shortcut(base + L" system.lnk", system));
     }
 
     // Refused: the warning replaces the closing box.
-    for (const std::wstring& argument : {install_ + L"\\..\\Quorvane", std::wstring(L"T:\\"), windows}) {
+    for (const std::wstring& argument : {install_ + L"\\..\\" PRODUCT_NAME, std::wstring(L"T:\\"), windows}) {
         SCOPED_TRACE(Utf8(argument));
         ExpectFolderKept(RunConfirmed(remover_, RemoverLine(argument)), argument);
         for (const std::wstring& path : shortcuts)
@@ -251,7 +252,7 @@ TEST_F(Shortcuts, AFolderThatIsNotWalkedHasNoShortcutsRemoved)
         EXPECT_TRUE(PathExists(install_ + L"\\lib\\app.jar"));
     }
     // Naming no folder the walk could find: a device path, a relative one.
-    for (const std::wstring& argument : {L"\\\\?\\" + install_, kParentName + L"\\Quorvane"}) {
+    for (const std::wstring& argument : {L"\\\\?\\" + install_, kParentName + L"\\" PRODUCT_NAME}) {
         SCOPED_TRACE(Utf8(argument));
         RemoveAndExpectClosing(argument, scratch_.c_str());
         for (const std::wstring& path : shortcuts)
@@ -280,12 +281,12 @@ TEST_F(Shortcuts, WindowsOwnProgramsSubfoldersStayWhenEmptied)
         else
             Folder(folder);
         kept.push_back(folder);
-        Shortcut(folder + L"\\Quorvane.lnk", install_ + L"\\starter.exe");
-        ASSERT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"Quorvane.lnk"});
+        Shortcut(folder + L"\\" PRODUCT_NAME ".lnk", install_ + L"\\starter.exe");
+        ASSERT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"" PRODUCT_NAME ".lnk"});
     }
-    std::wstring own = Folder(programs + L"\\Quorvane");
-    Shortcut(own + L"\\Quorvane.lnk", install_ + L"\\starter.exe");
-    ASSERT_EQ(FilesBelow(own), std::vector<std::wstring>{L"Quorvane.lnk"});
+    std::wstring own = Folder(programs + L"\\" PRODUCT_NAME);
+    Shortcut(own + L"\\" PRODUCT_NAME ".lnk", install_ + L"\\starter.exe");
+    ASSERT_EQ(FilesBelow(own), std::vector<std::wstring>{L"" PRODUCT_NAME ".lnk"});
 
     {
         MovedShellFolder moved(L"My Music", music);
@@ -297,7 +298,7 @@ TEST_F(Shortcuts, WindowsOwnProgramsSubfoldersStayWhenEmptied)
     EXPECT_FALSE(PathExists(install_));
     for (const std::wstring& folder : kept) {
         EXPECT_TRUE(PathExists(folder)) << Utf8(folder);
-        EXPECT_FALSE(PathExists(folder + L"\\Quorvane.lnk")) << Utf8(folder);
+        EXPECT_FALSE(PathExists(folder + L"\\" PRODUCT_NAME ".lnk")) << Utf8(folder);
     }
     EXPECT_FALSE(PathExists(own)) << "the product's own subfolder, emptied, goes";
 }

@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "probe_record.h"
+#include "product.h"
 #include "product_life.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(SignedRelease, TheStarterStarts)
 
 TEST(SignedRelease, TheSetupInstallsAndTheRemoverUninstalls)
 {
-    std::wstring setup = kSigned + L"\\quorvane-setup.exe", folder = L"T:\\signing\\Apps\\Quorvane";
+    std::wstring setup = kSigned + L"\\quorvane-setup.exe", folder = L"T:\\signing\\Apps\\" PRODUCT_NAME;
     ASSERT_TRUE(PathExists(setup));
     DeleteProductEntry(KEY_WOW64_32KEY);
     bool showedWindow = true;
@@ -48,7 +49,7 @@ TEST(SignedRelease, TheSetupInstallsAndTheRemoverUninstalls)
     ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
     ASSERT_TRUE(PathExists(ProductShortcutPath()));
 
-    ExpectClosing(RunConfirmed(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove Quorvane"), folder);
+    ExpectClosing(RunConfirmed(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --remove " PRODUCT_NAME), folder);
     EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"remover.exe"});
     EXPECT_FALSE(ReadUninstallEntry(KEY_WOW64_32KEY, &entry));
     EXPECT_FALSE(PathExists(ProductShortcutPath()));

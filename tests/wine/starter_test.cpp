@@ -9,13 +9,13 @@
 #include "box_check.h"
 #include "harness.h"
 #include "probe_record.h"
+#include "product.h"
 
 namespace {
 
 const DWORD kTimeout = 20000;
-const wchar_t kProduct[] = L"Quorvane";
-const std::wstring kNoProgram = L"Quorvane could not start: the shortcut names no program to start.";
-const std::wstring kTooLong = L"Quorvane could not start: the class path would be longer than Windows allows.";
+const std::wstring kNoProgram = L"" PRODUCT_NAME " could not start: the shortcut names no program to start.";
+const std::wstring kTooLong = L"" PRODUCT_NAME " could not start: the class path would be longer than Windows allows.";
 
 struct StarterRun {
     DWORD exitCode = STILL_ACTIVE;
@@ -62,7 +62,7 @@ protected:
         StartedProgram starter = StartWith(starter_, line, environment, currentDirectory, inheritHandles);
         StarterRun run;
         MessageBoxView box;
-        while (starter.started && run.boxes.size() < 3 && WaitForMessageBox(starter, kProduct, &box, kTimeout)) {
+        while (starter.started && run.boxes.size() < 3 && WaitForMessageBox(starter, kProductName, &box, kTimeout)) {
             EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's process told no icon";
             run.boxes.push_back(box);
             AnswerBox(box, IDOK);
@@ -132,7 +132,7 @@ protected:
         EXPECT_EQ(run.probeStarts, 0);
         EXPECT_FALSE(run.recorded);
         ASSERT_EQ(run.boxes.size(), 1u);
-        EXPECT_TRUE(BoxIs(run.boxes[0], {text, kProduct, {IDOK}, BOX_ICON_ERROR}));
+        EXPECT_TRUE(BoxIs(run.boxes[0], {text, kProductName, {IDOK}, BOX_ICON_ERROR}));
     }
 
     // A copy of the probe in a folder of this name below the test's own.
@@ -196,7 +196,7 @@ TEST_F(Starter, DoesNotWaitForTheCommand)
 {
     // A name of this test's own: the same test in the other code page runs in the same
     // prefix at the same time, and its event, once set, would let this probe go too.
-    std::wstring holdName = L"QuorvaneProbeHold" + std::to_wstring(GetCurrentProcessId());
+    std::wstring holdName = L"" PRODUCT_NAME "ProbeHold" + std::to_wstring(GetCurrentProcessId());
     HANDLE hold = CreateEventW(NULL, TRUE, FALSE, holdName.c_str());
     ASSERT_NE(hold, HANDLE(NULL));
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the event is not this test's own";
@@ -329,7 +329,7 @@ TEST_F(Starter, CommandThatCannotStartIsShownWithTheSystemsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StarterRun run = Run(L"a.jar~" + c.command);
-        ExpectRefused(run, L"Quorvane could not start this program:\r\n\r\n" + c.command + L"\r\n\r\n"
+        ExpectRefused(run, L"" PRODUCT_NAME " could not start this program:\r\n\r\n" + c.command + L"\r\n\r\n"
                                + SystemReason(c.error));
     }
 }
@@ -378,7 +378,7 @@ TEST_F(Starter, AReasonWithAnInsertNamesTheProgram)
             reason.pop_back();
         const std::wstring command = L"\"" + notAProgram + L"\" com.quorvane.Main";
         StarterRun run = Run(L"a.jar~" + command);
-        ExpectRefused(run, L"Quorvane could not start this program:\r\n\r\n" + command + L"\r\n\r\n" + reason);
+        ExpectRefused(run, L"" PRODUCT_NAME " could not start this program:\r\n\r\n" + command + L"\r\n\r\n" + reason);
     }
 }
 
@@ -486,7 +486,7 @@ TEST_F(Starter, TailIsTakenFromTheFullCommandLine)
     const LineCase cases[] = {
         {"quoted name, blank", L"\"@\" x~@probe"},
         {"quoted name straight against the tail", L"\"@\"x~@probe"},
-        {"quoted name with blanks and tabs after it", L"\"C:\\Program Files\\Quorvane\\starter.exe\" \t \tx~@probe"},
+        {"quoted name with blanks and tabs after it", L"\"C:\\Program Files\\" PRODUCT_NAME "\\starter.exe\" \t \tx~@probe"},
         {"unquoted name, tab", L"starter.exe\tx~@probe"},
         {"unquoted name, control units", L"starter\x0001\x0002 x~@probe"},
         {"units from 0x80 in the name", L"st\x00e4rter\x00a0\x4e2d.exe x~@probe"},

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "product.h"
+
 enum BoxIcon {
     BOX_ICON_UNREAD,       // not asked, or the box's process did not answer
     BOX_ICON_NONE,         // no icon
@@ -17,7 +19,7 @@ enum BoxIcon {
     BOX_ICON_OTHER,        // an icon that is none of these
 };
 
-const wchar_t kBoxIconMessage[] = L"Quorvane.Tests.WhichBoxIcon";
-const wchar_t kBoxIconProperty[] = L"Quorvane.Tests.BoxIcon";
+const wchar_t kBoxIconMessage[] = L"" PRODUCT_NAME ".Tests.WhichBoxIcon";
+const wchar_t kBoxIconProperty[] = L"" PRODUCT_NAME ".Tests.BoxIcon";
 // A message box's icon control, as user32 makes it.
 const int kBoxIconControl = 0x440;

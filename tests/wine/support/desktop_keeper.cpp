@@ -13,8 +13,10 @@
 
 #include <cwchar>
 
-static const wchar_t kKeeperMutex[] = L"Local\\QuorvaneDesktopKeeper";
-static const wchar_t kReadyEvent[] = L"Local\\QuorvaneDesktopKept";
+#include "product.h"
+
+static const wchar_t kKeeperMutex[] = L"Local\\" PRODUCT_NAME "DesktopKeeper";
+static const wchar_t kReadyEvent[] = L"Local\\" PRODUCT_NAME "DesktopKept";
 static const DWORD kDesktopTimeoutMs = 60000;
 
 static int Keep(void)

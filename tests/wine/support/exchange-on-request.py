@@ -5,9 +5,10 @@ Makes CASES fixtures below FOLDER and runs COMMAND, doing meanwhile on the
 host the exchange that only the host can make. The one host helper of the
 tests that race the remover; the test side is ExchangeOnTheHost (harness.h).
 
-The install folder (default): case N's FOLDER/N/parent/Quorvane is a link to
+The install folder (default): case N's FOLDER/N/parent/PRODUCT is a link to
 FOLDER/N/outside (files that must stay, some of the plain folder's names among
 them), FOLDER/N/parent/plain a plain folder; an exchange trades the two.
+PRODUCT is the product's name, as common/product.h spells it.
 
 A subfolder (--subfolder): case N's FOLDER/N/install holds a.txt and a
 subfolder sub (sub/x.txt, sub/inner/y.txt), FOLDER/N/outside canary files,
@@ -30,6 +31,9 @@ import time
 
 RENAME_EXCHANGE = 2
 AT_FDCWD = -100
+PRODUCT = subprocess.run(["cmake", "-P", os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                                                     os.pardir, "cmake", "product-name.cmake")],
+                         capture_output=True, text=True, check=True).stdout.strip()
 
 
 def make_case(root):
@@ -44,7 +48,7 @@ def make_case(root):
                        ("parent/plain/app.jar", "jar"), ("parent/plain/lib/util.jar", "jar")):
         with open(os.path.join(root, path), "w") as file:
             file.write(text)
-    os.symlink(os.path.join(root, "outside"), os.path.join(parent, "Quorvane"))
+    os.symlink(os.path.join(root, "outside"), os.path.join(parent, PRODUCT))
 
 
 def make_subfolder_case(root):
@@ -59,7 +63,7 @@ def make_subfolder_case(root):
 
 # The two names of case N that an exchange trades.
 LAYOUTS = {
-    "install folder": (make_case, ("parent/Quorvane", "parent/plain")),
+    "install folder": (make_case, (f"parent/{PRODUCT}", "parent/plain")),
     "subfolder": (make_subfolder_case, ("install/sub", "moved")),
 }
 

@@ -7,6 +7,8 @@
 # (never to anything outside the prefix).
 set -euo pipefail
 scratch=$1 prefix=$2
+# The install folder's last part is the product's name, as the setup makes it.
+product=$(cmake -P "$(dirname "$0")/../../../cmake/product-name.cmake")
 rm -rf "$scratch/links"
 for case in tree remover; do
     root="$scratch/links/$case"
@@ -59,18 +61,18 @@ for cp in 1252 932; do
     mkdir -p "$root/parent" "$root/outside/deeper"
     echo keep >"$root/outside/keep.txt"
     echo keep >"$root/outside/deeper/keep.txt"
-    ln -s "$root/outside" "$root/parent/Quorvane"
+    ln -s "$root/outside" "$root/parent/$product"
     # And a link whose name differs from its sibling's only in case, to that
     # sibling: under Wine both are entries, and the open reaches the sibling.
-    mkdir -p "$root/sibling/Quorvane/deeper"
-    echo keep >"$root/sibling/Quorvane/keep.txt"
-    echo keep >"$root/sibling/Quorvane/deeper/keep.txt"
-    ln -s "$root/sibling/Quorvane" "$root/sibling/quorvane"
+    mkdir -p "$root/sibling/$product/deeper"
+    echo keep >"$root/sibling/$product/keep.txt"
+    echo keep >"$root/sibling/$product/deeper/keep.txt"
+    ln -s "$root/sibling/$product" "$root/sibling/${product,,}"
     # And one to a sibling whose name begins with its own.
-    mkdir -p "$root/longer/Quorvane-old/deeper"
-    echo keep >"$root/longer/Quorvane-old/keep.txt"
-    echo keep >"$root/longer/Quorvane-old/deeper/keep.txt"
-    ln -s "$root/longer/Quorvane-old" "$root/longer/Quorvane"
+    mkdir -p "$root/longer/$product-old/deeper"
+    echo keep >"$root/longer/$product-old/keep.txt"
+    echo keep >"$root/longer/$product-old/deeper/keep.txt"
+    ln -s "$root/longer/$product-old" "$root/longer/$product"
 done
 # A shell folder that is itself a link, as a folder redirected elsewhere is.
 mkdir -p "$scratch/links/music-target"

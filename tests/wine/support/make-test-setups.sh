@@ -20,6 +20,7 @@ work=$out.work
 rm -rf "$work" "$out"
 mkdir -p "$work" "$out"
 build=$source/packaging/build-setup.sh
+product=$(cmake -P "$source/cmake/product-name.cmake")
 
 payload() {
     local dir=$work/$1
@@ -32,7 +33,7 @@ v1=$(payload v1 "app 1.0")
 echo "old 1.0" >"$v1/lib/old.jar"
 echo "fixed" >"$v1/lib/fixed.dat"
 chmod a-w "$v1/lib/fixed.dat"
-QUORVANE_PRODUCT_VERSION=1.0 QUORVANE_PUBLISHER="Quorvane Test Works" QUORVANE_URL="https://quorvane.test/help" \
+QUORVANE_PRODUCT_VERSION=1.0 QUORVANE_PUBLISHER="$product Test Works" QUORVANE_URL="https://quorvane.test/help" \
     "$build" "$bin" "$v1" 1.0.0 "$out/v1.exe"
 
 v2=$(payload v2 "app 2.0")

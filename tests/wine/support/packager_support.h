@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "product.h"
 
 // The folder the shipped entry file is written for.
-const std::wstring kEntryFilePlaceholder = L"C:\\Program Files\\Quorvane";
+const std::wstring kEntryFilePlaceholder = L"C:\\Program Files\\" PRODUCT_NAME;
 
 // The entry file as it is shipped (B:\uninstall-entry.reg), decoded from
 // UTF-16LE; false when it is missing or does not start with the byte-order mark.

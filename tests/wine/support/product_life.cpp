@@ -1,3 +1,4 @@
+#include "product.h"
 #include "product_life.h"
 #include "remover_texts.h"
 
@@ -127,7 +128,7 @@ void DeleteProductEntry(REGSAM view)
                       KEY_ALL_ACCESS | view, &uninstall)
         != ERROR_SUCCESS)
         return;
-    RegDeleteTreeW(uninstall, L"Quorvane");
+    RegDeleteTreeW(uninstall, kProductName);
     RegCloseKey(uninstall);
 }
 
@@ -194,7 +195,7 @@ bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryVa
     if (!ReadTextFile(path, &bytes))
         return false;
     std::wstring text = DecodeRegFile(bytes);
-    const std::wstring placeholder = L"C:\\Program Files\\Quorvane";
+    const std::wstring placeholder = L"C:\\Program Files\\" PRODUCT_NAME;
     values->clear();
     *count = 0;
     bool inEntry = false;
@@ -206,7 +207,7 @@ bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryVa
         if (!line.empty() && line.back() == L'\r')
             line.pop_back();
         if (!line.empty() && line[0] == L'[') {
-            inEntry = line.size() > 10 && line.compare(line.size() - 10, 10, L"\\Quorvane]") == 0;
+            inEntry = line.size() > 10 && line.compare(line.size() - 10, 10, L"\\" PRODUCT_NAME "]") == 0;
             continue;
         }
         if (!inEntry || line.empty() || line[0] != L'"')
@@ -300,7 +301,7 @@ DWORD RunWatchingWindows(const std::wstring& application, const std::wstring& li
 
 std::wstring ProductShortcutPath()
 {
-    return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane.lnk";
+    return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\" PRODUCT_NAME ".lnk";
 }
 
 std::wstring LocalDate()
@@ -340,7 +341,7 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
         // here, so that nothing of the failed start outlives the test. Only the
         // boxes of the shortcut's own starter: other tests' starters run meanwhile.
         const std::wstring starter = ReadShortcut(link).target;
-        for (HWND box = NULL; (box = FindWindowExW(NULL, box, L"#32770", L"Quorvane")) != NULL;) {
+        for (HWND box = NULL; (box = FindWindowExW(NULL, box, L"#32770", kProductName)) != NULL;) {
             DWORD owner = 0;
             GetWindowThreadProcessId(box, &owner);
             HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "product.h"
 #include "remover_fixture.h"
 
-const wchar_t kUninstallEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
+const wchar_t kUninstallEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME;
 
 // A shell folder (CSIDL_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY...), or empty.
 std::wstring ShellFolder(int id);
@@ -48,7 +49,7 @@ bool WriteUninstallEntry(REGSAM view, const EntryValues& values);
 
 // The values that a .reg file gives the product's entry, read as regedit
 // reads it (UTF-16LE after a byte-order mark, otherwise 8-bit text), with
-// every "C:\Program Files\Quorvane" in a string replaced by folder. count:
+// every "C:\Program Files\<product>" in a string replaced by folder. count:
 // how many replacements were made.
 bool ReadEntryFile(const std::wstring& path, const std::wstring& folder, EntryValues* values, int* count);
 

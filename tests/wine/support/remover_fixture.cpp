@@ -1,9 +1,9 @@
 // The remover's runs, boxes and install folders, as remover_fixture.h says.
+#include "product.h"
 #include "remover_fixture.h"
 
 namespace {
 
-const wchar_t kCaption[] = L"Quorvane";
 const size_t kMostBoxes = 5;
 const DWORD kBoxTimeoutMs = 60000;
 const DWORD kEndTimeoutMs = 20000;
@@ -34,7 +34,7 @@ BoxedRun RunAnswering(const std::wstring& application, const std::wstring& line,
     if (!program.started)
         return run;
     MessageBoxView box;
-    while (run.boxes.size() < kMostBoxes && WaitForMessageBox(program, kCaption, &box, kBoxTimeoutMs)) {
+    while (run.boxes.size() < kMostBoxes && WaitForMessageBox(program, kProductName, &box, kBoxTimeoutMs)) {
         EXPECT_TRUE(ReadBoxIcon(&box)) << "the box's process told no icon";
         run.boxes.push_back(box);
         if (script.check)
@@ -89,12 +89,12 @@ std::string Joined(const std::vector<std::wstring>& lines)
 
 void ExpectUseControlPanelBox(const MessageBoxView& box)
 {
-    EXPECT_TRUE(BoxIs(box, {kUseControlPanel, kCaption, {IDOK}, BOX_ICON_NONE}));
+    EXPECT_TRUE(BoxIs(box, {kUseControlPanel, kProductName, {IDOK}, BOX_ICON_NONE}));
 }
 
 void ExpectConfirmationBox(const MessageBoxView& box)
 {
-    EXPECT_TRUE(BoxIs(box, {kConfirm, kCaption, {IDYES, IDNO}, BOX_ICON_QUESTION}));
+    EXPECT_TRUE(BoxIs(box, {kConfirm, kProductName, {IDYES, IDNO}, BOX_ICON_QUESTION}));
 }
 
 void ExpectLastBox(const BoxedRun& run, const std::wstring& text, BoxIcon icon)
@@ -102,7 +102,7 @@ void ExpectLastBox(const BoxedRun& run, const std::wstring& text, BoxIcon icon)
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 2u);
     ExpectConfirmationBox(run.boxes[0]);
-    EXPECT_TRUE(BoxIs(run.boxes[1], {text, kCaption, {IDOK}, icon}));
+    EXPECT_TRUE(BoxIs(run.boxes[1], {text, kProductName, {IDOK}, icon}));
 }
 
 void ExpectClosing(const BoxedRun& run, const std::wstring& folder)

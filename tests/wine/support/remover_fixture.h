@@ -39,8 +39,8 @@ struct BoxedRun {
 };
 
 // Starts application with this exact line and answers every box captioned
-// "Quorvane" that it or anything it started shows (at most five), then waits
-// for its end.
+// with the product's name that it or anything it started shows (at most
+// five), then waits for its end.
 BoxedRun RunAnswering(const std::wstring& application, const std::wstring& line, const BoxScript& script);
 BoxedRun RunAnswering(const std::wstring& application, const std::wstring& line, const std::vector<int>& answers);
 // Yes, then OK, and the end of everything the run started.
