@@ -2,11 +2,9 @@
 
 #include <stddef.h>
 
-#include "folder.h"
 #include "library.h"
-
-static const FILE_INFORMATION_CLASS kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
-static const FILE_INFORMATION_CLASS kFileIdExtdDirectoryInformation = static_cast<FILE_INFORMATION_CLASS>(60);
+#include "path_text.h"
+#include "scoped.h"
 
 WCHAR FoldCase(WCHAR unit)
 {
@@ -256,9 +254,13 @@ NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameA
     // with the backup privilege enabled, which the remover never asks for.
     options |= FILE_SYNCHRONOUS_IO_NONALERT;
     access |= FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    // Written only on success: a caller's owner that holds nothing keeps nothing.
+    HANDLE opened;
     for (;;) {
-        NTSTATUS status = NtCreateFile(object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
+        NTSTATUS status = NtCreateFile(&opened, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
                                        NULL, 0);
+        if (NT_SUCCESS(status))
+            *object = opened;
         if (status != STATUS_SHARING_VIOLATION || !(options & FILE_DIRECTORY_FILE) || !(access & DELETE))
             return status;
         access &= ~DELETE;
@@ -414,11 +416,13 @@ bool IsListedObject(FinalPaths* paths, const ListingBuffer* listing, HANDLE obje
 NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE folder, const ListedEntry* entry,
                          ACCESS_MASK access, ULONG options, HANDLE* object)
 {
-    NTSTATUS status = OpenRelative(folder, entry, access, options, object);
-    if (NT_SUCCESS(status) && !IsListedObject(paths, listing, *object, entry)) {
-        NtClose(*object);
+    ScopedNtHandle opened;
+    NTSTATUS status = OpenRelative(folder, entry, access, options, opened.Receive());
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!IsListedObject(paths, listing, opened.Get(), entry))
         return STATUS_OBJECT_TYPE_MISMATCH;
-    }
+    *object = opened.Take();
     return status;
 }
 

@@ -1,5 +1,7 @@
 #include "tree.h"
 
+#include "scoped.h"
+
 void StartFolderWalk(FolderWalk* walk, HANDLE folder)
 {
     StartListingBuffer(&walk->listing, walk->buffer, kListingCapacity);
@@ -11,9 +13,10 @@ void StartFolderWalk(FolderWalk* walk, HANDLE folder)
 
 // What became of an entry offered for deletion.
 enum EntryFate {
-    ENTRY_GONE,     // deleted; for a subfolder: opened, to be walked
+    ENTRY_GONE,     // deleted
+    ENTRY_OPENED,   // a subfolder, opened and checked: to be walked
     ENTRY_STAYS,
-    ENTRY_PENDING   // deleted already, and listed until another holder lets go
+    ENTRY_PENDING   // deleted already, and listed until another holder lets go (STATUS_DELETE_PENDING)
 };
 
 static EntryFate FateOfFailedOpen(NTSTATUS status)
@@ -26,12 +29,12 @@ static EntryFate FateOfFailedOpen(NTSTATUS status)
 // without delete-on-close, which Wine could not take back.
 static EntryFate DeleteCheckedFile(FolderWalk* walk, HANDLE folder, const ListedEntry* entry)
 {
-    HANDLE file;
-    NTSTATUS status = OpenRelative(folder, entry, DELETE, FILE_NON_DIRECTORY_FILE, &file);
+    ScopedNtHandle file;
+    NTSTATUS status = OpenRelative(folder, entry, DELETE, FILE_NON_DIRECTORY_FILE, file.Receive());
     if (!NT_SUCCESS(status))
         return FateOfFailedOpen(status);
-    bool gone = IsAtListedPath(&walk->paths, file, entry) && DeleteThroughHandle(file, &walk->classicDeleteOnly);
-    NtClose(file);
+    bool gone = IsAtListedPath(&walk->paths, file.Get(), entry)
+        && DeleteThroughHandle(file.Get(), &walk->classicDeleteOnly);
     return gone ? ENTRY_GONE : ENTRY_STAYS;
 }
 
@@ -45,20 +48,16 @@ static __attribute__((noinline)) EntryFate DeleteEntry(FolderWalk* walk, HANDLE 
     // Without POSIX delete, a plain file goes with its open: a name of this
     // folder, opened without following a link, and no second call to the
     // system per file. Read-only or in use, the open fails and the file stays.
-    HANDLE object;
+    ScopedNtHandle object;
     if (plainFile && walk->classicDeleteOnly) {
-        NTSTATUS status = OpenRelative(folder, entry, DELETE, FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, &object);
-        if (!NT_SUCCESS(status))
-            return FateOfFailedOpen(status);
-        NtClose(object);
-        return ENTRY_GONE;
+        NTSTATUS status =
+            OpenRelative(folder, entry, DELETE, FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, object.Receive());
+        return NT_SUCCESS(status) ? ENTRY_GONE : FateOfFailedOpen(status);
     }
-    NTSTATUS status = OpenListedEntry(&walk->paths, &walk->listing, folder, entry, DELETE, 0, &object);
+    NTSTATUS status = OpenListedEntry(&walk->paths, &walk->listing, folder, entry, DELETE, 0, object.Receive());
     if (!NT_SUCCESS(status))
         return FateOfFailedOpen(status);
-    bool gone = DeleteThroughHandle(object, &walk->classicDeleteOnly);
-    NtClose(object);
-    return gone ? ENTRY_GONE : ENTRY_STAYS;
+    return DeleteThroughHandle(object.Get(), &walk->classicDeleteOnly) ? ENTRY_GONE : ENTRY_STAYS;
 }
 
 // A subfolder to walk: the plain folder listed, above the deepest level, into
@@ -71,7 +70,7 @@ static __attribute__((noinline)) EntryFate OpenSubfolder(FolderWalk* walk, HANDL
         return ENTRY_STAYS;
     NTSTATUS status = OpenListedEntry(&walk->paths, &walk->listing, folder, entry, DELETE | FILE_LIST_DIRECTORY,
                                       FILE_DIRECTORY_FILE, subfolder);
-    return NT_SUCCESS(status) ? ENTRY_GONE : FateOfFailedOpen(status);
+    return NT_SUCCESS(status) ? ENTRY_OPENED : FateOfFailedOpen(status);
 }
 
 // The folder, walked, deleted through its handle. Where there is no POSIX
@@ -112,8 +111,8 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
             entriesStayed |= stays;
             continue;
         }
-        HANDLE subfolder;
-        EntryFate fate = OpenSubfolder(walk, folder, entry, &subfolder);
+        ScopedNtHandle subfolder;
+        EntryFate fate = OpenSubfolder(walk, folder, entry, subfolder.Receive());
         if (fate == ENTRY_PENDING)
             continue;
         if (fate == ENTRY_STAYS)
@@ -121,10 +120,9 @@ bool DeleteFolderTree(FolderWalk* walk, HANDLE folder)
         GoOnAfterSubfolder(&walk->listing, &cursor);
         ++walk->depth;
         EnterSubfolder(&walk->paths, entry);
-        bool gone = DeleteFolderTree(walk, subfolder);
+        bool gone = DeleteFolderTree(walk, subfolder.Get());
         LeaveSubfolder(&walk->paths);
         --walk->depth;
-        NtClose(subfolder);
         if (!gone)
             return false;
     }

@@ -1,4 +1,4 @@
-#include "folder.h"
+#include "path_text.h"
 
 #include <gtest/gtest.h>
 

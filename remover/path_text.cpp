@@ -1,4 +1,4 @@
-#include "folder.h"
+#include "path_text.h"
 
 static bool IsSeparator(Utf16Unit unit)
 {
@@ -195,7 +195,7 @@ bool IsJoinableName(const Utf16Unit* name, size_t length)
     return true;
 }
 
-static Utf16Unit SameUnit(Utf16Unit unit)
+Utf16Unit SameUnit(Utf16Unit unit)
 {
     return unit;
 }
