@@ -1,3 +1,8 @@
+// The threat: an install folder that is a link, or is swapped for one while
+// the remover runs elevated, so that its walk lands elsewhere. The folder is
+// opened once, inside its parent, without following a link, and decided on
+// that handle. docs/remover-safety.md, "Acting only on what was checked" and
+// "What Wine does differently".
 #include "install_folder.h"
 
 #include <stddef.h>

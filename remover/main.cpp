@@ -13,6 +13,7 @@
 #include "shortcuts.h"
 #include "system_folders.h"
 #include "text_ids.h"
+#include "trace.h"
 #include "tree.h"
 
 // What the check found the folder argument to name.
@@ -138,6 +139,12 @@ static SilentExitCode ExitCodeOf(FolderCheck check, bool treeGone)
     }
 }
 
+#ifdef QUORVANE_TRACE
+static const char* const kCheckWords[] = {"folder: to walk",    "folder: names none",  "folder: unopened",
+                                          "refused: protected", "refused: not plain",  "refused: link",
+                                          "refused: not absolute"};
+#endif
+
 // The folder checked and, where it is the install folder, its tree and the
 // product's shortcuts deleted, or the link it is deleted as a link. Its
 // handle closes on return, before the entry goes and the closing box shows.
@@ -146,8 +153,10 @@ static FolderCheck RemoveInstallFolder(const WCHAR* folder, bool* treeGone)
     InstallFolder install;
     ProtectedSet protectedFolders;
     FolderCheck check = CheckInstallFolder(folder, &install, &protectedFolders);
+    TRACE_TEXT(kCheckWords[check], folder);
     if (check == FOLDER_TO_WALK) {
         *treeGone = DeleteInstallTree(install);
+        TRACE_TEXT(*treeGone ? "tree: gone" : "tree: stayed", install.finalPath);
         RemoveProductShortcuts(install.finalPath, &protectedFolders);
     } else if (check == FOLDER_REFUSED_LINK) {
         DeleteInstallLink(&install);

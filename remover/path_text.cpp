@@ -1,3 +1,8 @@
+// The threat: a path whose text the platform changes on its way (trailing
+// dots and blanks, "." and ".." parts, a root), so that the folder checked is
+// not the folder walked. Every form is decided on the text as it stands.
+// docs/remover-safety.md, "Which arguments name an install folder" and
+// "Names and depths".
 #include "path_text.h"
 
 static bool IsSeparator(Utf16Unit unit)

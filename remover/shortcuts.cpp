@@ -1,5 +1,11 @@
+// The threat: a Start menu or Desktop changed by its user while an elevated
+// remover scans it: a shortcut or subfolder swapped for a link into another
+// folder. Every entry is opened by its listed name, checked to be the object
+// listed and deleted through that handle. docs/remover-safety.md, "The
+// shortcut scan".
 #include "shortcuts.h"
 
+#include "final_paths.h"
 #include "handles.h"
 #include "path_text.h"
 #include "scoped.h"

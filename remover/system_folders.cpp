@@ -1,3 +1,8 @@
+// The threat: an install folder registered as one Windows or other programs
+// use (C:\Windows, a profile, Program Files, a Documents moved elsewhere), in
+// any spelling, whose walk would delete what is not the product's. Every such
+// folder is gathered once a run and compared as named, as resolved, and by
+// identity. docs/remover-safety.md, "Folders that are refused".
 #include "system_folders.h"
 
 #include <initguid.h>
@@ -8,6 +13,7 @@
 #include "scoped.h"
 #include "shell_calls.h"
 #include "text.h"
+#include "trace.h"
 #include "windows_names.h"
 
 // How a source gives its folder.
@@ -280,6 +286,7 @@ static void AddFolder(Gathering* g, const WCHAR* text, BYTE rules)
     if (text[0] == 0)
         return;
     DWORD length = GetFullPathNameW(text, kLongestText, g->normal, NULL);
+    TRACE_TEXT(rules & RULE_WHOLE ? "protected: whole" : "protected: in use", text);
     Insert(g->set, length > 0 && length < kLongestText ? g->normal : text, rules);
 }
 
