@@ -1,3 +1,8 @@
+// The threat: an argument read other than Add/Remove Programs and deployment
+// tools mean it, so that the remover walks a folder nobody named (a quote
+// taken off where it belonged, a switch taken for a folder). Each rule reads
+// the tail as it stands. docs/remover-safety.md, "Which arguments name an
+// install folder".
 #include "argument.h"
 
 const Utf16Unit* SplitSilentSwitch(const Utf16Unit* argument, bool* silent)

@@ -1,12 +1,17 @@
+// The threat: a walk tricked into deleting outside its folder, by a link or
+// a name swapped between the listing and the open (CVE-2022-21658 in Rust's
+// remove_dir_all). Every open is relative to the folder that listed the name,
+// never follows a link, and the object opened must be the one listed; every
+// delete goes through that handle. docs/remover-safety.md, "Acting only on
+// what was checked".
 #include "handles.h"
 
 #include <stddef.h>
 
-#include "folder.h"
+#include "final_paths.h"
 #include "library.h"
-
-static const FILE_INFORMATION_CLASS kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
-static const FILE_INFORMATION_CLASS kFileIdExtdDirectoryInformation = static_cast<FILE_INFORMATION_CLASS>(60);
+#include "path_text.h"
+#include "scoped.h"
 
 WCHAR FoldCase(WCHAR unit)
 {
@@ -62,8 +67,7 @@ bool IsSameVolumeFile(const VolumeFileIdentity& a, const VolumeFileIdentity& b)
     return a.volume == b.volume && a.index == b.index;
 }
 
-// The name of the object behind handle, terminated, inside field; NULL when it cannot be read.
-static const WCHAR* ReadObjectName(HANDLE object, BYTE* field, ULONG capacity)
+const WCHAR* ReadObjectName(HANDLE object, BYTE* field, ULONG capacity)
 {
     ULONG returned;
     if (!NT_SUCCESS(NtQueryObject(object, ObjectNameInformation, field, capacity - sizeof(WCHAR), &returned)))
@@ -256,9 +260,13 @@ NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameA
     // with the backup privilege enabled, which the remover never asks for.
     options |= FILE_SYNCHRONOUS_IO_NONALERT;
     access |= FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    // Written only on success: a caller's owner that holds nothing keeps nothing.
+    HANDLE opened;
     for (;;) {
-        NTSTATUS status = NtCreateFile(object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
+        NTSTATUS status = NtCreateFile(&opened, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
                                        NULL, 0);
+        if (NT_SUCCESS(status))
+            *object = opened;
         if (status != STATUS_SHARING_VIOLATION || !(options & FILE_DIRECTORY_FILE) || !(access & DELETE))
             return status;
         access &= ~DELETE;
@@ -271,93 +279,6 @@ NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK acces
         return STATUS_OBJECT_NAME_INVALID;
     // Case is not ignored: the name is the one the listing gave.
     return OpenByName(folder, entry->name, entry->length, 0, access, options | FILE_OPEN_REPARSE_POINT, object);
-}
-
-void ReadFolderPath(FinalPaths* paths, HANDLE folder)
-{
-    paths->depth = 0;
-    paths->unfitDepth = 0;
-    const WCHAR* name = ReadObjectName(folder, paths->entry, kObjectNameCapacity);
-    paths->folderKnown = name != NULL && CopyText(paths->folder, kLongestText, name);
-    paths->folderLength = paths->folderKnown ? TextLength(paths->folder) : 0;
-}
-
-void EnterSubfolder(FinalPaths* paths, const ListedEntry* entry)
-{
-    ++paths->depth;
-    if (paths->unfitDepth != 0)
-        return;
-    size_t length = paths->folderLength;
-    if (AppendUnits(paths->folder, kLongestText, L"\\", 1)
-        && AppendUnits(paths->folder, kLongestText, entry->name, entry->length)) {
-        paths->folderLength = TextLength(paths->folder);
-        return;
-    }
-    paths->folder[length] = 0;
-    paths->unfitDepth = paths->depth;
-}
-
-void LeaveSubfolder(FinalPaths* paths)
-{
-    if (paths->unfitDepth == paths->depth) {
-        paths->unfitDepth = 0;
-    } else if (paths->unfitDepth == 0) {
-        // A listed name holds no "\\": the last one ends the folder's path.
-        while (paths->folderLength > 0 && paths->folder[paths->folderLength - 1] != L'\\')
-            --paths->folderLength;
-        if (paths->folderLength > 0)
-            --paths->folderLength;
-        paths->folder[paths->folderLength] = 0;
-    }
-    --paths->depth;
-}
-
-// The component of path that starts at actual against the expected one: the
-// same, or (as Wine gives names back) the same without its trailing dots and
-// blanks. Past the component in actual, or NULL.
-static const WCHAR* MatchComponent(const WCHAR* actual, const WCHAR* expected, size_t expectedLength)
-{
-    size_t length = 0;
-    while (actual[length] != 0 && actual[length] != L'\\')
-        ++length;
-    if (length > expectedLength || (length == 0 && expectedLength != 0))
-        return NULL;
-    for (size_t i = 0; i < length; ++i) {
-        if (actual[i] != expected[i])
-            return NULL;
-    }
-    for (size_t i = length; i < expectedLength; ++i) {
-        if (expected[i] != L'.' && expected[i] != L' ')
-            return NULL;
-    }
-    return actual + length;
-}
-
-bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry)
-{
-    if (!paths->folderKnown || paths->unfitDepth != 0)
-        return false;
-    const WCHAR* actual = ReadObjectName(object, paths->entry, kObjectNameCapacity);
-    if (actual == NULL)
-        return false;
-    // The folder's path, component by component, then one "\\" and the listed name.
-    const WCHAR* expected = paths->folder;
-    for (;;) {
-        size_t length = 0;
-        while (expected[length] != 0 && expected[length] != L'\\')
-            ++length;
-        actual = MatchComponent(actual, expected, length);
-        if (actual == NULL || *actual != L'\\')
-            return false;
-        ++actual;
-        if (expected[length] == 0)
-            break;
-        expected += length + 1;
-        if (*expected == 0)
-            break;  // a folder path ending in "\\" (a root) takes no second one
-    }
-    actual = MatchComponent(actual, entry->name, entry->length);
-    return actual != NULL && *actual == 0;
 }
 
 // The identity of the object behind handle, of the width the listing gives.
@@ -414,11 +335,13 @@ bool IsListedObject(FinalPaths* paths, const ListingBuffer* listing, HANDLE obje
 NTSTATUS OpenListedEntry(FinalPaths* paths, const ListingBuffer* listing, HANDLE folder, const ListedEntry* entry,
                          ACCESS_MASK access, ULONG options, HANDLE* object)
 {
-    NTSTATUS status = OpenRelative(folder, entry, access, options, object);
-    if (NT_SUCCESS(status) && !IsListedObject(paths, listing, *object, entry)) {
-        NtClose(*object);
+    ScopedNtHandle opened;
+    NTSTATUS status = OpenRelative(folder, entry, access, options, opened.Receive());
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!IsListedObject(paths, listing, opened.Get(), entry))
         return STATUS_OBJECT_TYPE_MISMATCH;
-    }
+    *object = opened.Take();
     return status;
 }
 

@@ -117,9 +117,10 @@ void GoOnAfterSubfolder(const ListingBuffer* listing, ListingCursor* cursor);
 // Opens the counted name relative to folder (or, with folder NULL, the full
 // NT path name), with access besides FILE_READ_ATTRIBUTES and SYNCHRONIZE,
 // the given create options, and nameAttributes (OBJ_CASE_INSENSITIVE for a
-// name as a user typed it). A folder that another holds without sharing its
-// deletion (a current folder, say) is opened without DELETE, so that it is
-// still emptied: it stays itself. *object is set only when it succeeds.
+// name as a user typed it). A folder whose open with DELETE meets a sharing
+// violation (another holds it without FILE_SHARE_DELETE: a current folder,
+// say) is opened without DELETE, so that it is still emptied: it stays
+// itself. *object is set only when it succeeds.
 NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameAttributes, ACCESS_MASK access,
                     ULONG options, HANDLE* object);
 
@@ -127,44 +128,20 @@ NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameA
 // FILE_READ_ATTRIBUTES and SYNCHRONIZE and the given create options. The
 // platform's status is given back; *object is set only when it succeeds. A
 // name that is no plain name of this folder is never opened
-// (STATUS_OBJECT_NAME_INVALID). A folder that another holds without sharing
-// its deletion (a current folder, say) is opened without DELETE, so that it
-// is still emptied.
+// (STATUS_OBJECT_NAME_INVALID). A folder whose open with DELETE meets a
+// sharing violation is opened without DELETE, so that it is still emptied.
 NTSTATUS OpenRelative(HANDLE folder, const ListedEntry* entry, ACCESS_MASK access, ULONG options, HANDLE* object);
 
 // Room for an object's name as ntdll gives it: the counted string and the
 // longest path after it, terminated.
 const ULONG kObjectNameCapacity = sizeof(UNICODE_STRING) + (kLongestText + 1) * sizeof(WCHAR);
 
-// The final paths that decide where a handle really is, volume included
-// ("\Device\HarddiskVolume2\..." on Windows, "\??\T:\..." or
-// "\??\unix\..." under Wine). The folder being looked at is read once, at
-// the top of a walk; below it, a subfolder's path is its folder's plus the
-// listed name, since the subfolder was checked to be the object listed there.
-struct FinalPaths {
-    WCHAR folder[kLongestText];
-    size_t folderLength;
-    size_t depth;        // levels entered below the folder read
-    size_t unfitDepth;   // the level whose path did not fit, 0 while every one fits
-    bool folderKnown;
-    alignas(8) BYTE entry[kObjectNameCapacity];
-};
+// The object's name as ntdll gives it, terminated, inside field (at least
+// kObjectNameCapacity bytes, 8-aligned); NULL when it cannot be read.
+const WCHAR* ReadObjectName(HANDLE object, BYTE* field, ULONG capacity);
 
-// The folder to look at first: its final path read from its handle.
-void ReadFolderPath(FinalPaths* paths, HANDLE folder);
-
-// The listed subfolder is entered: its path is the folder's plus its name.
-void EnterSubfolder(FinalPaths* paths, const ListedEntry* entry);
-
-// Back in the folder the last subfolder entered was listed in.
-void LeaveSubfolder(FinalPaths* paths);
-
-// object sits at the current folder's final path plus the listed name. Under
-// Wine a handle on a link holds the target, and its final path names the
-// target. Wine gives names back without some of their trailing dots and
-// blanks (every name's dots, the last name's blanks): a name taken without
-// them is the same name.
-bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry);
+// Where the walk and the shortcut scan stand (final_paths.h).
+struct FinalPaths;
 
 // The opened object is the one the listing showed: the same kind (a link
 // shows as a link only where the platform did not follow it) and the same

@@ -1,9 +1,15 @@
+// The threat: an install folder that is a link, or is swapped for one while
+// the remover runs elevated, so that its walk lands elsewhere. The folder is
+// opened once, inside its parent, without following a link, and decided on
+// that handle. docs/remover-safety.md, "Acting only on what was checked" and
+// "What Wine does differently".
 #include "install_folder.h"
 
 #include <stddef.h>
 
-#include "folder.h"
 #include "handles.h"
+#include "path_text.h"
+#include "scoped.h"
 
 // A folder by its name as the user typed it: matched as the file system matches names.
 static NTSTATUS OpenFolder(HANDLE folder, const WCHAR* name, ACCESS_MASK access, ULONG options, HANDLE* opened)
@@ -22,11 +28,6 @@ static bool NamesNoFolder(NTSTATUS status)
 static InstallFolderKind UnopenedKind(NTSTATUS status)
 {
     return NamesNoFolder(status) ? INSTALL_FOLDER_MISSING : INSTALL_FOLDER_UNOPENED;
-}
-
-static WCHAR SameUnit(WCHAR unit)
-{
-    return unit;
 }
 
 // The parent's and the child's final paths, read in the first form in which
@@ -108,14 +109,12 @@ static bool IsParentListedAbove(HANDLE parent, const WCHAR* parentPath)
     if (!SplitLastComponent(parentPath, abovePath, kLongestText, &name))
         return true;  // a root: no folder above it to swap it in
     abovePath[1] = L'?';
-    HANDLE above;
+    ScopedNtHandle above;
     if (!NT_SUCCESS(OpenByName(NULL, abovePath, TextLength(abovePath), OBJ_CASE_INSENSITIVE,
-                               FILE_TRAVERSE | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE, &above)))
+                               FILE_TRAVERSE | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE, above.Receive())))
         return false;
     abovePath[1] = L'\\';
-    bool listed = IsListedEntry(above, name, TextLength(name), parent, abovePath, parentPath, SameUnit, false);
-    NtClose(above);
-    return listed;
+    return IsListedEntry(above.Get(), name, TextLength(name), parent, abovePath, parentPath, SameUnit, false);
 }
 
 // The kind of what child holds, opened as name inside parent. The final-path
@@ -128,7 +127,7 @@ static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallF
 {
     IO_STATUS_BLOCK io;
     FILE_ATTRIBUTE_TAG_INFO tag;
-    if (!NT_SUCCESS(NtQueryInformationFile(folder->handle, &io, &tag, sizeof tag, FileAttributeTagInformation)))
+    if (!NT_SUCCESS(NtQueryInformationFile(folder->handle.Get(), &io, &tag, sizeof tag, FileAttributeTagInformation)))
         return INSTALL_FOLDER_LINK;
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return INSTALL_FOLDER_MISSING;
@@ -139,9 +138,9 @@ static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallF
     UnitFold fold = wine ? SameUnit : FoldCase;
     bool showsLink = IsLinkTag(tag.FileAttributes, tag.ReparseTag);
     // On Windows the handle is the object, and a name the final path holds needs no listing.
-    bool atItsPath = ReadBothFinalPaths(parent, folder->handle, parentPath, childPath)
+    bool atItsPath = ReadBothFinalPaths(parent, folder->handle.Get(), parentPath, childPath)
         && ((!wine && IsPathOfNamedEntry(childPath, parentPath, name, length, fold))
-            || (IsListedEntry(parent, name, length, folder->handle, parentPath, childPath, fold, showsLink)
+            || (IsListedEntry(parent, name, length, folder->handle.Get(), parentPath, childPath, fold, showsLink)
                 && (!wine || IsParentListedAbove(parent, parentPath))));
     if (!atItsPath)
         return INSTALL_FOLDER_LINK;
@@ -157,7 +156,6 @@ static InstallFolderKind KindOfOpened(HANDLE parent, const WCHAR* name, InstallF
 
 void OpenInstallFolder(const WCHAR* extendedPath, InstallFolder* folder)
 {
-    folder->handle = INVALID_HANDLE_VALUE;
     folder->kind = INSTALL_FOLDER_MISSING;
     folder->handleShowsLink = false;
     folder->finalPath[0] = 0;
@@ -167,29 +165,21 @@ void OpenInstallFolder(const WCHAR* extendedPath, InstallFolder* folder)
     if (!SplitLastComponent(extendedPath, parentPath, kLongestText, &name))
         return;
     parentPath[1] = L'?';
-    HANDLE parent;
+    ScopedNtHandle parent;
     // Listed only to match a short name to its long one.
-    NTSTATUS status = OpenFolder(NULL, parentPath, FILE_TRAVERSE | FILE_LIST_DIRECTORY, 0, &parent);
+    NTSTATUS status = OpenFolder(NULL, parentPath, FILE_TRAVERSE | FILE_LIST_DIRECTORY, 0, parent.Receive());
     if (!NT_SUCCESS(status)) {
         folder->kind = UnopenedKind(status);
         return;
     }
-    HANDLE child;
-    status = OpenFolder(parent, name, DELETE | FILE_LIST_DIRECTORY, FILE_OPEN_REPARSE_POINT, &child);
-    if (NT_SUCCESS(status)) {
-        folder->handle = child;
-        folder->kind = KindOfOpened(parent, name, folder);
-    } else {
-        folder->kind = UnopenedKind(status);
-    }
-    NtClose(parent);
+    status = OpenFolder(parent.Get(), name, DELETE | FILE_LIST_DIRECTORY, FILE_OPEN_REPARSE_POINT,
+                        folder->handle.Receive());
+    folder->kind = NT_SUCCESS(status) ? KindOfOpened(parent.Get(), name, folder) : UnopenedKind(status);
 }
 
 void CloseInstallFolder(InstallFolder* folder)
 {
-    if (folder->handle != INVALID_HANDLE_VALUE)
-        NtClose(folder->handle);
-    folder->handle = INVALID_HANDLE_VALUE;
+    folder->handle.Close();
 }
 
 bool DeleteInstallLink(InstallFolder* folder)
@@ -197,7 +187,7 @@ bool DeleteInstallLink(InstallFolder* folder)
     if (folder->kind != INSTALL_FOLDER_LINK || !folder->handleShowsLink)
         return false;
     bool classicOnly = false;
-    return DeleteThroughHandle(folder->handle, &classicOnly);
+    return DeleteThroughHandle(folder->handle.Get(), &classicOnly);
 }
 
 // The listed file, opened by its listed name inside folder, is the running program's.
@@ -205,12 +195,9 @@ static bool IsTheRunningProgram(HANDLE folder, const ListedEntry* entry, HANDLE 
 {
     if (entry->attributes & kKindAttributes)
         return false;
-    HANDLE file;
-    if (!NT_SUCCESS(OpenRelative(folder, entry, 0, FILE_NON_DIRECTORY_FILE, &file)))
-        return false;
-    bool same = IsSameFile(file, program);
-    NtClose(file);
-    return same;
+    ScopedNtHandle file;
+    return NT_SUCCESS(OpenRelative(folder, entry, 0, FILE_NON_DIRECTORY_FILE, file.Receive()))
+        && IsSameFile(file.Get(), program);
 }
 
 bool HoldsOnlyTheRunningProgram(HANDLE folder)
@@ -219,8 +206,8 @@ bool HoldsOnlyTheRunningProgram(HANDLE folder)
     DWORD length = GetModuleFileNameW(NULL, programPath, kLongestText);
     if (length == 0 || length >= kLongestText)
         return false;
-    HANDLE program = CreateFileW(programPath, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING, 0, NULL);
-    if (program == INVALID_HANDLE_VALUE)
+    ScopedKernelHandle program(CreateFileW(programPath, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING, 0, NULL));
+    if (!program.IsValid())
         return false;
     // A few entries are enough to tell: more than one is already too many.
     alignas(8) BYTE bytes[4096];
@@ -232,8 +219,7 @@ bool HoldsOnlyTheRunningProgram(HANDLE folder)
     bool isProgram = false;
     while (entries <= 1 && NextListed(&listing, folder, &cursor)) {
         if (++entries == 1)
-            isProgram = IsTheRunningProgram(folder, &listing.entry, program);
+            isProgram = IsTheRunningProgram(folder, &listing.entry, program.Get());
     }
-    CloseHandle(program);
     return entries == 1 && isProgram;
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "scoped.h"
 #include "text.h"
 
 enum InstallFolderKind {
@@ -16,7 +17,7 @@ enum InstallFolderKind {
 };
 
 struct InstallFolder {
-    HANDLE handle;  // INVALID_HANDLE_VALUE when nothing was opened
+    ScopedNtHandle handle;  // holds nothing when nothing was opened
     InstallFolderKind kind;
     // The handle itself holds the link (Windows): it can be deleted as a link.
     // Where the platform followed the link, the handle holds its target.
@@ -32,8 +33,10 @@ struct InstallFolder {
 // folder only when it shows no reparse point that is a link (a name
 // surrogate, or a reparse point without a tag) and its final path is the
 // parent's final path plus the name. Nothing reads extendedPath again.
+// folder holds no handle yet.
 void OpenInstallFolder(const WCHAR* extendedPath, InstallFolder* folder);
 
+// Closes the handle; folder then holds none, and can be opened again.
 void CloseInstallFolder(InstallFolder* folder);
 
 // Deletes the link that the handle holds, as a link: what it leads to is never

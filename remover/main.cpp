@@ -6,13 +6,14 @@
 
 #include "argument.h"
 #include "exit_codes.h"
-#include "folder.h"
 #include "install_folder.h"
 #include "message.h"
+#include "path_text.h"
 #include "product.h"
 #include "shortcuts.h"
 #include "system_folders.h"
 #include "text_ids.h"
+#include "trace.h"
 #include "tree.h"
 
 // What the check found the folder argument to name.
@@ -56,7 +57,6 @@ static bool ConfirmRemoval(const WCHAR* folder)
 // open, stay in *protectedFolders for the shortcut scan.
 static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* install, ProtectedSet* protectedFolders)
 {
-    install->handle = INVALID_HANDLE_VALUE;
     install->kind = INSTALL_FOLDER_MISSING;
     const WCHAR* path = argument;
     FolderPathForm form = ClassifyFolderPath(argument);
@@ -79,7 +79,8 @@ static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* inst
     WCHAR extended[kLongestText];
     if (MakeExtendedLengthPath(fullPath, extended, kLongestText))
         OpenInstallFolder(extended, install);
-    if (!GatherProtectedFolders(protectedFolders) || IsProtectedFolder(protectedFolders, fullPath, install->handle))
+    if (!GatherProtectedFolders(protectedFolders)
+        || IsProtectedFolder(protectedFolders, fullPath, install->handle.Get()))
         return FOLDER_REFUSED_PROTECTED;
     if (devicePath)
         return FOLDER_REFUSED_NOT_ABSOLUTE;
@@ -99,7 +100,7 @@ static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* inst
 // keeps its own file and the folder holding it.
 static bool DeleteInstallTree(const InstallFolder& install)
 {
-    return DeleteFolderTreeFrom(install.handle) || HoldsOnlyTheRunningProgram(install.handle);
+    return DeleteFolderTreeFrom(install.handle.Get()) || HoldsOnlyTheRunningProgram(install.handle.Get());
 }
 
 // Either registry view may hold the entry: a 32-bit installer writes the
@@ -138,6 +139,31 @@ static SilentExitCode ExitCodeOf(FolderCheck check, bool treeGone)
     }
 }
 
+#ifdef QUORVANE_TRACE
+static const char* const kCheckWords[] = {"folder: to walk",    "folder: names none",  "folder: unopened",
+                                          "refused: protected", "refused: not plain",  "refused: link",
+                                          "refused: not absolute"};
+#endif
+
+// The folder checked and, where it is the install folder, its tree and the
+// product's shortcuts deleted, or the link it is deleted as a link. Its
+// handle closes on return, before the entry goes and the closing box shows.
+static FolderCheck RemoveInstallFolder(const WCHAR* folder, bool* treeGone)
+{
+    InstallFolder install;
+    ProtectedSet protectedFolders;
+    FolderCheck check = CheckInstallFolder(folder, &install, &protectedFolders);
+    TRACE_TEXT(kCheckWords[check], folder);
+    if (check == FOLDER_TO_WALK) {
+        *treeGone = DeleteInstallTree(install);
+        TRACE_TEXT(*treeGone ? "tree: gone" : "tree: stayed", install.finalPath);
+        RemoveProductShortcuts(install.finalPath, &protectedFolders);
+    } else if (check == FOLDER_REFUSED_LINK) {
+        DeleteInstallLink(&install);
+    }
+    return check;
+}
+
 // Silent: no box at all. Yes is taken as given and nothing is said at the
 // end; what is deleted is the same as when the user is asked, but the entry
 // goes only with the tree, so that the uninstall can be run again.
@@ -151,18 +177,8 @@ static int RunRemoval(const WCHAR* folder, bool silent)
     if (!silent && !ConfirmRemoval(folder))
         return 0;
 
-    InstallFolder install;
-    ProtectedSet protectedFolders;
-    FolderCheck check = CheckInstallFolder(folder, &install, &protectedFolders);
     bool treeGone = false;
-    if (check == FOLDER_TO_WALK) {
-        treeGone = DeleteInstallTree(install);
-        RemoveProductShortcuts(install.finalPath, &protectedFolders);
-    } else if (check == FOLDER_REFUSED_LINK) {
-        DeleteInstallLink(&install);
-    }
-    CloseInstallFolder(&install);
-
+    FolderCheck check = RemoveInstallFolder(folder, &treeGone);
     SilentExitCode code = ExitCodeOf(check, treeGone);
     if (!silent || code == SILENT_TREE_GONE)
         RemoveUninstallEntry();

@@ -1,3 +1,7 @@
+// The threat: a closing message that names another folder than the one
+// checked, or is cut, so that the user deletes by hand what should stay.
+// The folder is put in whole or no box is shown. docs/remover-safety.md,
+// "Folders that are refused".
 #include "message.h"
 
 #include "product.h"

@@ -1,3 +1,8 @@
+// The threat: DLLs loaded from the install folder in place of the system's
+// (DLL planting) by an elevated program. shell32 and ole32 are no imports:
+// loaded by name only for the shortcut scan and the known folders, both are
+// known DLLs, which Windows loads from its own folder whatever the remover's
+// holds. docs/remover-safety.md, "The shortcut scan".
 #include "shell_calls.h"
 
 #include "library.h"

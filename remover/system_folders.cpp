@@ -1,12 +1,19 @@
+// The threat: an install folder registered as one Windows or other programs
+// use (C:\Windows, a profile, Program Files, a Documents moved elsewhere), in
+// any spelling, whose walk would delete what is not the product's. Every such
+// folder is gathered once a run and compared as named, as resolved, and by
+// identity. docs/remover-safety.md, "Folders that are refused".
 #include "system_folders.h"
 
 #include <initguid.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "folder.h"
+#include "path_text.h"
+#include "scoped.h"
 #include "shell_calls.h"
 #include "text.h"
+#include "trace.h"
 #include "windows_names.h"
 
 // How a source gives its folder.
@@ -279,6 +286,7 @@ static void AddFolder(Gathering* g, const WCHAR* text, BYTE rules)
     if (text[0] == 0)
         return;
     DWORD length = GetFullPathNameW(text, kLongestText, g->normal, NULL);
+    TRACE_TEXT(rules & RULE_WHOLE ? "protected: whole" : "protected: in use", text);
     Insert(g->set, length > 0 && length < kLongestText ? g->normal : text, rules);
 }
 
@@ -327,13 +335,16 @@ static bool ReadFolderValue(Gathering* g, HKEY root, const WCHAR* keyName, REGSA
                             WCHAR* field)
 {
     WCHAR name[32];
-    HKEY key;
-    if (!Widen(name, 32, valueName) || RegOpenKeyExW(root, keyName, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
-        return false;
     DWORD type = REG_NONE;
     DWORD size = sizeof g->stored - sizeof g->stored[0];
-    LONG result = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(g->stored), &size);
-    RegCloseKey(key);
+    LONG result;
+    {
+        ScopedRegistryKey key;
+        if (!Widen(name, 32, valueName)
+            || RegOpenKeyExW(root, keyName, 0, KEY_QUERY_VALUE | view, key.Receive()) != ERROR_SUCCESS)
+            return false;
+        result = RegQueryValueExW(key.Get(), name, NULL, &type, reinterpret_cast<BYTE*>(g->stored), &size);
+    }
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     // A stored value need not end in a terminator.
@@ -408,8 +419,8 @@ static void AddFoldersInside(Gathering* g, const WCHAR* parent, ULONG attributes
     if (!ComposeBelow(g, parent, L"*", NULL))
         return;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(g->composed, &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    ScopedFindHandle search(FindFirstFileW(g->composed, &entry));
+    if (!search.IsValid())
         return;
     do {
         const WCHAR* name = entry.cFileName;
@@ -417,8 +428,7 @@ static void AddFoldersInside(Gathering* g, const WCHAR* parent, ULONG attributes
             continue;
         if (ComposeBelow(g, parent, name, NULL))
             AddFolder(g, g->composed, rules);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &entry));
 }
 
 // Each fixed drive's root: the folders Windows keeps there by name, and any
@@ -471,11 +481,12 @@ static void AddShellValue(Gathering* g, const WCHAR* valueName, const WCHAR* fol
 // account the remover runs as (an administrator's, or SYSTEM's).
 static void AddHiveFolders(Gathering* g, const WCHAR* sid, const char* keyBelow)
 {
-    HKEY key;
+    ScopedRegistryKey hive;
     if (!CopyText(g->key, kKeyCapacity, sid) || !AppendAscii(g->key, kKeyCapacity, "\\")
         || !AppendAscii(g->key, kKeyCapacity, kCurrentVersionKey) || !AppendAscii(g->key, kKeyCapacity, keyBelow)
-        || RegOpenKeyExW(HKEY_USERS, g->key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        || RegOpenKeyExW(HKEY_USERS, g->key, 0, KEY_QUERY_VALUE, hive.Receive()) != ERROR_SUCCESS)
         return;
+    HKEY key = hive.Get();
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = kLongestRegistryName;
         DWORD type = REG_NONE;
@@ -496,7 +507,6 @@ static void AddHiveFolders(Gathering* g, const WCHAR* sid, const char* keyBelow)
         if (read)
             AddShellValue(g, g->name, g->base);
     }
-    RegCloseKey(key);
 }
 
 // A profile in g->profile: the profile in use, its own folders of Windows'
@@ -513,11 +523,13 @@ static void AddProfile(Gathering* g, const WCHAR* sid)
 // runs the remover), Default and Public included.
 static void AddListedProfiles(Gathering* g)
 {
-    HKEY profiles;
+    ScopedRegistryKey profileList;
     if (!Widen(g->key, kKeyCapacity, kProfileListKey)
-        || RegOpenKeyExW(HKEY_LOCAL_MACHINE, g->key, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &profiles)
+        || RegOpenKeyExW(HKEY_LOCAL_MACHINE, g->key, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY,
+                         profileList.Receive())
             != ERROR_SUCCESS)
         return;
+    HKEY profiles = profileList.Get();
     for (const char* value = kAccountlessProfiles; *value != 0; value += AsciiLength(value) + 1) {
         if (ReadFolderValue(g, profiles, L"", KEY_WOW64_64KEY, value, g->profile))
             AddProfile(g, NULL);
@@ -533,7 +545,6 @@ static void AddListedProfiles(Gathering* g)
         if (ReadFolderValue(g, profiles, sid, KEY_WOW64_64KEY, "ProfileImagePath", g->profile))
             AddProfile(g, sid);
     }
-    RegCloseKey(profiles);
 }
 
 // The profiles folder, as the shell and as ProfileList name it, and every
@@ -555,14 +566,12 @@ static void AddProfilesFolders(Gathering* g, const FolderSource& source)
 // folder, or one this system lacks) adds nothing.
 static void AddKnownFolder(Gathering* g, IKnownFolderManager* manager, REFKNOWNFOLDERID id)
 {
-    IKnownFolder* known = NULL;
-    if (manager->GetFolder(id, &known) != S_OK || known == NULL)
+    ScopedComPointer<IKnownFolder> known;
+    if (manager->GetFolder(id, known.Receive()) != S_OK || !known.IsValid())
         return;
-    PWSTR path = NULL;
-    if (known->GetPath(KF_FLAG_DONT_VERIFY, &path) == S_OK && path != NULL)
-        AddFolder(g, path, RULE_IN_USE);
-    g->shell.freeTaskMemory(path);
-    known->Release();
+    ScopedTaskMemory<WCHAR> path(g->shell.freeTaskMemory);
+    if (known.Get()->GetPath(KF_FLAG_DONT_VERIFY, path.Receive()) == S_OK && path.Get() != NULL)
+        AddFolder(g, path.Get(), RULE_IN_USE);
 }
 
 // Every folder the system registers, those a later Windows or a program adds
@@ -574,24 +583,19 @@ static void AddKnownFolders(Gathering* g)
     if (shell.initialize == NULL || shell.createInstance == NULL || shell.uninitialize == NULL
         || shell.freeTaskMemory == NULL)
         return;
-    HRESULT initialized = shell.initialize(NULL);
-    IKnownFolderManager* manager = NULL;
+    ScopedCom com(shell.initialize, shell.uninitialize);
+    ScopedComPointer<IKnownFolderManager> manager;
     if (shell.createInstance(CLSID_KnownFolderManager, NULL, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
-                             reinterpret_cast<void**>(&manager))
-            == S_OK
-        && manager != NULL) {
-        KNOWNFOLDERID* ids = NULL;
-        UINT count = 0;
-        if (manager->GetFolderIds(&ids, &count) == S_OK && ids != NULL) {
-            for (UINT i = 0; i < count; ++i)
-                AddKnownFolder(g, manager, ids[i]);
-        }
-        shell.freeTaskMemory(ids);
-        manager->Release();
+                             reinterpret_cast<void**>(manager.Receive()))
+            != S_OK
+        || !manager.IsValid())
+        return;
+    ScopedTaskMemory<KNOWNFOLDERID> ids(shell.freeTaskMemory);
+    UINT count = 0;
+    if (manager.Get()->GetFolderIds(ids.Receive(), &count) == S_OK && ids.Get() != NULL) {
+        for (UINT i = 0; i < count; ++i)
+            AddKnownFolder(g, manager.Get(), ids.Get()[i]);
     }
-    // Another mode already set on this thread still lets the manager be made, and needs no undoing.
-    if (SUCCEEDED(initialized))
-        shell.uninitialize();
 }
 
 static void AddFromSource(Gathering* g, const FolderSource& source)
@@ -675,8 +679,9 @@ static void ResolveFolder(ProtectedSet* set, ProtectedFolder* folder, WCHAR* ext
     DWORD root = SlowRoot(folder->named);
     if ((set->unreachableRoots & root) != 0 || !MakeExtendedLengthPath(folder->named, extended, kLongestText))
         return;
-    HANDLE opened = OpenToCompare(extended);
-    if (opened == INVALID_HANDLE_VALUE) {
+    ScopedKernelHandle openedHandle(OpenToCompare(extended));
+    HANDLE opened = openedHandle.Get();
+    if (!openedHandle.IsValid()) {
         DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             set->unreachableRoots |= root;
@@ -685,7 +690,6 @@ static void ResolveFolder(ProtectedSet* set, ProtectedFolder* folder, WCHAR* ext
     folder->hasIdentity = ReadVolumeIdentity(opened, &folder->identity);
     if (ReadPlainFinalPath(opened, final, kLongestText) && !IsSameFolderText(final, folder->named))
         folder->resolved = KeepText(set, final);
-    CloseHandle(opened);
 }
 
 // Every folder of the set opened once, for every question of the run.
@@ -751,13 +755,9 @@ static bool ReadIdentityAbove(ProtectedSet* set, const WCHAR* path, WCHAR* exten
         return known->hasIdentity;
     }
     // A drive or server alone ("C:", "\\server") has no extended form: the root is not climbed past.
-    HANDLE handle = MakeExtendedLengthPath(path, extended, kLongestText) ? OpenToCompare(extended)
-                                                                         : INVALID_HANDLE_VALUE;
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    bool read = ReadVolumeIdentity(handle, identity);
-    CloseHandle(handle);
-    return read;
+    ScopedKernelHandle handle(MakeExtendedLengthPath(path, extended, kLongestText) ? OpenToCompare(extended)
+                                                                                   : INVALID_HANDLE_VALUE);
+    return handle.IsValid() && ReadVolumeIdentity(handle.Get(), identity);
 }
 
 // Each folder above the checked one, as its final path names them, by

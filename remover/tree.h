@@ -3,7 +3,7 @@
 // acted on only when it is the object the listing showed.
 #pragma once
 
-#include "handles.h"
+#include "final_paths.h"
 
 // The deepest tree walked: as deep as the longest path can reach. A folder
 // below that stays, so the walk's stack stays bounded.
@@ -14,6 +14,12 @@ const size_t kDeepestLevel = 16383;
 // waits that double from the first (8 + 16 + 32 + 64 ms at most).
 const size_t kFolderDeleteRetries = 4;
 const DWORD kFirstRetryWait = 8;
+
+// The step at which something stayed: the open (with the check that the
+// object is the one listed), the check of a plain file's path where the
+// platform follows links, the delete disposition, a folder's own delete, or
+// a subfolder below the deepest level.
+enum WalkStep { STEP_NONE, STEP_OPEN, STEP_PATH, STEP_DISPOSITION, STEP_FOLDER_DELETE, STEP_DEPTH };
 
 // What every level of the walk shares, so that a level costs only a few
 // words of stack.
@@ -33,6 +39,9 @@ struct FolderWalk {
     // is its folder's plus the listed name; and a folder's delete is not
     // asked again there (see DeleteWalkedFolder).
     bool checkFileNames;
+    // The first step at which something stayed, and the platform's answer there.
+    WalkStep failedStep;
+    NTSTATUS failedStatus;
 };
 
 // Readies walk for a run on the tree whose top folder is folder: the whole

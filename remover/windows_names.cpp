@@ -1,3 +1,6 @@
+// The threat: a Programs subfolder of Windows' own, emptied by the shortcut
+// scan, taken for the product's and deleted. These names stay whatever they
+// hold. docs/remover-safety.md, "The shortcut scan".
 #include "windows_names.h"
 
 // As Windows names them on disk in every language (the shown names are

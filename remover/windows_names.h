@@ -3,7 +3,7 @@
 // shell-folder value names a folder of that user's profile.
 #pragma once
 
-#include "folder.h"
+#include "path_text.h"
 #include "text.h"
 
 // True when the counted name is one of the subfolders that Windows keeps in

@@ -2,7 +2,7 @@
 // reached again by its path. Kept for the benchmark alone, to compare with.
 #include "path_walk.h"
 
-#include "folder.h"
+#include "path_text.h"
 
 // Writes "\" + name at path[length]; the new length, or 0 when it does not fit.
 static size_t AppendName(WCHAR* path, size_t length, const WCHAR* name)

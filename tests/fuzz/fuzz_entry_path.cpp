@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "folder.h"
 #include "fuzz_input.h"
-
-static Utf16Unit SameUnit(Utf16Unit unit)
-{
-    return unit;
-}
+#include "path_text.h"
 
 static Utf16Unit UpperAscii(Utf16Unit unit)
 {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "argument.h"
-#include "folder.h"
 #include "fuzz_input.h"
+#include "path_text.h"
 
 static bool IsSeparator(char16_t unit)
 {

@@ -1,8 +1,8 @@
 // Bounded copies and appends at every capacity up to 318, and listed names.
 #include <string>
 
-#include "folder.h"
 #include "fuzz_input.h"
+#include "path_text.h"
 #include "text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -12,11 +12,6 @@
 #include "fuzz_input.h"
 #include "windows_names.h"
 
-static Utf16Unit SameUnit(Utf16Unit unit)
-{
-    return unit;
-}
-
 static Utf16Unit UpperAscii(Utf16Unit unit)
 {
     return unit >= u'a' && unit <= u'z' ? static_cast<Utf16Unit>(unit - 0x20) : unit;

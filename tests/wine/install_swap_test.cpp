@@ -58,12 +58,18 @@ protected:
         DeleteUninstallEntry(kProductName);
     }
 
+    enum Asking { ASKED, SILENT };
+    enum Exchange { NO_EXCHANGE, EXCHANGE_AFTER_OPEN };
+    enum FirstAtInstall { LINK_FIRST, PLAIN_FIRST };
+
     // One run on case n: asked or silent, with the exchange just after the
-    // open or without it; startPlain: the plain folder is exchanged into the
+    // open or without it; PLAIN_FIRST: the plain folder is exchanged into the
     // install folder's place before the run, so that the exchange after the
     // open puts the link back there.
-    void RunCase(int n, bool silent, bool exchange, bool startPlain = false)
+    void RunCase(int n, Asking asking, Exchange exchangeAfterOpen, FirstAtInstall first = LINK_FIRST)
     {
+        const bool silent = asking == SILENT, exchange = exchangeAfterOpen == EXCHANGE_AFTER_OPEN,
+                   startPlain = first == PLAIN_FIRST;
         SCOPED_TRACE("case " + std::to_string(n) + (silent ? ", silent" : ", asked")
                      + (exchange ? ", exchanged" : ", control") + (startPlain ? ", plain first" : ""));
         const std::wstring base = CasePath(n), install = base + L"\\parent\\" PRODUCT_NAME;
@@ -138,15 +144,15 @@ protected:
 TEST_F(InstallFolderSwap, LinkExchangedForAPlainFolderJustAfterItsOpenIsNeverWalked)
 {
     for (int run = 0; run < kExchangedRuns; ++run)
-        RunCase(run, false, true);
+        RunCase(run, ASKED, EXCHANGE_AFTER_OPEN);
     for (int run = 0; run < kExchangedRuns; ++run)
-        RunCase(kExchangedRuns + run, true, true);
+        RunCase(kExchangedRuns + run, SILENT, EXCHANGE_AFTER_OPEN);
 }
 
 TEST_F(InstallFolderSwap, WithoutTheExchangeTheLinkIsLeftAsItIs)
 {
-    RunCase(2 * kExchangedRuns, false, false);
-    RunCase(2 * kExchangedRuns + 1, true, false);
+    RunCase(2 * kExchangedRuns, ASKED, NO_EXCHANGE);
+    RunCase(2 * kExchangedRuns + 1, SILENT, NO_EXCHANGE);
 }
 
 // The other way round: the plain folder opened, a link exchanged into its
@@ -156,9 +162,9 @@ TEST_F(InstallFolderSwap, PlainFolderExchangedForALinkJustAfterItsOpenIsLeftToo)
 {
     const int first = 2 * kExchangedRuns + 2;
     for (int run = 0; run < kReverseRuns; ++run)
-        RunCase(first + run, false, true, true);
+        RunCase(first + run, ASKED, EXCHANGE_AFTER_OPEN, PLAIN_FIRST);
     for (int run = 0; run < kReverseRuns; ++run)
-        RunCase(first + kReverseRuns + run, true, true, true);
+        RunCase(first + kReverseRuns + run, SILENT, EXCHANGE_AFTER_OPEN, PLAIN_FIRST);
 }
 
 }  // namespace

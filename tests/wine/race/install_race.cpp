@@ -33,7 +33,7 @@ int wmain(int argc, wchar_t** argv)
         VolumeFileIdentity identity;
         if (folder.kind == INSTALL_FOLDER_PLAIN) {
             ++plain;
-            if (ReadVolumeIdentity(folder.handle, &identity) && IsSameVolumeFile(identity, outsideIdentity)) {
+            if (ReadVolumeIdentity(folder.handle.Get(), &identity) && IsSameVolumeFile(identity, outsideIdentity)) {
                 ++outsideHeld;
                 if (_wcsicmp(folder.finalPath, argv[1]) == 0)
                     ++beaten;

@@ -1,8 +1,7 @@
 // The real calls behind the recording wrappers, or a simulated file system in
 // their place; built without the forced header, so the names here are the
 // system's own.
-#include <windows.h>
-#include <winternl.h>
+#include "nt_file.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,20 +13,6 @@
 
 namespace {
 
-const NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
-const NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
-const NTSTATUS kNotFound = static_cast<NTSTATUS>(0xC0000034);
-const NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
-const NTSTATUS kIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
-const NTSTATUS kNotEmpty = static_cast<NTSTATUS>(0xC0000101);
-const NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
-const NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
-const NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
-const NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
-const NTSTATUS kInvalidHandle = static_cast<NTSTATUS>(0xC0000008);
-const NTSTATUS kInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003);
-const NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002);
-const FILE_INFORMATION_CLASS kDispositionEx = static_cast<FILE_INFORMATION_CLASS>(64);
 const ULONG kReparseTagSymlink = 0xA000000C;
 
 std::map<HANDLE, std::wstring>& HandlePaths()
@@ -62,12 +47,11 @@ std::wstring NameOf(const UNICODE_STRING* name)
 
 bool LacksPosixDelete(NTSTATUS status)
 {
-    return status == kNotImplemented || status == kInvalidInfoClass || status == static_cast<NTSTATUS>(0xC000000D)
-        || status == static_cast<NTSTATUS>(0xC00000BB) || status == static_cast<NTSTATUS>(0xC0000010)
-        || status == static_cast<NTSTATUS>(0xC0000148);
+    return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_INFO_CLASS || status == STATUS_INVALID_PARAMETER
+        || status == STATUS_NOT_SUPPORTED || status == STATUS_INVALID_DEVICE_REQUEST
+        || status == STATUS_INVALID_LEVEL;
 }
 
-const NTSTATUS kCannotDeleteStatus = static_cast<NTSTATUS>(0xC0000121);
 
 // An open that deletes the file when it is closed is recorded as an open and
 // a delete: one that the file's read-only attribute refused reached the file,
@@ -75,7 +59,7 @@ const NTSTATUS kCannotDeleteStatus = static_cast<NTSTATUS>(0xC0000121);
 void RecordOpen(ULONG options, const std::wstring& path, NTSTATUS status)
 {
     bool deletes = (options & FILE_DELETE_ON_CLOSE) != 0;
-    bool reached = status >= 0 || (deletes && status == kCannotDeleteStatus);
+    bool reached = status >= 0 || (deletes && status == STATUS_CANNOT_DELETE);
     Record(L"open " + path, reached);
     if (deletes && reached)
         Record(L"delete " + path, status >= 0);
@@ -83,7 +67,7 @@ void RecordOpen(ULONG options, const std::wstring& path, NTSTATUS status)
 
 bool IsDelete(FILE_INFORMATION_CLASS informationClass)
 {
-    return informationClass == FileDispositionInformation || informationClass == kDispositionEx;
+    return informationClass == FileDispositionInformation || informationClass == kFileDispositionInformationEx;
 }
 
 // --- The simulated file system -------------------------------------------
@@ -261,9 +245,9 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (attributes->RootDirectory == NULL && OpenRootByPath(name, access, options, handle))
         return 0;
     if (parent == NULL)
-        return kInvalidHandle;
+        return STATUS_INVALID_HANDLE;
     if (++fs.calls > fs.callBudget)
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
     bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
     auto named = [&](size_t index) {
@@ -271,8 +255,8 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
-        RecordOpen(options, path, kNotFound);
-        return kNotFound;
+        RecordOpen(options, path, STATUS_OBJECT_NAME_NOT_FOUND);
+        return STATUS_OBJECT_NAME_NOT_FOUND;
     }
     if (fs.opensLastOfEqualNames)
         child = std::find_if(children.rbegin(), children.rend(), named).base() - 1;
@@ -280,22 +264,22 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (fs.nodes[node].kind == SimulatedNode::LINK && (fs.opensFollowLinks || !(options & FILE_OPEN_REPARSE_POINT))) {
         node = fs.nodes[node].target;
         if (fs.nodes[node].gone) {
-            RecordOpen(options, path, kNotFound);
-            return kNotFound;
+            RecordOpen(options, path, STATUS_OBJECT_NAME_NOT_FOUND);
+            return STATUS_OBJECT_NAME_NOT_FOUND;
         }
     }
     bool isFolder = IsFolderNode(fs.nodes[node]);
     if (((options & FILE_DIRECTORY_FILE) && !isFolder) || ((options & FILE_NON_DIRECTORY_FILE) && isFolder)) {
-        NTSTATUS status = isFolder ? kIsADirectory : kNotADirectory;
+        NTSTATUS status = isFolder ? STATUS_FILE_IS_A_DIRECTORY : STATUS_NOT_A_DIRECTORY;
         RecordOpen(options, path, status);
         return status;
     }
     const SimulatedNode& reached = fs.nodes[node];
     bool deleteOnClose = (options & FILE_DELETE_ON_CLOSE) != 0;
-    NTSTATUS refused = reached.deletePending && !fs.opensDeletePending ? kDeletePending
-        : (access & DELETE) && reached.denied ? kAccessDenied
-        : (access & DELETE) && reached.inUse  ? kSharingViolation
-        : deleteOnClose && reached.undeletable ? kCannotDelete
+    NTSTATUS refused = reached.deletePending && !fs.opensDeletePending ? STATUS_DELETE_PENDING
+        : (access & DELETE) && reached.denied ? STATUS_ACCESS_DENIED
+        : (access & DELETE) && reached.inUse  ? STATUS_SHARING_VIOLATION
+        : deleteOnClose && reached.undeletable ? STATUS_CANNOT_DELETE
                                               : 0;
     if (deleteOnClose)
         fs.deletionsAsked.push_back(node);
@@ -314,8 +298,6 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     return 0;
 }
 
-const FILE_INFORMATION_CLASS kIdExtdListing = static_cast<FILE_INFORMATION_CLASS>(60);
-const FILE_INFORMATION_CLASS kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
 
 void PutIdentity(BYTE* field, ULONGLONG low, ULONGLONG high)
 {
@@ -332,7 +314,7 @@ bool PutEntry(BYTE* buffer, ULONG length, ULONG* used, ULONG* previous, FILE_INF
               const std::wstring& shortName)
 {
     ULONG offset = (*used + 7) & ~7u;
-    bool wide = listingClass == kIdExtdListing;
+    bool wide = listingClass == kFileIdExtdDirectoryInformation;
     size_t fixed = wide ? offsetof(FILE_ID_EXTD_DIR_INFO, FileName) : offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName);
     ULONG size = static_cast<ULONG>(fixed + name.size() * sizeof(WCHAR));
     if (offset + size > length)
@@ -406,7 +388,7 @@ NTSTATUS ListAboveRoot(SimulatedHandle* folder, PIO_STATUS_BLOCK io, BYTE* bytes
         io->Information = *used;
         folder->listedUpTo = root.name;
     }
-    return *used > 0 ? 0 : kNoMoreFiles;
+    return *used > 0 ? 0 : STATUS_NO_MORE_FILES;
 }
 
 // NtQueryDirectoryFile: entries 8-byte aligned, NextEntryOffset 0 on the
@@ -423,12 +405,12 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
     NoteStack();
     SimulatedFileSystem& fs = Simulation();
     if (!StartSimulatedCall(L"list", handle))
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     SimulatedHandle* folder = FindSimulated(handle);
     if (folder == NULL)
-        return kInvalidHandle;
-    if (listingClass != FileIdBothDirectoryInformation && !(listingClass == kIdExtdListing && fs.hasWideIds))
-        return kInvalidInfoClass;
+        return STATUS_INVALID_HANDLE;
+    if (listingClass != FileIdBothDirectoryInformation && !(listingClass == kFileIdExtdDirectoryInformation && fs.hasWideIds))
+        return STATUS_INVALID_INFO_CLASS;
     // A listing for one name is a search, not the folder's listing: recorded as "find <path>\<name>".
     bool search = fileName != NULL && fileName->Length > 0;
     if (restart) {
@@ -442,7 +424,7 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
     ULONG used = 0, previous = 0;
     const SimulatedNode& node = fs.nodes[folder->node];
     if (!ListDots(folder, io, bytes, length, &used, &previous, listingClass, singleEntry))
-        return used > 0 ? 0 : kBufferOverflow;
+        return used > 0 ? 0 : STATUS_BUFFER_OVERFLOW;
     if (singleEntry && used > 0)
         return 0;
     if (folder->aboveRoot)
@@ -460,7 +442,7 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
                       ListedTagOf(child), listedId, identified.idHigh, child.shortName)) {
             if (lastPut != kOutsideTheTree)
                 fs.listingEnds.push_back(lastPut);
-            return used > 0 ? 0 : kBufferOverflow;
+            return used > 0 ? 0 : STATUS_BUFFER_OVERFLOW;
         }
         io->Information = used;
         folder->listedUpTo = child.name;
@@ -468,7 +450,7 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
         if (singleEntry)
             break;
     }
-    return used > 0 ? 0 : kNoMoreFiles;
+    return used > 0 ? 0 : STATUS_NO_MORE_FILES;
 }
 
 // As above; a volume whose listing ends with a success that wrote nothing
@@ -479,7 +461,7 @@ NTSTATUS SimulatedList(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG l
 {
     io->Information = 0;
     NTSTATUS status = SimulatedListing(handle, io, buffer, length, listingClass, restart, singleEntry, fileName);
-    if (status == kNoMoreFiles && Simulation().endsWithNoBytes) {
+    if (status == STATUS_NO_MORE_FILES && Simulation().endsWithNoBytes) {
         io->Information = 0;
         return 0;
     }
@@ -492,10 +474,10 @@ NTSTATUS SimulatedList(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG l
 NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS informationClass)
 {
     if (!StartSimulatedCall(L"query", handle))
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
-        return kInvalidHandle;
+        return STATUS_INVALID_HANDLE;
     const SimulatedNode& node = Simulation().nodes[object->node];
     if (informationClass == FileAttributeTagInformation && length >= 8) {
         ULONG* tag = static_cast<ULONG*>(buffer);
@@ -515,7 +497,7 @@ NTSTATUS SimulatedQuery(HANDLE handle, PVOID buffer, ULONG length, FILE_INFORMAT
         static_cast<FILE_INTERNAL_INFORMATION*>(buffer)->IndexNumber.QuadPart = static_cast<LONGLONG>(node.id);
         return 0;
     }
-    return kInvalidInfoClass;
+    return STATUS_INVALID_INFO_CLASS;
 }
 
 // The delete dispositions (MS-FSCC 2.4.11 FileDispositionInformation,
@@ -527,13 +509,13 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
 {
     SimulatedFileSystem& fs = Simulation();
     if (!StartSimulatedCall(L"set", handle))
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
-        return kInvalidHandle;
+        return STATUS_INVALID_HANDLE;
     if (!IsDelete(informationClass))
-        return kInvalidInfoClass;
-    bool posix = informationClass == kDispositionEx;
+        return STATUS_INVALID_INFO_CLASS;
+    bool posix = informationClass == kFileDispositionInformationEx;
     if (posix)
         ++fs.posixAttempts;
     if (posix && !fs.hasPosixDelete)
@@ -544,7 +526,7 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     SimulatedNode& node = fs.nodes[object->node];
     bool empty = std::none_of(node.children.begin(), node.children.end(),
                               [&](size_t child) { return !fs.nodes[child].gone; });
-    NTSTATUS status = !object->mayDelete ? kAccessDenied : node.undeletable ? kCannotDelete : !empty ? kNotEmpty : 0;
+    NTSTATUS status = !object->mayDelete ? STATUS_ACCESS_DENIED : node.undeletable ? STATUS_CANNOT_DELETE : !empty ? STATUS_DIRECTORY_NOT_EMPTY : 0;
     Record(L"delete " + PathOf(handle), status == 0);
     if (status != 0 || !wanted)
         return status;
@@ -566,7 +548,7 @@ NTSTATUS SimulatedClose(HANDLE handle)
     StartSimulatedCall(L"close", handle);
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
-        return kInvalidHandle;
+        return STATUS_INVALID_HANDLE;
     SimulatedNode& node = Simulation().nodes[object->node];
     // A classic delete happens at the last close; another holder delays it.
     if (object->deletePending && !node.gone && node.heldOpen) {
@@ -808,7 +790,7 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
         }
     }
     if (++Simulation().calls > Simulation().callBudget)
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     std::wstring name = NameOf(attributes->ObjectName);
     std::wstring path = attributes->RootDirectory ? PathOf(attributes->RootDirectory) + L"\\" + name : name;
     if (BeforeEachOpen())
@@ -834,12 +816,12 @@ NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID a
     if (Simulates(folder))
         return SimulatedList(folder, io, buffer, length, informationClass, restart, singleEntry, fileName);
     if (++Simulation().calls > Simulation().callBudget)
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     NTSTATUS status = NtQueryDirectoryFile(folder, event, apc, apcContext, io, buffer, length, informationClass,
                                            singleEntry, fileName, restart);
     // Like the POSIX delete, a listing class the system lacks is not recorded.
-    if (restart && status != kInvalidInfoClass)
-        Record(L"list " + PathOf(folder), NT_SUCCESS(status) || status == kNoMoreFiles);
+    if (restart && status != STATUS_INVALID_INFO_CLASS)
+        Record(L"list " + PathOf(folder), NT_SUCCESS(status) || status == STATUS_NO_MORE_FILES);
     return status;
 }
 
@@ -856,7 +838,7 @@ NTSTATUS NTAPI RecordedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, 
 {
     if (Simulates(handle))
         return SimulatedSet(handle, buffer, informationClass);
-    if (informationClass == kDispositionEx)
+    if (informationClass == kFileDispositionInformationEx)
         ++Simulation().posixAttempts;
     NTSTATUS status = NtSetInformationFile(handle, io, buffer, length, informationClass);
     if (IsDelete(informationClass) && !LacksPosixDelete(status))
@@ -873,9 +855,9 @@ NTSTATUS NTAPI RecordedNtQueryVolumeInformationFile(HANDLE handle, PIO_STATUS_BL
     if (!Simulates(handle))
         return NtQueryVolumeInformationFile(handle, io, buffer, length, informationClass);
     if (!StartSimulatedCall(L"query", handle))
-        return kAccessDenied;
+        return STATUS_ACCESS_DENIED;
     if (informationClass != FileFsAttributeInformation || length < sizeof(FILE_FS_ATTRIBUTE_INFORMATION))
-        return kInvalidInfoClass;
+        return STATUS_INVALID_INFO_CLASS;
     if (fs.volumeStatus != 0)
         return fs.volumeStatus;
     bool posix = fs.volumeSaysPosix < 0 ? fs.hasPosixDelete : fs.volumeSaysPosix != 0;
@@ -909,15 +891,15 @@ NTSTATUS NTAPI RecordedNtQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS inf
         return NtQueryObject(handle, informationClass, buffer, length, returned);
     SimulatedHandle* object = FindSimulated(handle);
     if (object == NULL)
-        return kInvalidHandle;
+        return STATUS_INVALID_HANDLE;
     if (informationClass != ObjectNameInformation)
-        return kInvalidInfoClass;
+        return STATUS_INVALID_INFO_CLASS;
     std::wstring final = FinalPathOf(*object);
     ULONG needed = static_cast<ULONG>(sizeof(UNICODE_STRING) + (final.size() + 1) * sizeof(WCHAR));
     if (returned != NULL)
         *returned = needed;
     if (length < needed)  // STATUS_INFO_LENGTH_MISMATCH where not even the counted string fits
-        return length < sizeof(UNICODE_STRING) ? static_cast<NTSTATUS>(0xC0000004) : kBufferOverflow;
+        return length < sizeof(UNICODE_STRING) ? STATUS_INFO_LENGTH_MISMATCH : STATUS_BUFFER_OVERFLOW;
     UNICODE_STRING* name = static_cast<UNICODE_STRING*>(buffer);
     name->Buffer = reinterpret_cast<PWSTR>(name + 1);
     name->Length = static_cast<USHORT>(final.size() * sizeof(WCHAR));

@@ -2,8 +2,7 @@
 // wrappers themselves.
 #pragma once
 
-#include <windows.h>
-#include <winternl.h>
+#include "nt_file.h"
 
 #include <functional>
 #include <map>
@@ -106,7 +105,7 @@ struct SimulatedFileSystem {
     bool linksListTargetIdentity = false;  // as Wine: a link is listed with its target's identity
     bool opensDeletePending = false;   // as Wine: a name whose delete waits for a holder still opens
     bool hasPosixDelete = false;       // as Windows 10: else the Ex class answers posixAnswer
-    NTSTATUS posixAnswer = static_cast<NTSTATUS>(0xC0000003);  // STATUS_INVALID_INFO_CLASS
+    NTSTATUS posixAnswer = STATUS_INVALID_INFO_CLASS;
     bool hasWideIds = false;           // 128-bit identities: listing class 60 and FileIdInformation
     // Where set, FileIdInformation answers this (a filter or server that lists class 60 without it).
     NTSTATUS fileIdInformationAnswer = 0;

@@ -1,4 +1,9 @@
-#include "folder.h"
+// The threat: a path whose text the platform changes on its way (trailing
+// dots and blanks, "." and ".." parts, a root), so that the folder checked is
+// not the folder walked. Every form is decided on the text as it stands.
+// docs/remover-safety.md, "Which arguments name an install folder" and
+// "Names and depths".
+#include "path_text.h"
 
 static bool IsSeparator(Utf16Unit unit)
 {
@@ -195,7 +200,7 @@ bool IsJoinableName(const Utf16Unit* name, size_t length)
     return true;
 }
 
-static Utf16Unit SameUnit(Utf16Unit unit)
+Utf16Unit SameUnit(Utf16Unit unit)
 {
     return unit;
 }

@@ -1,4 +1,4 @@
-#include "folder.h"
+#include "path_text.h"
 #include "../product_name.h"
 
 #include <gtest/gtest.h>

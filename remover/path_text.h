@@ -32,6 +32,9 @@ bool MakePlainPath(const Utf16Unit* path, Utf16Unit* field, size_t capacity);
 // Maps a unit to the form in which case is ignored.
 typedef Utf16Unit (*UnitFold)(Utf16Unit unit);
 
+// The fold that changes nothing: units compared as they stand.
+Utf16Unit SameUnit(Utf16Unit unit);
+
 // True when folder is path itself or lies above it, component by component:
 // case is ignored through fold, trailing separators are not counted, and
 // "C:\Use" lies above neither "C:\Users" nor anything else.
