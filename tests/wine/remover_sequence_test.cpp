@@ -696,12 +696,16 @@ TEST_F(SpelledInstallFolder, GoesOnlyWhereItIsWhateverItsFinalPathSpells)
     // The install folder as a short name (NTFS matches it; the final path
     // holds the long one), and on a volume with no DOS name (a RAM disk,
     // WinFsp, a drive made by DefineDosDevice), boxed and silent; as on
-    // Windows, and as under Wine where a link is followed.
+    // Windows, and as under Wine where a link is followed. And on Windows,
+    // whose file system folds case, the long name in another case than the
+    // folder's own: the same folder.
+    const std::wstring otherCase = L"S:\\root\\" + ProductNameInCase<wchar_t>(false) + L" long";
     const SpelledCase cases[] = {
         {"a short last part", L"S:\\root\\QUORVA~1", false, false, DOS_NAME, SILENT_TREE_GONE},
         {"a short last part in another case", L"S:\\root\\quorva~1", false, false, DOS_NAME, SILENT_TREE_GONE},
         {"a short last part under Wine", L"S:\\root\\QUORVA~1", true, false, DOS_NAME, SILENT_TREE_GONE},
         {"a short last part of a link Wine follows", L"S:\\root\\QUORVA~1", true, true, DOS_NAME, SILENT_REFUSED},
+        {"the long name in another case", otherCase.c_str(), false, false, DOS_NAME, SILENT_TREE_GONE},
         {"the long name on a volume with no DOS name", L"S:\\root\\" PRODUCT_NAME " Long", false, false, NT_NAME_ONLY,
          SILENT_TREE_GONE},
         {"a short last part there", L"S:\\root\\QUORVA~1", false, false, NT_NAME_ONLY, SILENT_TREE_GONE},
