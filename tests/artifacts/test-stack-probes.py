@@ -2,14 +2,14 @@
 """The stack check against short disassemblies whose verdict is known: each
 way of stepping past the guard page it must name, and the inline probe loop,
 the small frame and the frame pointer's restore it must let pass."""
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("stack_probes", os.path.join(here, "stack-probes.py"))
-stack_probes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(stack_probes)
+# The check's file name has a dash, so it is run for its functions, not imported.
+stack_probes = types.SimpleNamespace(**runpy.run_path(os.path.join(here, "stack-probes.py")))
 
 
 def line(address, code, text):
