@@ -71,18 +71,6 @@ std::wstring Filled(const std::wstring& pattern, const std::vector<Insert>& inse
     return filled;
 }
 
-// Windows' own reason for error, as the starter is to show it.
-std::wstring SystemReason(DWORD error)
-{
-    wchar_t text[1024] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
-                                  1024, NULL);
-    std::wstring reason(text, length);
-    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
-        reason.pop_back();
-    return reason;
-}
-
 class Texts : public testing::Test {
 protected:
     void SetUp() override
@@ -186,7 +174,7 @@ TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
 {
     ASSERT_TRUE(MakeFolder(OddFolder())) << Utf8(OddFolder());
     std::wstring command = L"\"" + OddFolder() + L"\\missing {reason}.exe\" {command} 100%";
-    std::wstring reason = SystemReason(ERROR_FILE_NOT_FOUND);
+    std::wstring reason = SystemErrorText(ERROR_FILE_NOT_FOUND);
     ASSERT_FALSE(reason.empty()) << "Windows has a text for ERROR_FILE_NOT_FOUND";
     BoxedRun run = Run(L"starter.exe", L"lib\\app.jar~" + command, {IDOK});
     EXPECT_EQ(run.exitCode, 0u);

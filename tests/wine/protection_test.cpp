@@ -231,6 +231,19 @@ protected:
         TakeAwayMadeFolders();
     }
 
+    // A product's folder where products go, beside the refused ones: made,
+    // removed whole with the closing box, and nothing of it left.
+    void ExpectProductRemovedAt(const std::wstring& product)
+    {
+        SCOPED_TRACE(Utf8(product));
+        ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
+        ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
+        ExpectClosing(Remove(product), product);
+        EXPECT_FALSE(PathExists(product));
+        ForgetMadeAtOrBelow(product);
+        TakeAwayMadeFolders();
+    }
+
     std::vector<std::wstring> made_;
 };
 
@@ -758,13 +771,7 @@ TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
         if (hiveLoaded)
             rows.push_back({"her Documents, a REG_SZ value", scratch_ + L"\\accounts\\erin-documents", true});
         ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
-        std::wstring product = profile + L"\\AppData\\Local\\Programs\\" PRODUCT_NAME;
-        ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
-        ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
-        ExpectClosing(Remove(product), product);
-        EXPECT_FALSE(PathExists(product));
-        ForgetMadeAtOrBelow(product);
-        TakeAwayMadeFolders();
+        ExpectProductRemovedAt(profile + L"\\AppData\\Local\\Programs\\" PRODUCT_NAME);
     }
 }
 
@@ -809,13 +816,7 @@ TEST_F(Protection, ThePerUserProgramFilesIsRefusedAndAProductInItRemoved)
     std::wstring programs = ShellFolderAsNamed(CSIDL_LOCAL_APPDATA) + L"\\Programs";
     ASSERT_TRUE(HasNoLinkOnTheWay(programs));
     ExpectEachRefusedWithItsCanary({programs, programs + L"\\Common"});
-    std::wstring product = programs + L"\\" PRODUCT_NAME;
-    ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
-    ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
-    ExpectClosing(Remove(product), product);
-    EXPECT_FALSE(PathExists(product));
-    ForgetMadeAtOrBelow(product);
-    TakeAwayMadeFolders();
+    ExpectProductRemovedAt(programs + L"\\" PRODUCT_NAME);
 }
 
 }  // namespace

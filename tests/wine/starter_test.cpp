@@ -27,15 +27,11 @@ struct StarterRun {
     std::vector<MessageBoxView> boxes;
 };
 
-// The system's own text for an error, as the starter is to show it.
+// The system's own text for an error, as the starter is to show it: its
+// number where Windows has no text.
 std::wstring SystemReason(DWORD error)
 {
-    wchar_t text[1024] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
-                                  1024, NULL);
-    std::wstring reason(text, length);
-    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
-        reason.pop_back();
+    std::wstring reason = SystemErrorText(error);
     return reason.empty() ? L"Error " + std::to_wstring(error) : reason;
 }
 

@@ -492,6 +492,17 @@ std::string CaptureOutput(const std::wstring& application, const std::wstring& c
     return text;
 }
 
+std::wstring SystemErrorText(DWORD error)
+{
+    wchar_t text[1024] = {};
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
+                                  1024, NULL);
+    std::wstring reason(text, length);
+    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
+        reason.pop_back();
+    return reason;
+}
+
 std::wstring SystemProgramPath(const wchar_t* fileName)
 {
     wchar_t folder[MAX_PATH];

@@ -141,6 +141,10 @@ void AnswerBox(const MessageBoxView& box, int buttonId);
 // Runs a console program to its end and returns what it wrote to its output.
 std::string CaptureOutput(const std::wstring& application, const std::wstring& commandLine);
 
+// Windows' own text for an error, as FormatMessageW gives it, without the
+// line break it ends with; empty where Windows has none.
+std::wstring SystemErrorText(DWORD error);
+
 // A program of the system folder, e.g. "uninstaller.exe".
 std::wstring SystemProgramPath(const wchar_t* fileName);
 
