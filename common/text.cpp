@@ -62,8 +62,7 @@ static size_t MarkerAt(TableText pattern, size_t at, const Utf16Unit* marker)
     return length;
 }
 
-bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertCount, Utf16Unit* field,
-                 size_t capacity)
+bool FillPattern(TableText pattern, const PatternInsert* inserts, size_t insertCount, Utf16Unit* field, size_t capacity)
 {
     if (capacity == 0)
         return false;

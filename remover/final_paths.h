@@ -14,8 +14,8 @@
 struct FinalPaths {
     WCHAR folder[kLongestText];
     size_t folderLength;
-    size_t depth;        // levels entered below the folder read
-    size_t unfitDepth;   // the level whose path did not fit, 0 while every one fits
+    size_t depth;       // levels entered below the folder read
+    size_t unfitDepth;  // the level whose path did not fit, 0 while every one fits
     bool folderKnown;
     alignas(8) BYTE entry[kObjectNameCapacity];
 };
@@ -35,4 +35,3 @@ void LeaveSubfolder(FinalPaths* paths);
 // blanks (every name's dots, the last name's blanks): a name taken without
 // them is the same name.
 bool IsAtListedPath(FinalPaths* paths, HANDLE object, const ListedEntry* entry);
-

@@ -39,9 +39,8 @@ static bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
 // call or for the file system (STATUS_INVALID_LEVEL from some SMB servers).
 static bool LacksClass(NTSTATUS status)
 {
-    return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_INFO_CLASS
-        || status == STATUS_INVALID_PARAMETER || status == STATUS_NOT_SUPPORTED
-        || status == STATUS_INVALID_DEVICE_REQUEST || status == STATUS_INVALID_LEVEL;
+    return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_INFO_CLASS || status == STATUS_INVALID_PARAMETER
+        || status == STATUS_NOT_SUPPORTED || status == STATUS_INVALID_DEVICE_REQUEST || status == STATUS_INVALID_LEVEL;
 }
 
 // The 128-bit id's bytes, low first: the two words as x86 holds them.
@@ -87,9 +86,8 @@ const WCHAR* ReadObjectName(HANDLE object, BYTE* field, ULONG capacity)
 // its counted string's header).
 static bool ReadWineObjectPath(HANDLE object, WCHAR* field, DWORD capacity)
 {
-    const WCHAR* name = OpensFollowLinks() ? ReadObjectName(object, reinterpret_cast<BYTE*>(field),
-                                                            capacity * sizeof(WCHAR))
-                                           : NULL;
+    const WCHAR* name =
+        OpensFollowLinks() ? ReadObjectName(object, reinterpret_cast<BYTE*>(field), capacity * sizeof(WCHAR)) : NULL;
     if (name == NULL)
         return false;
     size_t i = 0;
@@ -164,8 +162,8 @@ static bool ReadEntry(ListingBuffer* listing, ULONG offset, ULONG* next)
     const FILE_ID_BOTH_DIR_INFORMATION* both = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(raw);
     const FILE_ID_EXTD_DIR_INFO* extended = reinterpret_cast<const FILE_ID_EXTD_DIR_INFO*>(raw);
     bool extendedClass = listing->listingClass == kFileIdExtdDirectoryInformation;
-    ULONG fixed = extendedClass ? offsetof(FILE_ID_EXTD_DIR_INFO, FileName)
-                                : offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName);
+    ULONG fixed =
+        extendedClass ? offsetof(FILE_ID_EXTD_DIR_INFO, FileName) : offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName);
     if (offset >= listing->filled || listing->filled - offset < fixed)
         return false;
     *next = both->NextEntryOffset;
@@ -263,8 +261,8 @@ NTSTATUS OpenByName(HANDLE folder, const WCHAR* name, size_t length, ULONG nameA
     // Written only on success: a caller's owner that holds nothing keeps nothing.
     HANDLE opened;
     for (;;) {
-        NTSTATUS status = NtCreateFile(&opened, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options,
-                                       NULL, 0);
+        NTSTATUS status =
+            NtCreateFile(&opened, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options, NULL, 0);
         if (NT_SUCCESS(status))
             *object = opened;
         if (status != STATUS_SHARING_VIOLATION || !(options & FILE_DIRECTORY_FILE) || !(access & DELETE))

@@ -97,9 +97,9 @@ void StartListingBuffer(ListingBuffer* listing, BYTE* bytes, ULONG capacity);
 //   another holder keeps them. Where another process renamed that entry
 //   meanwhile, the rest of the folder stays.
 struct ListingCursor {
-    ULONG position;     // offset of the next entry in the buffer; kBufferUsedUp once it is used up
+    ULONG position;  // offset of the next entry in the buffer; kBufferUsedUp once it is used up
     BOOLEAN restart;
-    ULONGLONG resumeAt; // the key of the entry to resume at; 0: none
+    ULONGLONG resumeAt;  // the key of the entry to resume at; 0: none
 };
 
 const ULONG kBufferUsedUp = ~0UL;

@@ -66,8 +66,7 @@ static bool IsListedEntry(HANDLE parent, const WCHAR* name, size_t length, HANDL
                                          FileIdBothDirectoryInformation, TRUE, &pattern, TRUE))
         || io.Information < offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName)
         || entry->FileNameLength > io.Information - offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName)
-        || !ReadVolumeIdentity(child, &identity)
-        || identity.index != static_cast<ULONGLONG>(entry->FileId.QuadPart)
+        || !ReadVolumeIdentity(child, &identity) || identity.index != static_cast<ULONGLONG>(entry->FileId.QuadPart)
         || (IsLinkTag(entry->FileAttributes, entry->EaSize) && !handleShowsLink)
         || !IsPathOfEntry(childPath, parentPath, entry->FileName, entry->FileNameLength / sizeof(WCHAR)))
         return false;
@@ -172,8 +171,8 @@ void OpenInstallFolder(const WCHAR* extendedPath, InstallFolder* folder)
         folder->kind = UnopenedKind(status);
         return;
     }
-    status = OpenFolder(parent.Get(), name, DELETE | FILE_LIST_DIRECTORY, FILE_OPEN_REPARSE_POINT,
-                        folder->handle.Receive());
+    status =
+        OpenFolder(parent.Get(), name, DELETE | FILE_LIST_DIRECTORY, FILE_OPEN_REPARSE_POINT, folder->handle.Receive());
     folder->kind = NT_SUCCESS(status) ? KindOfOpened(parent.Get(), name, folder) : UnopenedKind(status);
 }
 

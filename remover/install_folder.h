@@ -10,10 +10,10 @@
 #include "text.h"
 
 enum InstallFolderKind {
-    INSTALL_FOLDER_PLAIN,     // a folder at its own path, no link: the one to walk
-    INSTALL_FOLDER_LINK,      // a link, or a handle that the platform led elsewhere: never walked
-    INSTALL_FOLDER_MISSING,   // nothing of that name, or a file: the path names no folder
-    INSTALL_FOLDER_UNOPENED   // there, but it could not be opened (rights, another's sharing mode)
+    INSTALL_FOLDER_PLAIN,    // a folder at its own path, no link: the one to walk
+    INSTALL_FOLDER_LINK,     // a link, or a handle that the platform led elsewhere: never walked
+    INSTALL_FOLDER_MISSING,  // nothing of that name, or a file: the path names no folder
+    INSTALL_FOLDER_UNOPENED  // there, but it could not be opened (rights, another's sharing mode)
 };
 
 struct InstallFolder {

@@ -18,12 +18,12 @@
 
 // What the check found the folder argument to name.
 enum FolderCheck {
-    FOLDER_TO_WALK,            // the install folder: a plain folder at its path
-    FOLDER_NAMES_NONE,         // no folder exists at that path
-    FOLDER_UNOPENED,           // a folder is there, but it could not be opened
-    FOLDER_REFUSED_PROTECTED,  // refused: Windows or other programs use it
-    FOLDER_REFUSED_NOT_PLAIN,  // refused: a root, or a path the platform would change
-    FOLDER_REFUSED_LINK,       // refused: a link, never walked
+    FOLDER_TO_WALK,              // the install folder: a plain folder at its path
+    FOLDER_NAMES_NONE,           // no folder exists at that path
+    FOLDER_UNOPENED,             // a folder is there, but it could not be opened
+    FOLDER_REFUSED_PROTECTED,    // refused: Windows or other programs use it
+    FOLDER_REFUSED_NOT_PLAIN,    // refused: a root, or a path the platform would change
+    FOLDER_REFUSED_LINK,         // refused: a link, never walked
     FOLDER_REFUSED_NOT_ABSOLUTE  // refused: relative, quoted or a device path
 };
 
@@ -61,8 +61,8 @@ static FolderCheck CheckInstallFolder(const WCHAR* argument, InstallFolder* inst
     const WCHAR* path = argument;
     FolderPathForm form = ClassifyFolderPath(argument);
     WCHAR plain[kLongestText];
-    bool devicePath = form == FOLDER_NOT_ABSOLUTE && IsDevicePath(argument)
-        && MakePlainPath(argument, plain, kLongestText);
+    bool devicePath =
+        form == FOLDER_NOT_ABSOLUTE && IsDevicePath(argument) && MakePlainPath(argument, plain, kLongestText);
     if (devicePath) {
         path = plain;
         form = ClassifyFolderPath(plain);
@@ -140,8 +140,8 @@ static SilentExitCode ExitCodeOf(FolderCheck check, bool treeGone)
 }
 
 #ifdef QUORVANE_TRACE
-static const char* const kCheckWords[] = {"folder: to walk",    "folder: names none",  "folder: unopened",
-                                          "refused: protected", "refused: not plain",  "refused: link",
+static const char* const kCheckWords[] = {"folder: to walk",      "folder: names none", "folder: unopened",
+                                          "refused: protected",   "refused: not plain", "refused: link",
                                           "refused: not absolute"};
 #endif
 

@@ -20,7 +20,8 @@ bool LoadShellCalls(ShellCalls* shell)
     HMODULE com = LoadLibraryW(L"ole32.dll");
     shell->freeTaskMemory = com ? reinterpret_cast<FreeTaskMemoryFunction>(FindFunction(com, "CoTaskMemFree")) : NULL;
     shell->initialize = com ? reinterpret_cast<InitializeFunction>(FindFunction(com, "CoInitialize")) : NULL;
-    shell->createInstance = com ? reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance")) : NULL;
+    shell->createInstance =
+        com ? reinterpret_cast<CreateInstanceFunction>(FindFunction(com, "CoCreateInstance")) : NULL;
     shell->uninitialize = com ? reinterpret_cast<UninitializeFunction>(FindFunction(com, "CoUninitialize")) : NULL;
     return true;
 }

@@ -18,25 +18,32 @@
 
 // How a source gives its folder.
 enum SourceKind {
-    FROM_CALL,            // number: one of kernel32's folder calls (CALL_...)
-    FROM_SHELL,           // number: the shell's folder number (CSIDL_...)
-    FROM_KNOWN,           // number: an entry of kKnownFolderIds
-    FROM_VARIABLE,        // number: the name (NAME_...) of an environment variable
-    FROM_MACHINE_VALUE,   // number: the name of a value of HKLM's CurrentVersion key, 64-bit view
-    FROM_USER_VALUE,      // number: the name of a value of HKCU\Environment
-    FROM_DRIVE_ROOTS,     // each fixed drive's root
-    FROM_PROFILES,        // every profile ProfileList names, and its layout and shell folders
-    FROM_PROFILES_FOLDER, // the profiles folder and each folder directly inside it
-    FROM_KNOWN_FOLDERS,   // every folder the known-folder manager lists
+    FROM_CALL,             // number: one of kernel32's folder calls (CALL_...)
+    FROM_SHELL,            // number: the shell's folder number (CSIDL_...)
+    FROM_KNOWN,            // number: an entry of kKnownFolderIds
+    FROM_VARIABLE,         // number: the name (NAME_...) of an environment variable
+    FROM_MACHINE_VALUE,    // number: the name of a value of HKLM's CurrentVersion key, 64-bit view
+    FROM_USER_VALUE,       // number: the name of a value of HKCU\Environment
+    FROM_DRIVE_ROOTS,      // each fixed drive's root
+    FROM_PROFILES,         // every profile ProfileList names, and its layout and shell folders
+    FROM_PROFILES_FOLDER,  // the profiles folder and each folder directly inside it
+    FROM_KNOWN_FOLDERS,    // every folder the known-folder manager lists
 };
 
 enum FolderCall { CALL_WINDOWS, CALL_SYSTEM_WINDOWS, CALL_SYSTEM, CALL_SYSTEM_WOW64, CALL_TEMP };
 
 // Names of variables and values, ASCII, each ended by a NUL; widened on use.
 enum SourceName {
-    NAME_PROGRAM_FILES_NATIVE, NAME_COMMON_FILES_NATIVE, NAME_PROGRAM_FILES, NAME_COMMON_FILES,
-    NAME_PROGRAM_FILES_X86, NAME_COMMON_FILES_X86, NAME_PROGRAM_FILES_ARM, NAME_COMMON_FILES_ARM,
-    NAME_TEMP, NAME_TMP,
+    NAME_PROGRAM_FILES_NATIVE,
+    NAME_COMMON_FILES_NATIVE,
+    NAME_PROGRAM_FILES,
+    NAME_COMMON_FILES,
+    NAME_PROGRAM_FILES_X86,
+    NAME_COMMON_FILES_X86,
+    NAME_PROGRAM_FILES_ARM,
+    NAME_COMMON_FILES_ARM,
+    NAME_TEMP,
+    NAME_TMP,
 };
 static const char kSourceNames[] = "ProgramW6432\0CommonProgramW6432\0ProgramFilesDir\0CommonFilesDir\0"
                                    "ProgramFilesDir (x86)\0CommonFilesDir (x86)\0ProgramFilesDir (Arm)\0"
@@ -45,8 +52,16 @@ static const char kSourceNames[] = "ProgramW6432\0CommonProgramW6432\0ProgramFil
 // The folders a source's folder holds that are protected, in place of the
 // folder itself: names (a path below it) each ended by a NUL, ASCII.
 enum NameList {
-    LIST_ITSELF, LIST_MICROSOFT, LIST_LOCAL_OWN, LIST_USER_PROGRAMS, LIST_PROGRAM_DATA_OWN,
-    LIST_COMPONENTS, LIST_COMMON_COMPONENTS, LIST_ROOT_FOLDERS, LIST_PROFILE_OWN, LIST_PROFILE_IN_USE,
+    LIST_ITSELF,
+    LIST_MICROSOFT,
+    LIST_LOCAL_OWN,
+    LIST_USER_PROGRAMS,
+    LIST_PROGRAM_DATA_OWN,
+    LIST_COMPONENTS,
+    LIST_COMMON_COMPONENTS,
+    LIST_ROOT_FOLDERS,
+    LIST_PROFILE_OWN,
+    LIST_PROFILE_IN_USE,
 };
 // One text: each list ended by an empty name, in the order of NameList from LIST_MICROSOFT.
 static const char kNameLists[] =
@@ -73,13 +88,19 @@ static const char kNameLists[] =
     "Music\0Pictures\0Videos\0Favorites\0Links\0Contacts\0Searches\0Saved Games\0OneDrive\0";
 
 static const KNOWNFOLDERID* const kKnownFolderIds[] = {
-    &FOLDERID_LocalAppDataLow, &FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_Public,
-    &FOLDERID_PublicDownloads, &FOLDERID_UserProfiles,
+    &FOLDERID_LocalAppDataLow, &FOLDERID_Downloads,       &FOLDERID_SavedGames,
+    &FOLDERID_Public,          &FOLDERID_PublicDownloads, &FOLDERID_UserProfiles,
 };
 // The per-user Program Files is derived below (CSIDL_LOCAL_APPDATA, LIST_USER_PROGRAMS), where
 // the known-folder manager also lists it on Windows.
-enum KnownFolder { KNOWN_LOCAL_LOW, KNOWN_DOWNLOADS, KNOWN_SAVED_GAMES, KNOWN_PUBLIC, KNOWN_PUBLIC_DOWNLOADS,
-                   KNOWN_PROFILES };
+enum KnownFolder {
+    KNOWN_LOCAL_LOW,
+    KNOWN_DOWNLOADS,
+    KNOWN_SAVED_GAMES,
+    KNOWN_PUBLIC,
+    KNOWN_PUBLIC_DOWNLOADS,
+    KNOWN_PROFILES
+};
 
 // One source of protected folders: where its folder comes from, the rules it
 // is protected by, and which folders below it are the protected ones.
@@ -90,8 +111,11 @@ struct FolderSource {
     BYTE below;
 };
 
+// Kept on one line each: clang-format splits a braced initializer in a macro.
+// clang-format off
 #define WHOLE(kind, number, below) {kind, RULE_WHOLE, number, below}
 #define IN_USE(kind, number) {kind, RULE_IN_USE, number, LIST_ITSELF}
+// clang-format on
 
 // Every source, walked by one loop. A 32-bit program's shell calls name the
 // x86 Program Files; the native ones come from the environment and the
@@ -189,8 +213,8 @@ struct ShellValueRule {
     BYTE rules;
 };
 static const ShellValueRule kShellValueRules[] = {
-    {0, LIST_ITSELF, RULE_WHOLE},    {1, LIST_ITSELF, RULE_WHOLE},         {2, LIST_ITSELF, RULE_WHOLE},
-    {3, LIST_ITSELF, RULE_WHOLE},    {4, LIST_MICROSOFT, RULE_WHOLE},      {5, LIST_LOCAL_OWN, RULE_WHOLE},
+    {0, LIST_ITSELF, RULE_WHOLE},         {1, LIST_ITSELF, RULE_WHOLE},    {2, LIST_ITSELF, RULE_WHOLE},
+    {3, LIST_ITSELF, RULE_WHOLE},         {4, LIST_MICROSOFT, RULE_WHOLE}, {5, LIST_LOCAL_OWN, RULE_WHOLE},
     {5, LIST_USER_PROGRAMS, RULE_IN_USE},
 };
 // ProfileList's own values: profiles of no account, and folders in use.
@@ -204,7 +228,7 @@ struct Gathering {
     WCHAR composed[kLongestText];  // a folder and a name below it
     WCHAR base[kLongestText];      // a source's folder
     WCHAR profile[kLongestText];
-    WCHAR stored[kLongestText];    // a registry value as stored
+    WCHAR stored[kLongestText];  // a registry value as stored
     WCHAR name[kLongestRegistryName];
     WCHAR sid[kLongestRegistryName];
     WCHAR key[kLongestRegistryName + 128];  // kKeyCapacity
@@ -378,13 +402,13 @@ static bool Returned(WCHAR* field, DWORD length)
 
 // kernel32's folder calls of one form, by CALL_... (the temp folder's takes its arguments the other way).
 typedef UINT(WINAPI* FolderCallFunction)(LPWSTR, UINT);
-static const FolderCallFunction kFolderCalls[] = {GetWindowsDirectoryW, GetSystemWindowsDirectoryW,
-                                                  GetSystemDirectoryW, GetSystemWow64DirectoryW};
+static const FolderCallFunction kFolderCalls[] = {GetWindowsDirectoryW, GetSystemWindowsDirectoryW, GetSystemDirectoryW,
+                                                  GetSystemWow64DirectoryW};
 
 static bool ReadCall(int call, WCHAR* field)
 {
-    return Returned(field, call == CALL_TEMP ? GetTempPathW(kLongestText, field)
-                                             : kFolderCalls[call](field, kLongestText));
+    return Returned(field,
+                    call == CALL_TEMP ? GetTempPathW(kLongestText, field) : kFolderCalls[call](field, kLongestText));
 }
 
 // The folder of a source that names one, into g->base; false where this
@@ -403,7 +427,8 @@ static bool ReadSourceFolder(Gathering* g, const FolderSource& source)
     case FROM_KNOWN:
         return ReadKnownFolder(g, *kKnownFolderIds[source.number], field);
     case FROM_VARIABLE:
-        return Widen(g->key, kKeyCapacity, name) && Returned(field, GetEnvironmentVariableW(g->key, field, kLongestText));
+        return Widen(g->key, kKeyCapacity, name)
+            && Returned(field, GetEnvironmentVariableW(g->key, field, kLongestText));
     default:
         bool machine = source.kind == FROM_MACHINE_VALUE;
         return Widen(g->key, kKeyCapacity, machine ? kCurrentVersionKey : "Environment")
@@ -491,8 +516,8 @@ static void AddHiveFolders(Gathering* g, const WCHAR* sid, const char* keyBelow)
         DWORD nameLength = kLongestRegistryName;
         DWORD type = REG_NONE;
         DWORD size = sizeof g->stored - sizeof g->stored[0];
-        LONG result = RegEnumValueW(key, index, g->name, &nameLength, NULL, &type,
-                                    reinterpret_cast<BYTE*>(g->stored), &size);
+        LONG result =
+            RegEnumValueW(key, index, g->name, &nameLength, NULL, &type, reinterpret_cast<BYTE*>(g->stored), &size);
         // Longer than any path: no folder.
         if (result == ERROR_MORE_DATA)
             continue;
@@ -525,8 +550,7 @@ static void AddListedProfiles(Gathering* g)
 {
     ScopedRegistryKey profileList;
     if (!Widen(g->key, kKeyCapacity, kProfileListKey)
-        || RegOpenKeyExW(HKEY_LOCAL_MACHINE, g->key, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY,
-                         profileList.Receive())
+        || RegOpenKeyExW(HKEY_LOCAL_MACHINE, g->key, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, profileList.Receive())
             != ERROR_SUCCESS)
         return;
     HKEY profiles = profileList.Get();
@@ -653,8 +677,8 @@ struct CheckedFolder {
 // Opened only to be compared, links followed: nothing is ever done through it.
 static HANDLE OpenToCompare(const WCHAR* extendedPath)
 {
-    return CreateFileW(extendedPath, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    return CreateFileW(extendedPath, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       NULL);
 }
 
 // The root a slow open may wait on: a bit for each drive letter, one for

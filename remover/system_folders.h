@@ -33,8 +33,8 @@ const size_t kProtectedTextUnits = 262144;
 
 struct ProtectedSet {
     int count;
-    bool complete;  // every source was read and every folder fit
-    bool resolved;  // every folder was opened once for its final path and identity
+    bool complete;           // every source was read and every folder fit
+    bool resolved;           // every folder was opened once for its final path and identity
     DWORD unreachableRoots;  // drives (a bit a letter) and shares (bit 26) that did not answer
     size_t used;
     ProtectedFolder folders[kMostProtectedFolders];

@@ -22,15 +22,15 @@ void StartFolderWalk(FolderWalk* walk, HANDLE folder)
 
 // What became of an entry offered for deletion.
 enum EntryFate {
-    ENTRY_GONE,     // deleted
-    ENTRY_OPENED,   // a subfolder, opened and checked: to be walked
+    ENTRY_GONE,    // deleted
+    ENTRY_OPENED,  // a subfolder, opened and checked: to be walked
     ENTRY_STAYS,
-    ENTRY_PENDING   // deleted already, and listed until another holder lets go (STATUS_DELETE_PENDING)
+    ENTRY_PENDING  // deleted already, and listed until another holder lets go (STATUS_DELETE_PENDING)
 };
 
 #ifdef QUORVANE_TRACE
-static const char* const kStepWords[] = {"", "stays: open", "stays: path", "stays: disposition", "stays: folder delete",
-                                         "stays: too deep"};
+static const char* const kStepWords[] = {
+    "", "stays: open", "stays: path", "stays: disposition", "stays: folder delete", "stays: too deep"};
 #endif
 
 // Something stayed at step, with the platform's answer there: the first such

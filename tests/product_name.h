@@ -7,7 +7,8 @@
 
 #include "product.h"
 
-template <typename Unit> std::basic_string<Unit> ProductNameInCase(bool capitals)
+template <typename Unit>
+std::basic_string<Unit> ProductNameInCase(bool capitals)
 {
     std::basic_string<Unit> name;
     for (const char* letter = PRODUCT_NAME; *letter != 0; ++letter) {

@@ -78,8 +78,7 @@ static const WCHAR* Flag(bool set)
     return set ? L"1" : L"0";
 }
 
-extern "C" __declspec(dllexport) void ReadCommandLine(HWND, int stringSize, WCHAR*, StackEntry** top,
-                                                      ExtraParameters*)
+extern "C" __declspec(dllexport) void ReadCommandLine(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {
     SetupLine line = ReadSetupLine(GetCommandLineW());
     // A folder NSIS cannot hold whole is cut to 1,023 units here, which the
@@ -91,8 +90,7 @@ extern "C" __declspec(dllexport) void ReadCommandLine(HWND, int stringSize, WCHA
     Push(top, stringSize, Flag(line.invalid));
 }
 
-extern "C" __declspec(dllexport) void CompareVersions(HWND, int stringSize, WCHAR*, StackEntry** top,
-                                                      ExtraParameters*)
+extern "C" __declspec(dllexport) void CompareVersions(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {
     WCHAR first[kReadCapacity], second[kReadCapacity];
     bool whole = Pop(top, first, kReadCapacity);
@@ -129,9 +127,9 @@ extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, 
     size_t longestFile = 0;
     for (const WCHAR* digit = longest; *digit >= L'0' && *digit <= L'9'; ++digit)
         longestFile = longestFile * 10 + static_cast<size_t>(*digit - L'0');
-    FolderVerdict verdict = whole ? MakeInstallFolder(picked, SameText(holds, L"1"), longestFile, folder,
-                                                      kInstallFolderCapacity)
-                                  : FOLDER_TOO_LONG;
+    FolderVerdict verdict = whole
+        ? MakeInstallFolder(picked, SameText(holds, L"1"), longestFile, folder, kInstallFolderCapacity)
+        : FOLDER_TOO_LONG;
     Push(top, stringSize, verdict == FOLDER_USABLE ? folder : L"");
     Push(top, stringSize, FolderVerdictText(verdict));
 }
@@ -162,8 +160,8 @@ static const WCHAR* ReadBack(const WCHAR* link, const ShortcutFields& asked)
     return reason;
 }
 
-static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const WCHAR* arguments,
-                                  const WCHAR* folder, const WCHAR* icon)
+static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const WCHAR* arguments, const WCHAR* folder,
+                                  const WCHAR* icon)
 {
     IShellLinkW* shell = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -189,8 +187,7 @@ static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const 
     return reason != NULL ? reason : ReadBack(link, ShortcutFields{target, arguments, folder});
 }
 
-extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*, StackEntry** top,
-                                                   ExtraParameters*)
+extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {
     WCHAR link[kReadCapacity], target[kReadCapacity], arguments[kReadCapacity], folder[kReadCapacity],
         icon[kReadCapacity];
@@ -241,8 +238,7 @@ extern "C" __declspec(dllexport) void Record(HWND, int stringSize, WCHAR*, Stack
     Push(top, stringSize, verdict == RECORD_DONE ? L"done" : verdict == RECORD_NOT_READ ? L"none" : L"stopped");
 }
 
-extern "C" __declspec(dllexport) void UniversalName(HWND, int stringSize, WCHAR*, StackEntry** top,
-                                                    ExtraParameters*)
+extern "C" __declspec(dllexport) void UniversalName(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
 {
     WCHAR folder[kReadCapacity];
     // UNIVERSAL_NAME_INFOW: a pointer, then the text it points to.

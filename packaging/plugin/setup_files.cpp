@@ -129,8 +129,8 @@ bool IsHeader(const char* line)
 bool Line(const Action& action, const char* line, int length, WCHAR* failedAt, int failedCapacity)
 {
     WCHAR relative[MAX_PATH];
-    int units = length == 0 ? 0
-                            : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, length, relative, MAX_PATH - 1);
+    int units =
+        length == 0 ? 0 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, length, relative, MAX_PATH - 1);
     if (units <= 0)
         return true;
     relative[units] = 0;

@@ -16,9 +16,9 @@ enum RecordAction {
 };
 
 enum RecordVerdict {
-    RECORD_DONE,        // every path taken
-    RECORD_NOT_READ,    // no record there, or not one (its first line)
-    RECORD_STOPPED_AT   // *failedAt names the path where the action stopped
+    RECORD_DONE,       // every path taken
+    RECORD_NOT_READ,   // no record there, or not one (its first line)
+    RECORD_STOPPED_AT  // *failedAt names the path where the action stopped
 };
 
 // folder and backup (a folder inside it) are full paths without a trailing

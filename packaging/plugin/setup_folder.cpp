@@ -59,8 +59,8 @@ static FolderVerdict CheckParts(const Utf16Unit* path, bool entriesHoldFolder)
     }
 }
 
-FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile,
-                                Utf16Unit* folder, size_t capacity)
+FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile, Utf16Unit* folder,
+                                size_t capacity)
 {
     Utf16Unit path[kWorkCapacity];
     size_t length = 0;

@@ -36,8 +36,8 @@ const size_t kShortestLongestFile = 12;
 // setup writes below the folder, its leading "\" included (at least
 // "\starter.exe"), which must stay below 260 with the folder. folder gets
 // the result only when it is usable.
-FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile,
-                                Utf16Unit* folder, size_t capacity);
+FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile, Utf16Unit* folder,
+                                size_t capacity);
 
 // One sentence a user is shown for a refused folder.
 const Utf16Unit* FolderVerdictText(FolderVerdict verdict);

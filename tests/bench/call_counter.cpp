@@ -74,8 +74,8 @@ size_t (&CallCounts())[kObjectKinds][kCallKinds]
 
 const char* CallKindName(int kind)
 {
-    static const char* const names[kCallKinds] = {"opens", "delete-on-close", "queries", "listings",
-                                                  "dispositions", "closes", "other"};
+    static const char* const names[kCallKinds] = {"opens",        "delete-on-close", "queries", "listings",
+                                                  "dispositions", "closes",          "other"};
     return names[kind];
 }
 
@@ -90,8 +90,8 @@ NTSTATUS NTAPI CountedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_A
                      handle, options);
 }
 
-NTSTATUS NTAPI CountedNtOpenFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
-                                 PIO_STATUS_BLOCK io, ULONG share, ULONG options)
+NTSTATUS NTAPI CountedNtOpenFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK io,
+                                 ULONG share, ULONG options)
 {
     return CountOpen(NtOpenFile(handle, access, attributes, io, share, options), handle, options);
 }
@@ -123,8 +123,8 @@ NTSTATUS NTAPI CountedNtQueryVolumeInformationFile(HANDLE handle, PIO_STATUS_BLO
 NTSTATUS NTAPI CountedNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                            FILE_INFORMATION_CLASS informationClass)
 {
-    bool disposition = informationClass == FileDispositionInformation
-        || informationClass == kFileDispositionInformationEx;
+    bool disposition =
+        informationClass == FileDispositionInformation || informationClass == kFileDispositionInformationEx;
     Count(handle, disposition ? kDispositions : kOtherCalls);
     return NtSetInformationFile(handle, io, buffer, length, informationClass);
 }
@@ -164,5 +164,4 @@ FARPROC WINAPI CountedGetProcAddress(HMODULE module, LPCSTR name)
     ++CallCounts()[kOnFolders][kOtherCalls];
     return GetProcAddress(module, name);
 }
-
 }

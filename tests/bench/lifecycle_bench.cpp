@@ -64,7 +64,8 @@ int main(int argc, char** argv)
         QueryPerformanceCounter(&start);
         if (!ShellExecuteExW(&shell))
             Fail("the shortcut did not start");
-        if (!WaitUntil(20000, [&] { return PathExists(record); }, 1))
+        if (!WaitUntil(
+                20000, [&] { return PathExists(record); }, 1))
             Fail("javaw.exe was not started");
         std::printf("start from the shortcut,%.1f\n", Milliseconds(start));
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv)
             if (!WaitForMessageBox(removal, kProductName, &box, 20000, 1))
                 Fail("no box from the remover");
             PressButton(box, answered == 0 ? IDYES : IDOK);
-            WaitUntil(20000, [&] { return !IsWindow(box.window); }, 1);
+            WaitUntil(
+                20000, [&] { return !IsWindow(box.window); }, 1);
         }
         if (WaitForExit(removal, 60000) != 0)
             Fail("the uninstall failed");

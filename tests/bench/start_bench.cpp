@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     std::wstring starter = ProgramPath(L"starter.exe");
     std::wstring launcher = ProgramPath(L"launcher.exe");
     std::wstring cmd = SystemProgramPath(L"cmd.exe");
-    std::wstring entries = L"C:\\Program Files\\" PRODUCT_NAME "\\lib\\app.jar;C:\\Program Files\\" PRODUCT_NAME "\\lib\\util.jar";
+    std::wstring entries =
+        L"C:\\Program Files\\" PRODUCT_NAME "\\lib\\app.jar;C:\\Program Files\\" PRODUCT_NAME "\\lib\\util.jar";
     // Previous class paths of 100 and of 10,000 units.
     const std::wstring shortPrevious = L"C:\\old\\" + std::wstring(100 - 11, L'b') + L".jar";
     const std::wstring longPrevious = L"C:\\old\\" + std::wstring(10000 - 11, L'b') + L".jar";

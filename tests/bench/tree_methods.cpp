@@ -25,8 +25,8 @@ HANDLE Open(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG o
     InitializeObjectAttributes(&attributes, &text, 0, folder, NULL);
     IO_STATUS_BLOCK io;
     HANDLE object;
-    NTSTATUS status = NtCreateFile(&object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN,
-                                   options | kOpenOptions, NULL, 0);
+    NTSTATUS status =
+        NtCreateFile(&object, access, &attributes, &io, NULL, 0, kShareAll, FILE_OPEN, options | kOpenOptions, NULL, 0);
     return NT_SUCCESS(status) ? object : NULL;
 }
 
@@ -42,8 +42,8 @@ bool RemoveThrough(HANDLE folder)
     FILE_DISPOSITION_INFORMATION disposition;
     disposition.DoDeleteFile = TRUE;
     IO_STATUS_BLOCK io;
-    bool gone = NT_SUCCESS(NtSetInformationFile(folder, &io, &disposition, sizeof disposition,
-                                                FileDispositionInformation));
+    bool gone =
+        NT_SUCCESS(NtSetInformationFile(folder, &io, &disposition, sizeof disposition, FileDispositionInformation));
     NtClose(folder);
     return gone;
 }

@@ -22,8 +22,7 @@ static Utf16Unit SwapAsciiCase(Utf16Unit unit)
     return letter ? static_cast<Utf16Unit>(unit ^ 0x20) : unit;
 }
 
-static bool Model(const std::u16string& entry, const std::u16string& folder, const std::u16string& name,
-                  UnitFold fold)
+static bool Model(const std::u16string& entry, const std::u16string& folder, const std::u16string& name, UnitFold fold)
 {
     if (entry.compare(0, folder.size(), folder) != 0)
         return false;

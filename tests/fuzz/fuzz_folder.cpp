@@ -116,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t unquoteCapacity = second.length % 64;
     auto unquoted = MakeField(unquoteCapacity + 1);
     unquoted[unquoteCapacity] = 0x7B7B;
-    bool pair = p.size() >= 2 && p.front() == u'"' && p.back() == u'"'
-        && p.find(u'"', 1) == p.size() - 1;
+    bool pair = p.size() >= 2 && p.front() == u'"' && p.back() == u'"' && p.find(u'"', 1) == p.size() - 1;
     bool fits = pair && p.size() - 2 < unquoteCapacity;
     FUZZ_CHECK(UnquoteFolderArgument(first.units.get(), unquoted.get(), unquoteCapacity) == fits);
     if (unquoteCapacity > 0)

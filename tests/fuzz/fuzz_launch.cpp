@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(previousText.units.get() == reason);
     // As the starter does: the error's number in the reason's place when Windows has none.
     const char16_t* shown = reason.empty() ? u"42" : previousText.units.get();
-    bool composed = ComposeStarterText({pattern.data(), pattern.size()}, argument.units.get(), shown, message.get(),
-                                       capacity);
+    bool composed =
+        ComposeStarterText({pattern.data(), pattern.size()}, argument.units.get(), shown, message.get(), capacity);
     FUZZ_CHECK(message[capacity] == 0x7B7B);
     FUZZ_CHECK(composed == (expected.size() < capacity));
     FUZZ_CHECK(std::u16string(message.get()) == (composed ? expected : u""));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input.h"
 #include "../product_name.h"
+#include "fuzz_input.h"
 #include "setup_folder.h"
 
 static std::u16string LowerAscii(std::u16string text)
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto field = MakeField(capacity + 1);
     field[capacity] = 0x7B7B;
-    FolderVerdict verdict = MakeInstallFolder(picked.units.get(), entriesHoldFolder, longestFile, field.get(), capacity);
+    FolderVerdict verdict =
+        MakeInstallFolder(picked.units.get(), entriesHoldFolder, longestFile, field.get(), capacity);
     std::u16string expected;
     FolderVerdict modelVerdict = Model(picked.Text(), entriesHoldFolder, longestFile, &expected);
     // A folder the rule takes but the field cannot hold is too long as well,

@@ -1,8 +1,7 @@
 // The setup's reading of its command line and its version order: the line
 // agrees with a model of NSIS's word rule (each word an option it takes, or
-// the line invalid), and nothing after a /D= changes what was read before it; versions agree with a model that compares numbers
-// as digit strings and order like numbers do (each way round, and from one
-// pair to the next).
+// the line invalid), and nothing after a /D= changes what was read before it; versions agree with a model that compares
+// numbers as digit strings and order like numbers do (each way round, and from one pair to the next).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -94,8 +93,8 @@ static std::vector<std::u16string> Numbers(const std::u16string& version)
     for (std::u16string& number : numbers) {
         if (number.empty())
             return {u""};
-        number.erase(0, number.find_first_not_of(u'0') == std::u16string::npos ? number.size()
-                                                                              : number.find_first_not_of(u'0'));
+        number.erase(
+            0, number.find_first_not_of(u'0') == std::u16string::npos ? number.size() : number.find_first_not_of(u'0'));
         number.resize(std::min<size_t>(number.size(), 9));
     }
     return numbers;

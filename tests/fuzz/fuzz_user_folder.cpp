@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto field = MakeField(capacity + 1);
     field[capacity] = 0x7B7B;
     std::u16string expected = ExpandModel(stored.Text(), profile.Text(), fold);
-    bool fits = ExpandUserFolderValue(stored.units.get(), profile.units.get(), fold, ExpandForTest, field.get(),
-                                      capacity);
+    bool fits =
+        ExpandUserFolderValue(stored.units.get(), profile.units.get(), fold, ExpandForTest, field.get(), capacity);
     FUZZ_CHECK(field[capacity] == 0x7B7B);
     FUZZ_CHECK(fits == (expected.size() < capacity));
     if (capacity > 0)

@@ -37,7 +37,9 @@ TEST(UnquoteFolderArgument, OnePairAroundTheWholeArgumentIsTheFolderInside)
         {u"\"C:\\a\" \"C:\\b\"", false, u""},
         {u"\"C:\\a\"b\"", false, u""},
         {u"\"\"\"", false, u""},
-        {u"\xff02" u"C:\\q\xff02", false, u""},  // fullwidth quotes are letters like any other
+        {u"\xff02"
+         u"C:\\q\xff02",
+         false, u""},  // fullwidth quotes are letters like any other
     };
     for (const UnquoteCase& c : cases) {
         std::vector<char16_t> field(40, u'#');

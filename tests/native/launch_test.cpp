@@ -52,15 +52,27 @@ TEST(SplitLaunchArgument, SplitsAtTheFirstTilde)
          u"\"C:\\j k\\java.exe\" M"},
         {"fullwidth tilde does not split", u"C:\\lib\\x\xff5eT:\\evil.exe~java", SPLIT_AT_SEPARATOR,
          u"C:\\lib\\x\xff5eT:\\evil.exe", u"java"},
-        {"wave dash and swung dash do not split", u"a\x301c" u"b\x2053" u"c~d", SPLIT_AT_SEPARATOR,
-         u"a\x301c" u"b\x2053" u"c", u"d"},
-        {"a unit whose low byte is 0x7E does not split", u"\x307e\x017e~x", SPLIT_AT_SEPARATOR, u"\x307e\x017e",
-         u"x"},
+        {"wave dash and swung dash do not split",
+         u"a\x301c"
+         u"b\x2053"
+         u"c~d",
+         SPLIT_AT_SEPARATOR,
+         u"a\x301c"
+         u"b\x2053"
+         u"c",
+         u"d"},
+        {"a unit whose low byte is 0x7E does not split", u"\x307e\x017e~x", SPLIT_AT_SEPARATOR, u"\x307e\x017e", u"x"},
         {"katakana mi stays whole", u"\x30df.jar~x", SPLIT_AT_SEPARATOR, u"\x30df.jar", u"x"},
         {"surrogate pairs on both sides", u"\xd83d\xde00~\xd840\xdc0b", SPLIT_AT_SEPARATOR, u"\xd83d\xde00",
          u"\xd840\xdc0b"},
         {"no tilde", u"a.jar;b.jar", SPLIT_NO_SEPARATOR, u"a.jar;b.jar", u""},
-        {"only a fullwidth tilde", u"a\xff5e" u"b", SPLIT_NO_SEPARATOR, u"a\xff5e" u"b", u""},
+        {"only a fullwidth tilde",
+         u"a\xff5e"
+         u"b",
+         SPLIT_NO_SEPARATOR,
+         u"a\xff5e"
+         u"b",
+         u""},
         {"empty argument", u"", SPLIT_NO_SEPARATOR, u"", u""},
     };
     for (const SplitCase& c : cases) {
@@ -121,7 +133,8 @@ TEST(ComposeClassPath, PutsEntriesAndOneSemicolonInFront)
         {u"", u"", u";"},
         {u"a.jar;b.jar", u"x;;y;", u"a.jar;b.jar;x;;y;"},
         {u" a.jar ", u" old ", u" a.jar ; old "},
-        {u"C:\\\x0418\x0432\x0430\x043d\\a.jar", u"\x4e2d\\\xd83d\xde00.jar", u"C:\\\x0418\x0432\x0430\x043d\\a.jar;\x4e2d\\\xd83d\xde00.jar"},
+        {u"C:\\\x0418\x0432\x0430\x043d\\a.jar", u"\x4e2d\\\xd83d\xde00.jar",
+         u"C:\\\x0418\x0432\x0430\x043d\\a.jar;\x4e2d\\\xd83d\xde00.jar"},
     };
     for (const ComposeCase& c : cases) {
         std::vector<char16_t> field(kField);
@@ -208,7 +221,8 @@ TEST(ComposeStartFailure, NamesTheCommandAndTheSystemsReason)
 TEST(ComposeStartFailure, EachLanguagePutsTheInsertsWhereItsGrammarWants)
 {
     bool fits = false;
-    EXPECT_TRUE(Compose(u"{command} / {product}: {reason}", u"a.exe", u"R", 2048, &fits) == u"a.exe / " PRODUCT_NAME ": R");
+    EXPECT_TRUE(Compose(u"{command} / {product}: {reason}", u"a.exe", u"R", 2048, &fits)
+                == u"a.exe / " PRODUCT_NAME ": R");
     EXPECT_TRUE(fits);
     EXPECT_TRUE(Compose(u"[{number}] {command}", u"a.exe", u"7", 2048, &fits) == u"[7] a.exe");
     EXPECT_TRUE(fits);

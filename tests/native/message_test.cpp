@@ -34,10 +34,12 @@ TEST(RemoverTexts, NameTheProductAndTheFolderUnchangedWhereThePatternPutsThem)
           std::u16string(u"D:\\\xff31\xff36\\\x0418\\\xd83d\xde00")}) {
         bool fits = false;
         EXPECT_TRUE(Compose(kClosing, folder, kBoxTextCapacity, &fits)
-                    == u"To completely remove the " PRODUCT_NAME ", you must manually delete the folder:\r\n\r\n" + folder);
+                    == u"To completely remove the " PRODUCT_NAME ", you must manually delete the folder:\r\n\r\n"
+                        + folder);
         EXPECT_TRUE(fits);
         EXPECT_TRUE(Compose(kKept, folder, kBoxTextCapacity, &fits)
-                    == u"The " PRODUCT_NAME " was removed from the list of installed programs. Its folder was not deleted, "
+                    == u"The " PRODUCT_NAME
+                       " was removed from the list of installed programs. Its folder was not deleted, "
                        u"because Windows or other programs use it:\r\n\r\n"
                         + folder);
         EXPECT_TRUE(fits);

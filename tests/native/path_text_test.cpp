@@ -1,5 +1,5 @@
-#include "path_text.h"
 #include "../product_name.h"
+#include "path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,8 @@ struct ConvertCase {
     std::u16string result;
 };
 
-std::u16string Convert(bool (*convert)(const char16_t*, char16_t*, size_t), const std::u16string& path,
-                       size_t capacity, bool* ok)
+std::u16string Convert(bool (*convert)(const char16_t*, char16_t*, size_t), const std::u16string& path, size_t capacity,
+                       bool* ok)
 {
     std::vector<char16_t> field(capacity + 1, u'#');
     *ok = convert(path.c_str(), field.data(), capacity);

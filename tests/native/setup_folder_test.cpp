@@ -158,9 +158,9 @@ TEST(CompareVersions, NumbersCompareOneByOneAndMissingOnesAreZero)
         int order;
     };
     const VersionCase cases[] = {
-        {u"2.0", u"1.0.0", 1},   {u"1.0", u"2.0", -1},      {u"2.0", u"2.0.0.0", 0}, {u"1.10", u"1.9", 1},
-        {u"1.2.3", u"1.2.4", -1}, {u"10", u"9.9.9", 1},     {u"1.0.0", u"1", 0},      {u"x", u"0", 0},
-        {u"1.0-beta", u"0.0", 0}, {u"", u"0", 0},           {u"1..2", u"0", 0},       {u"0.1", u"x", 1},
+        {u"2.0", u"1.0.0", 1},    {u"1.0", u"2.0", -1}, {u"2.0", u"2.0.0.0", 0}, {u"1.10", u"1.9", 1},
+        {u"1.2.3", u"1.2.4", -1}, {u"10", u"9.9.9", 1}, {u"1.0.0", u"1", 0},     {u"x", u"0", 0},
+        {u"1.0-beta", u"0.0", 0}, {u"", u"0", 0},       {u"1..2", u"0", 0},      {u"0.1", u"x", 1},
     };
     for (const VersionCase& c : cases) {
         EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << std::string(c.a, c.a + 4) << " " << std::string(c.b, c.b + 2);
@@ -211,4 +211,3 @@ TEST(IsRecordedPath, OnlyPathsThatStayInsideTheFolderAreTaken)
         EXPECT_EQ(IsRecordedPath(c.path.c_str()), c.taken);
     }
 }
-

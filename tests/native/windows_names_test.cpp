@@ -97,7 +97,8 @@ TEST(ExpandUserFolderValue, TheProfileIsThatUsersOwnAndTheRestAsTheEnvironmentHa
     for (const ExpandCase& c : cases) {
         SCOPED_TRACE(Narrow(c.stored));
         Utf16Unit field[256];
-        ASSERT_TRUE(ExpandUserFolderValue(c.stored.c_str(), profile.c_str(), AsciiUpper, ExpandTestVariable, field, 256));
+        ASSERT_TRUE(
+            ExpandUserFolderValue(c.stored.c_str(), profile.c_str(), AsciiUpper, ExpandTestVariable, field, 256));
         EXPECT_EQ(std::u16string(field), c.expanded);
     }
 }
@@ -105,10 +106,12 @@ TEST(ExpandUserFolderValue, TheProfileIsThatUsersOwnAndTheRestAsTheEnvironmentHa
 TEST(ExpandUserFolderValue, WhatDoesNotFitLeavesTheFieldEmpty)
 {
     const std::u16string profile = u"D:\\Profiles\\erin";  // 16 units
-    Utf16Unit field[20];  // 19 and the terminator
-    EXPECT_TRUE(ExpandUserFolderValue(u"%USERPROFILE%\\ab", profile.c_str(), AsciiUpper, ExpandTestVariable, field, 20));
+    Utf16Unit field[20];                                   // 19 and the terminator
+    EXPECT_TRUE(
+        ExpandUserFolderValue(u"%USERPROFILE%\\ab", profile.c_str(), AsciiUpper, ExpandTestVariable, field, 20));
     EXPECT_EQ(std::u16string(field), u"D:\\Profiles\\erin\\ab");
-    EXPECT_FALSE(ExpandUserFolderValue(u"%USERPROFILE%\\abc", profile.c_str(), AsciiUpper, ExpandTestVariable, field, 20));
+    EXPECT_FALSE(
+        ExpandUserFolderValue(u"%USERPROFILE%\\abc", profile.c_str(), AsciiUpper, ExpandTestVariable, field, 20));
     EXPECT_EQ(field[0], 0);
     EXPECT_FALSE(ExpandUserFolderValue(u"%SystemDrive%\\0123456789abcdefg", profile.c_str(), AsciiUpper,
                                        ExpandTestVariable, field, 20));

@@ -19,7 +19,10 @@ const DWORD kWatchMs = 1500;
 
 class InstallFolderForms : public RemoverTest {
 protected:
-    InstallFolderForms() : RemoverTest(L"forms") {}
+    InstallFolderForms()
+        : RemoverTest(L"forms")
+    {
+    }
 
     void TearDown() override { DeleteUninstallEntry(kProductName); }
 

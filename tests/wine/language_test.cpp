@@ -24,15 +24,22 @@ struct LocaleRow {
 };
 
 const LocaleRow kLocales[] = {
-    {"en_US", "en", L"English", 0x0409, 1252},          {"sv_SE", "en", L"English", 0x041D, 1252},
-    {"de_DE", "de", L"German", 0x0407, 1252},           {"fr_FR", "fr", L"French", 0x040C, 1252},
+    {"en_US", "en", L"English", 0x0409, 1252},
+    {"sv_SE", "en", L"English", 0x041D, 1252},
+    {"de_DE", "de", L"German", 0x0407, 1252},
+    {"fr_FR", "fr", L"French", 0x040C, 1252},
     // German in Austria has no table of its own: the neutral German one.
     {"de_AT", "de", L"German", 0x0C07, 1252},
-    {"es_ES", "es", L"Spanish", 0x0C0A, 1252},          {"it_IT", "it", L"Italian", 0x0410, 1252},
-    {"pt_BR", "pt", L"PortugueseBR", 0x0416, 1252},     {"nl_NL", "nl", L"Dutch", 0x0413, 1252},
-    {"pl_PL", "pl", L"Polish", 0x0415, 1250},           {"ru_RU", "ru", L"Russian", 0x0419, 1251},
-    {"ja_JP", "ja", L"Japanese", 0x0411, 932},          {"zh_CN", "zh-Hans", L"SimpChinese", 0x0804, 936},
-    {"zh_TW", "zh-Hant", L"TradChinese", 0x0404, 950},  {"ko_KR", "ko", L"Korean", 0x0412, 949},
+    {"es_ES", "es", L"Spanish", 0x0C0A, 1252},
+    {"it_IT", "it", L"Italian", 0x0410, 1252},
+    {"pt_BR", "pt", L"PortugueseBR", 0x0416, 1252},
+    {"nl_NL", "nl", L"Dutch", 0x0413, 1252},
+    {"pl_PL", "pl", L"Polish", 0x0415, 1250},
+    {"ru_RU", "ru", L"Russian", 0x0419, 1251},
+    {"ja_JP", "ja", L"Japanese", 0x0411, 932},
+    {"zh_CN", "zh-Hans", L"SimpChinese", 0x0804, 936},
+    {"zh_TW", "zh-Hant", L"TradChinese", 0x0404, 950},
+    {"ko_KR", "ko", L"Korean", 0x0412, 949},
 };
 
 std::string gLocale;
@@ -137,8 +144,8 @@ TEST_F(RemoverTexts, ConfirmationThenTheFolderToDeleteByHand)
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kProductName, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_DELETE_BY_HAND", {{L"{folder}", folder}}), kProductName, {IDOK},
-                                     BOX_ICON_NONE}));
+    EXPECT_TRUE(BoxIs(run.boxes[1],
+                      {Text("TEXT_DELETE_BY_HAND", {{L"{folder}", folder}}), kProductName, {IDOK}, BOX_ICON_NONE}));
 }
 
 TEST_F(RemoverTexts, RefusedFolderGetsTheWarning)
@@ -149,8 +156,8 @@ TEST_F(RemoverTexts, RefusedFolderGetsTheWarning)
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_CONFIRM_REMOVAL"), kProductName, {IDYES, IDNO}, BOX_ICON_QUESTION}));
-    EXPECT_TRUE(BoxIs(run.boxes[1], {Text("TEXT_FOLDER_KEPT", {{L"{folder}", argument}}), kProductName, {IDOK},
-                                     BOX_ICON_WARNING}));
+    EXPECT_TRUE(BoxIs(run.boxes[1],
+                      {Text("TEXT_FOLDER_KEPT", {{L"{folder}", argument}}), kProductName, {IDOK}, BOX_ICON_WARNING}));
 }
 
 TEST_F(StarterTexts, ShortcutWithoutAProgram)
@@ -179,8 +186,11 @@ TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
     BoxedRun run = Run(L"starter.exe", L"lib\\app.jar~" + command, {IDOK});
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_TRUE(BoxIs(run.boxes[0], {Text("TEXT_START_FAILURE", {{L"{command}", command}, {L"{reason}", reason}}),
-                                     kProductName, {IDOK}, BOX_ICON_ERROR}));
+    EXPECT_TRUE(BoxIs(run.boxes[0],
+                      {Text("TEXT_START_FAILURE", {{L"{command}", command}, {L"{reason}", reason}}),
+                       kProductName,
+                       {IDOK},
+                       BOX_ICON_ERROR}));
 }
 
 // A string of an NSIS language file (the line after "# ^name"), with the

@@ -3,17 +3,17 @@
 // from that shortcut through the shell, the uninstall through Wine's
 // Add/Remove Programs, and what is left. Built for code page 1252 (a folder
 // with a blank) and 932 (a Cyrillic folder, letters that code page has).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
 #include <vector>
 
+#include "../product_name.h"
 #include "harness.h"
 #include "probe_record.h"
-#include "../product_name.h"
 #include "product_life.h"
 
 namespace {
@@ -36,7 +36,10 @@ std::string ProgramsListed()
 
 class ProductLife : public RemoverTest {
 protected:
-    ProductLife() : RemoverTest(L"life") {}
+    ProductLife()
+        : RemoverTest(L"life")
+    {
+    }
 
     void SetUp() override
     {
@@ -275,12 +278,12 @@ TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
     }
     EXPECT_EQ(WindowText(edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\" PRODUCT_NAME);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()), SMTO_ABORTIFHUNG, 5000,
-                        &result);
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
     EXPECT_EQ(WindowText(edit), picked);
     Click(next);
     // The same button closes the setup once the files are in.
-    bool finished = WaitUntil(30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
+    bool finished = WaitUntil(
+        30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
     if (finished)
         Click(next);
     EXPECT_TRUE(finished) << "the install did not finish";
@@ -304,7 +307,8 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
     const struct {
         std::wstring typed, reason;
     } refused[] = {
-        {scratch_ + L"\\%USERNAME%", L"The install folder holds a %: Windows would expand it when the shortcut starts."},
+        {scratch_ + L"\\%USERNAME%",
+         L"The install folder holds a %: Windows would expand it when the shortcut starts."},
         {tooLong, L"The install folder is too long: its files' paths would reach 260 characters."},
     };
     StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
@@ -320,8 +324,8 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
     DWORD_PTR result = 0;
     for (const auto& folder : refused) {
         SCOPED_TRACE(Utf8(folder.typed));
-        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.typed.c_str()), SMTO_ABORTIFHUNG,
-                            5000, &result);
+        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.typed.c_str()), SMTO_ABORTIFHUNG, 5000,
+                            &result);
         Click(next);
         MessageBoxView box;
         ASSERT_TRUE(WaitForMessageBox(setup, L"" PRODUCT_NAME " Setup", &box)) << "no box";
@@ -336,10 +340,11 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
         EXPECT_EQ(WindowText(edit), folder.typed) << "still on the directory page";
     }
     const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
-    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()),
-                        SMTO_ABORTIFHUNG, 5000, &result);
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()), SMTO_ABORTIFHUNG,
+                        5000, &result);
     Click(next);
-    bool finished = WaitUntil(30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
+    bool finished = WaitUntil(
+        30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
     if (finished)
         Click(next);
     EXPECT_TRUE(finished) << "the install did not finish";

@@ -63,8 +63,7 @@ struct Report {
 // One answer: Windows' as documented (source), Wine's where it differs.
 // Under Wine the check holds Wine to its own answer, so that a change in
 // Wine shows too.
-void Check(Report* report, const char* what, const char* source, ULONGLONG windows, ULONGLONG wine,
-           ULONGLONG actual)
+void Check(Report* report, const char* what, const char* source, ULONGLONG windows, ULONGLONG wine, ULONGLONG actual)
 {
     ++report->checks;
     ULONGLONG expected = report->wine ? wine : windows;
@@ -170,8 +169,7 @@ struct ListingCall {
     std::vector<Listed> entries;
 };
 
-ListingCall List(HANDLE folder, ULONG length, BOOLEAN restart, const wchar_t* pattern = NULL,
-                 BOOLEAN single = FALSE)
+ListingCall List(HANDLE folder, ULONG length, BOOLEAN restart, const wchar_t* pattern = NULL, BOOLEAN single = FALSE)
 {
     std::vector<ULONGLONG> buffer(length / 8 + 1);
     BYTE* bytes = reinterpret_cast<BYTE*>(buffer.data());
@@ -189,7 +187,8 @@ ListingCall List(HANDLE folder, ULONG length, BOOLEAN restart, const wchar_t* pa
     if (call.status != kSuccess)
         return call;
     for (ULONG offset = 0;;) {
-        const FILE_ID_BOTH_DIR_INFORMATION* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(bytes + offset);
+        const FILE_ID_BOTH_DIR_INFORMATION* entry =
+            reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(bytes + offset);
         Listed listed;
         listed.name.assign(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
         listed.shortName.assign(entry->ShortName, static_cast<size_t>(entry->ShortNameLength) / sizeof(WCHAR));
@@ -264,17 +263,16 @@ void CheckOpens(Report* report, const std::wstring& folder)
     bool made = WriteFile(file) && MakeFolders(sub);
     Same(report, "opens: fixture made", "-", 1, made);
     HANDLE root = NULL, handle = NULL;
-    Same(report, "opens: the folder by its NT path", source, kSuccess, Open(NULL, Nt(folder), FILE_LIST_DIRECTORY,
-                                                                          FILE_DIRECTORY_FILE, &root));
-    Same(report, "opens: a name that is not there", source, kNameNotFound,
-         Open(root, L"absent", 0, 0, &handle));
+    Same(report, "opens: the folder by its NT path", source, kSuccess,
+         Open(NULL, Nt(folder), FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE, &root));
+    Same(report, "opens: a name that is not there", source, kNameNotFound, Open(root, L"absent", 0, 0, &handle));
     Same(report, "opens: a file as a folder (FILE_DIRECTORY_FILE)", source, kNotADirectory,
          Open(root, L"open-file.txt", 0, FILE_DIRECTORY_FILE, &handle));
     Same(report, "opens: a folder as a file (FILE_NON_DIRECTORY_FILE)", source, kIsADirectory,
          Open(root, L"Open Folder", 0, FILE_NON_DIRECTORY_FILE, &handle));
     // Held without FILE_SHARE_DELETE, as a program using a file holds it.
-    HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                                0, NULL);
+    HANDLE holder =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     Same(report, "opens: DELETE on a file held without sharing deletion", source, kSharingViolation,
          Open(root, L"open-file.txt", DELETE, FILE_NON_DIRECTORY_FILE, &handle));
     CloseHandle(holder);
@@ -293,8 +291,8 @@ void CheckOpens(Report* report, const std::wstring& folder)
     Same(report, "opens: another case with OBJ_CASE_INSENSITIVE", "OBJECT_ATTRIBUTES", kSuccess, folded);
     CloseIf(folded == kSuccess ? handle : NULL);
     NTSTATUS exact = Open(root, L"OPEN FOLDER", 0, FILE_DIRECTORY_FILE, &handle, 0);
-    Same(report, "opens: another case without OBJ_CASE_INSENSITIVE", "OBJECT_ATTRIBUTES; obcaseinsensitive",
-         kSuccess, exact);
+    Same(report, "opens: another case without OBJ_CASE_INSENSITIVE", "OBJECT_ATTRIBUTES; obcaseinsensitive", kSuccess,
+         exact);
     CloseIf(exact == kSuccess ? handle : NULL);
     CloseIf(root);
 }
@@ -312,8 +310,7 @@ void CheckListingLayout(Report* report, HANDLE root)
          first.information >= first.end && first.information <= 65536 && first.end > 0);
     Same(report, "lists: the next call at the end", source, kNoMoreFiles, List(root, 65536, FALSE).status);
     ListingCall again = List(root, 65536, TRUE);
-    Same(report, "lists: a restarted scan gives every entry again", source, first.entries.size(),
-         again.entries.size());
+    Same(report, "lists: a restarted scan gives every entry again", source, first.entries.size(), again.entries.size());
     Same(report, "lists: a buffer smaller than the class's fixed part", source, static_cast<NTSTATUS>(0xC0000004),
          List(root, offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileName) + 2, TRUE).status);
     ListingCall small = List(root, 200, TRUE);
@@ -332,11 +329,11 @@ void CheckListings(Report* report, const std::wstring& folder)
     CheckListingLayout(report, root);
     std::vector<ULONGLONG> wide(4096);
     IO_STATUS_BLOCK io;
-    NTSTATUS extended = NtQueryDirectoryFile(root, NULL, NULL, NULL, &io, wide.data(), 32768, kIdExtdListing, FALSE,
-                                             NULL, TRUE);
+    NTSTATUS extended =
+        NtQueryDirectoryFile(root, NULL, NULL, NULL, &io, wide.data(), 32768, kIdExtdListing, FALSE, NULL, TRUE);
     // Windows 8 and later on NTFS and ReFS; older systems answer as Wine does.
-    Check(report, "lists: FileIdExtdDirectoryInformation (class 60)", "MS-FSCC 2.4.19", kSuccess,
-          kInvalidInfoClass, extended);
+    Check(report, "lists: FileIdExtdDirectoryInformation (class 60)", "MS-FSCC 2.4.19", kSuccess, kInvalidInfoClass,
+          extended);
     CloseIf(root);
     // A file name counts on a handle's first listing call (NtQueryDirectoryFile: FileName), so each on a fresh handle.
     const char* named = "NtQueryDirectoryFile (FileName)";
@@ -396,10 +393,12 @@ void CheckIdentities(Report* report, const std::wstring& folder)
     FILE_ATTRIBUTE_TAG_INFORMATION tag;
     Same(report, "identities: a file's FileAttributeTagInformation", "MS-FSCC 2.4.6", FILE_ATTRIBUTE_ARCHIVE,
          NtQueryInformationFile(handle, &io, &tag, sizeof tag, kAttributeTagInformation) == kSuccess
-             ? tag.FileAttributes | tag.ReparseTag : 0);
+             ? tag.FileAttributes | tag.ReparseTag
+             : 0);
     Same(report, "identities: a folder's FileAttributeTagInformation", "MS-FSCC 2.4.6", FILE_ATTRIBUTE_DIRECTORY,
          NtQueryInformationFile(root, &io, &tag, sizeof tag, kAttributeTagInformation) == kSuccess
-             ? (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) | tag.ReparseTag : 0);
+             ? (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) | tag.ReparseTag
+             : 0);
     CloseIf(handle);
     CloseIf(root);
 }
@@ -423,8 +422,8 @@ void CheckPosixDelete(Report* report, HANDLE root)
     // so; Wine 8 lacks the class and says nothing of it.
     Check(report, "deletes: FileDispositionInformationEx where the volume says it has it", "MS-FSCC 2.5.1",
           saysPosix ? kSuccess : posix, kNotImplemented, posix);
-    Check(report, "deletes: the volume says it has the POSIX delete", "MS-FSCC 2.5.1 (FILE_SUPPORTS_POSIX_UNLINK_RENAME)",
-          saysPosix, 0, saysPosix);
+    Check(report, "deletes: the volume says it has the POSIX delete",
+          "MS-FSCC 2.5.1 (FILE_SUPPORTS_POSIX_UNLINK_RENAME)", saysPosix, 0, saysPosix);
     if (posix == kSuccess)
         Same(report, "deletes: a POSIX delete takes the name at once", "FILE_DISPOSITION_INFORMATION_EX", 0,
              IsListed(root, L"posix"));
@@ -472,8 +471,8 @@ void CheckDeletePending(Report* report, const std::wstring& folder)
     std::wstring place = folder + L"\\pending";
     bool made = MakeFolders(place + L"\\inner") && WriteFile(place + L"\\inner\\held");
     Same(report, "pending: fixture made", "-", 1, made);
-    HANDLE holder = CreateFileW((place + L"\\inner\\held").c_str(), GENERIC_READ, kShareAll, NULL, OPEN_EXISTING, 0,
-                                NULL);
+    HANDLE holder =
+        CreateFileW((place + L"\\inner\\held").c_str(), GENERIC_READ, kShareAll, NULL, OPEN_EXISTING, 0, NULL);
     HANDLE root = NULL, inner = NULL, handle = NULL;
     Open(NULL, Nt(place), FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE, &root);
     Open(root, L"inner", DELETE | FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE, &inner);
@@ -535,13 +534,12 @@ void CheckFinalPaths(Report* report, const std::wstring& folder)
     Same(report, "final paths: VOLUME_NAME_NT names the volume's device", source, 1, StartsWith(nt, L"\\Device\\"));
     wchar_t tiny[4];
     DWORD needed = GetFinalPathNameByHandleW(root, tiny, 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    Same(report, "final paths: a field too small gives the length with its terminator", source, dos.size() + 1,
-         needed);
+    Same(report, "final paths: a field too small gives the length with its terminator", source, dos.size() + 1, needed);
     std::wstring object = ObjectName(root);
     // Windows names the volume's device, as VOLUME_NAME_NT; Wine the drive.
     Check(report, "final paths: the object name", "NtQueryObject (ObjectNameInformation)", 1, 0, object == nt);
-    Check(report, "final paths: the object name is \\??\\ and the path", "NtQueryObject (ObjectNameInformation)", 0,
-          1, _wcsicmp(object.c_str(), Nt(folder).c_str()) == 0);
+    Check(report, "final paths: the object name is \\??\\ and the path", "NtQueryObject (ObjectNameInformation)", 0, 1,
+          _wcsicmp(object.c_str(), Nt(folder).c_str()) == 0);
     CloseIf(root);
     std::wstring deep = folder;
     while (deep.size() < 600)
@@ -588,7 +586,8 @@ void CheckShortNames(Report* report, const std::wstring& folder)
     DWORD returned;
     std::wstring final = FinalPath(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, &returned);
     Same(report, "short names: its final path holds the long name", "GetFinalPathNameByHandleW", 1,
-         final.size() > longName.size() && final.compare(final.size() - longName.size(), longName.size(), longName) == 0);
+         final.size() > longName.size()
+             && final.compare(final.size() - longName.size(), longName.size(), longName) == 0);
     ListingCall lower = List(root, 4096, TRUE, L"quorvane long folder name", TRUE);
     Same(report, "short names: a long name needs no short one to match", "FsRtlIsNameInExpression", 1,
          lower.status == kSuccess && lower.entries.size() == 1);
@@ -610,16 +609,16 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target)
     ULONG* header = reinterpret_cast<ULONG*>(data.data());
     header[0] = IO_REPARSE_TAG_MOUNT_POINT;
     USHORT* fields = reinterpret_cast<USHORT*>(data.data() + 4);
-    fields[0] = static_cast<USHORT>(data.size() - 8);                       // ReparseDataLength
+    fields[0] = static_cast<USHORT>(data.size() - 8);  // ReparseDataLength
     USHORT* names = reinterpret_cast<USHORT*>(data.data() + 8);
-    names[0] = 0;                                                            // SubstituteNameOffset
-    names[1] = static_cast<USHORT>(substitute.size() * sizeof(WCHAR));      // SubstituteNameLength
-    names[2] = static_cast<USHORT>(names[1] + sizeof(WCHAR));               // PrintNameOffset
-    names[3] = 0;                                                            // PrintNameLength
+    names[0] = 0;                                                       // SubstituteNameOffset
+    names[1] = static_cast<USHORT>(substitute.size() * sizeof(WCHAR));  // SubstituteNameLength
+    names[2] = static_cast<USHORT>(names[1] + sizeof(WCHAR));           // PrintNameOffset
+    names[3] = 0;                                                       // PrintNameLength
     memcpy(data.data() + 16, substitute.c_str(), substitute.size() * sizeof(WCHAR));
     DWORD returned;
-    BOOL set = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()), NULL,
-                               0, &returned, NULL);
+    BOOL set = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()), NULL, 0,
+                               &returned, NULL);
     CloseHandle(handle);
     return set != FALSE;
 }
@@ -671,7 +670,6 @@ void RemoveFixtures(const std::wstring& folder)
 }
 
 }  // namespace
-
 
 int wmain(int argc, wchar_t** argv)
 {

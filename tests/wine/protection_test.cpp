@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include <cwchar>
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -19,7 +19,6 @@
 #include "uninstall_entry.h"
 
 namespace {
-
 
 std::wstring Variable(const wchar_t* name)
 {
@@ -57,7 +56,7 @@ std::wstring ShellFolderAsNamed(int id)
 // prefix's own folders, wherever a link would lead.
 bool HasNoLinkOnTheWay(const std::wstring& path)
 {
-    for (size_t at = path.find(L'\\', 3); ; at = path.find(L'\\', at + 1)) {
+    for (size_t at = path.find(L'\\', 3);; at = path.find(L'\\', at + 1)) {
         if (IsLink(path.substr(0, at)))
             return false;
         if (at == std::wstring::npos)
@@ -71,7 +70,10 @@ class StoredValue {
 public:
     StoredValue(HKEY root, const std::wstring& key, REGSAM view, const std::wstring& name, DWORD type,
                 const std::wstring& data)
-        : root_(root), key_(key), view_(view), name_(name)
+        : root_(root)
+        , key_(key)
+        , view_(view)
+        , name_(name)
     {
         HKEY opened;
         DWORD disposition = 0;
@@ -104,9 +106,9 @@ public:
             ADD_FAILURE() << "could not put back " << Utf8(key_);
             return;
         }
-        LONG result = hadValue_ ? RegSetValueExW(opened, name_.c_str(), 0, savedType_, saved_.data(),
-                                                 static_cast<DWORD>(saved_.size()))
-                                : RegDeleteValueW(opened, name_.c_str());
+        LONG result = hadValue_
+            ? RegSetValueExW(opened, name_.c_str(), 0, savedType_, saved_.data(), static_cast<DWORD>(saved_.size()))
+            : RegDeleteValueW(opened, name_.c_str());
         RegCloseKey(opened);
         EXPECT_EQ(result, ERROR_SUCCESS) << "could not put back " << Utf8(key_ + L"\\" + name_);
     }
@@ -145,7 +147,10 @@ std::wstring Upper(std::wstring text)
 
 class Protection : public RemoverTest {
 protected:
-    Protection() : RemoverTest(L"protection") {}
+    Protection()
+        : RemoverTest(L"protection")
+    {
+    }
 
     void TearDown() override
     {
@@ -362,15 +367,16 @@ TEST_F(Protection, EmptiedEnvironmentStillKnowsProgramFilesAndTemp)
     // folder; the machine's and the user's stored settings still do.
     std::wstring elsewhere = scratch_ + L"\\temp";
     MakeFolder(elsewhere);
-    std::wstring environment = EnvironmentWithout(
-        {L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)", L"CommonProgramFiles",
-         L"CommonProgramFiles(x86)", L"TMP", L"TEMP"},
-        {L"ProgramW6432=", L"CommonProgramW6432=", L"TMP=" + elsewhere, L"TEMP=" + elsewhere});
+    std::wstring environment =
+        EnvironmentWithout({L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)",
+                            L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"TMP", L"TEMP"},
+                           {L"ProgramW6432=", L"CommonProgramW6432=", L"TMP=" + elsewhere, L"TEMP=" + elsewhere});
     // The temp folder as the user's settings store it (Wine: the profile's Temp).
     wchar_t stored[MAX_PATH] = {}, temp[MAX_PATH] = {};
     DWORD size = sizeof stored - sizeof stored[0];
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                           RRF_NOEXPAND, NULL, stored, &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP",
+                           RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, NULL, stored, &size),
+              ERROR_SUCCESS);
     ASSERT_GT(ExpandEnvironmentStringsW(stored, temp, MAX_PATH), 0u);
     ASSERT_STRNE(temp, elsewhere.c_str());
     for (const std::wstring& folder :
@@ -422,8 +428,9 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
     };
     wchar_t stored[MAX_PATH] = {}, temp[MAX_PATH] = {};
     DWORD size = sizeof stored - sizeof stored[0];
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                           RRF_NOEXPAND, NULL, stored, &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP",
+                           RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, NULL, stored, &size),
+              ERROR_SUCCESS);
     ASSERT_GT(ExpandEnvironmentStringsW(stored, temp, MAX_PATH), 0u);
     ASSERT_STRNE(temp, userTmp.c_str()) << "the user's TEMP names another folder than TMP";
 
@@ -445,8 +452,8 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
     }
-    for (const std::wstring& made : {L"C:\\quorvane-temp" + page, L"C:\\quorvane-profiles" + page + L"\\erin",
-                                     L"C:\\quorvane-profiles" + page})
+    for (const std::wstring& made :
+         {L"C:\\quorvane-temp" + page, L"C:\\quorvane-profiles" + page + L"\\erin", L"C:\\quorvane-profiles" + page})
         RemoveDirectoryW(made.c_str());
 }
 
@@ -460,9 +467,9 @@ TEST_F(Protection, EveryUsersProfileIsRefused)
     MakeFolder(listed + L"\\Documents");
     const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-7-7-7-1077";
     HKEY profile;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, NULL, &profile,
-                              NULL),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, NULL, &profile, NULL),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(profile, L"ProfileImagePath", 0, REG_EXPAND_SZ,
                              reinterpret_cast<const BYTE*>(listed.c_str()),
                              static_cast<DWORD>((listed.size() + 1) * sizeof(wchar_t))),
@@ -556,7 +563,8 @@ TEST_F(Protection, WindowsOwnFoldersAreRefusedWithEverythingBelowThem)
         {"AppData\\LocalLow\\Microsoft", KnownFolder(FOLDERID_LocalAppDataLow) + L"\\Microsoft\\quorvane-new", false},
         {"ProgramData\\Microsoft", ShellFolderAsNamed(CSIDL_COMMON_APPDATA) + L"\\Microsoft\\quorvane-new", false},
     };
-    ASSERT_TRUE(PathExists(L"S:\\") && PathExists(L"P:\\")) << "the drive letters are mapped by the prefix (cmake/wine-prefix)";
+    ASSERT_TRUE(PathExists(L"S:\\") && PathExists(L"P:\\"))
+        << "the drive letters are mapped by the prefix (cmake/wine-prefix)";
     ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
 }
 
@@ -593,7 +601,8 @@ TEST_F(Protection, ProductFoldersBesideTheSystemsFoldersAreRemoved)
         SCOPED_TRACE(Utf8(folder));
         ASSERT_TRUE(ReadyFolder(folder.substr(0, folder.find_last_of(L'\\'))));
         ASSERT_TRUE(MakeFolder(folder + L"\\lib"));
-        ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\app.jar", "jar") && WriteTextFile(folder + L"\\starter.exe", "exe"));
+        ASSERT_TRUE(WriteTextFile(folder + L"\\lib\\app.jar", "jar")
+                    && WriteTextFile(folder + L"\\starter.exe", "exe"));
         ExpectClosing(Remove(folder), folder);
         EXPECT_FALSE(PathExists(folder));
     }
@@ -625,12 +634,12 @@ TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
     };
     for (const StoredValue& value : values) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExW(value.root, value.key.c_str(), 0, NULL, 0, KEY_SET_VALUE | value.view, NULL, &key,
-                                  NULL),
-                  ERROR_SUCCESS);
-        LONG set = RegSetValueExW(key, value.name.c_str(), 0, REG_EXPAND_SZ,
-                                  reinterpret_cast<const BYTE*>(value.data.c_str()),
-                                  static_cast<DWORD>((value.data.size() + 1) * sizeof(wchar_t)));
+        ASSERT_EQ(
+            RegCreateKeyExW(value.root, value.key.c_str(), 0, NULL, 0, KEY_SET_VALUE | value.view, NULL, &key, NULL),
+            ERROR_SUCCESS);
+        LONG set =
+            RegSetValueExW(key, value.name.c_str(), 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.data.c_str()),
+                           static_cast<DWORD>((value.data.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
         ASSERT_EQ(set, ERROR_SUCCESS);
         wchar_t read[MAX_PATH] = {};
@@ -708,7 +717,8 @@ TEST_F(Protection, DocumentsInEverySpellingTheShellAcceptsIsRefused)
 // both taken away afterwards.
 class OtherAccount {
 public:
-    OtherAccount(const std::wstring& sid, const std::wstring& profile) : sid_(sid)
+    OtherAccount(const std::wstring& sid, const std::wstring& profile)
+        : sid_(sid)
     {
         profileKey_ = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + sid;
         profileValue_.reset(new StoredValue(HKEY_LOCAL_MACHINE, profileKey_, KEY_WOW64_64KEY, L"ProfileImagePath",

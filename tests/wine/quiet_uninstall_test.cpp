@@ -10,9 +10,9 @@
 
 #include "exit_codes.h"
 #include "harness.h"
+#include "packager_support.h"
 #include "product.h"
 #include "remover_fixture.h"
-#include "packager_support.h"
 #include "uninstall_entry.h"
 
 namespace {
@@ -26,7 +26,10 @@ const DWORD kCaseWatchMs = 1000;
 
 class QuietUninstall : public RemoverTest {
 protected:
-    QuietUninstall() : RemoverTest(L"quiet") {}
+    QuietUninstall()
+        : RemoverTest(L"quiet")
+    {
+    }
 
     void SetUp() override
     {
@@ -89,7 +92,6 @@ protected:
         EXPECT_TRUE(UninstallEntryExists(kProductName, kView32));
         EXPECT_TRUE(UninstallEntryExists(kProductName, kView64));
     }
-
 };
 
 TEST_F(QuietUninstall, TheEntrysQuietCommandRemovesTreeAndEntryWithoutAWindow)
@@ -283,8 +285,8 @@ TEST_F(QuietUninstall, RunningFromInsideTheFolderEndsWith0OnlyWhenItAloneStays)
         ASSERT_EQ(ListingOrder(folder), (std::vector<std::wstring>{L"remover.exe", L"stays.txt"}))
             << "the fixture needs the remover listed first";
         RegisterIn({kView32, kView64});
-        HANDLE held = CreateFileW((folder + L"\\stays.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                                  0, NULL);
+        HANDLE held =
+            CreateFileW((folder + L"\\stays.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         BoxedRun run = RunWatched(inside, L"\"" + inside + L"\" /S " + folder, kCaseWatchMs);
         CloseHandle(held);

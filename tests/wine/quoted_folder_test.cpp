@@ -14,10 +14,12 @@
 
 namespace {
 
-
 class QuotedFolder : public RemoverTest {
 protected:
-    QuotedFolder() : RemoverTest(L"quoted") {}
+    QuotedFolder()
+        : RemoverTest(L"quoted")
+    {
+    }
 
     void SetUp() override
     {
@@ -94,8 +96,7 @@ TEST_F(QuotedFolder, AnyOtherQuotingIsUsedAsItStands)
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
     for (const std::wstring& argument :
          {L"\"" + folder, folder + L"\"", L"\"\"" + folder + L"\"\"", L"\"" + folder + L"\" ",
-          L"\"" + folder + L"\" \"" + folder + L"\"", L"\"" + scratch_ + L"\"\\app",
-          L"\xff02" + folder + L"\xff02"}) {
+          L"\"" + folder + L"\" \"" + folder + L"\"", L"\"" + scratch_ + L"\"\\app", L"\xff02" + folder + L"\xff02"}) {
         SCOPED_TRACE(Utf8(argument));
         ExpectClosing(Confirm(argument), argument);
         EXPECT_TRUE(PathExists(folder + L"\\lib\\ext\\more.jar"));

@@ -8,21 +8,20 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <map>
 #include <cwctype>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "../product_name.h"
 #include "exit_codes.h"
 #include "harness.h"
-#include "../product_name.h"
 #include "product_life.h"
 #include "remover_texts.h"
 #include "sequence_recorder_state.h"
 #include "uninstall_entry.h"
 
 namespace {
-
 
 bool StartsWith(const std::wstring& line, const wchar_t* prefix)
 {
@@ -267,7 +266,9 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
         {"a dot-dot component", folder + L"\\lib\\..", files, false},
         {"the temp folder", temp, tempFiles, false},
         {"a shell folder through a share of its drive", L"S:" + templates.substr(2), {canary}, true},
-        {"a folder below the Windows folder through a share of its drive", L"S:" + below.substr(2), {belowCanary},
+        {"a folder below the Windows folder through a share of its drive",
+         L"S:" + below.substr(2),
+         {belowCanary},
          true},
         {"Documents through a share of its drive", L"S:" + documents.substr(2), {documentsCanary}, true},
     };
@@ -312,7 +313,8 @@ TEST_F(RemovalSequence, ProgramsSubfolderThatIsALinkIsNeverEntered)
     std::vector<std::wstring> files = InstallTreeFiles(MakeInstallFolder(folder));
     ASSERT_TRUE(AllExist(files));
     std::wstring programs = scratch_ + L"\\Programs";
-    std::vector<std::wstring> shortcuts = {programs + L"\\" PRODUCT_NAME ".lnk", programs + L"\\" PRODUCT_NAME "\\" PRODUCT_NAME ".lnk",
+    std::vector<std::wstring> shortcuts = {programs + L"\\" PRODUCT_NAME ".lnk",
+                                           programs + L"\\" PRODUCT_NAME "\\" PRODUCT_NAME ".lnk",
                                            programs + L"\\Deep\\Target\\" PRODUCT_NAME ".lnk"};
     ASSERT_TRUE(MakeFolder(programs + L"\\" PRODUCT_NAME) && MakeFolder(programs + L"\\Deep\\Target"));
     for (const std::wstring& shortcut : shortcuts)
@@ -384,7 +386,8 @@ TEST_F(RemovalSequence, WithoutTheShellsFolderCallsNothingIsWalked)
                 unit = static_cast<wchar_t>(towlower(unit));
             const std::wstring failed = L" failed";
             return StartsWith(call, c.verb.c_str()) && folded.find(c.name) != std::wstring::npos
-                && folded.size() > failed.size() && folded.compare(folded.size() - failed.size(), failed.size(), failed) == 0;
+                && folded.size() > failed.size()
+                && folded.compare(folded.size() - failed.size(), failed.size(), failed) == 0;
         });
         EXPECT_TRUE(met) << "the remover never met what was made to fail\n" << Listing(calls);
         ExpectRefusedInOrder(folder, files);
@@ -419,7 +422,8 @@ TEST_F(RemovalSequence, WithoutTheKnownFolderManagerTheListStillDecides)
         Run(c.argument, {IDYES, IDOK});
         const std::vector<std::wstring>& calls = RecordedCalls();
         EXPECT_TRUE(std::find(calls.begin(), calls.end(), L"library find CoCreateInstance failed") != calls.end())
-            << "the remover never met the missing call\n" << Listing(calls);
+            << "the remover never met the missing call\n"
+            << Listing(calls);
         if (c.walked) {
             ExpectBoxes({{kConfirm, MB_YESNO | MB_ICONQUESTION}, {kClosingPrefix + c.argument, MB_OK}});
             EXPECT_FALSE(PathExists(c.argument));
@@ -554,7 +558,7 @@ TEST_F(RemovalSequence, TheInstallFoldersOwnReparsePointDecidesByItsTag)
     struct Case {
         const char* what;
         Kind kind;
-        bool installGoes;   // the install folder's node (the link itself, for a link)
+        bool installGoes;  // the install folder's node (the link itself, for a link)
         int silentCode;
         bool insideGoes = true;  // what the install folder holds
     } cases[] = {

@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "../product_name.h"
 #include "exit_codes.h"
 #include "harness.h"
-#include "../product_name.h"
 #include "remover_fixture.h"
 #include "uninstall_entry.h"
 
 namespace {
 
-
 class Remover : public RemoverTest {
 protected:
-    Remover() : RemoverTest(L"remover") {}
+    Remover()
+        : RemoverTest(L"remover")
+    {
+    }
 
     void SetUp() override
     {
@@ -36,8 +38,8 @@ protected:
             DeleteUninstallEntry(entry);
     }
 
-    BoxedRun RunLine(const std::wstring& line, const std::vector<int>& answers,
-                     const wchar_t* currentDirectory = NULL, const BoxCheck& check = BoxCheck())
+    BoxedRun RunLine(const std::wstring& line, const std::vector<int>& answers, const wchar_t* currentDirectory = NULL,
+                     const BoxCheck& check = BoxCheck())
     {
         BoxScript script;
         script.answers = answers;
@@ -239,8 +241,8 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
         std::wstring install, outside;
     } cases[] = {
         {"a link to a folder outside", root + L"\\parent\\" PRODUCT_NAME, root + L"\\outside"},
-        {"a link to its sibling of the same name in another case", root + L"\\sibling\\" + ProductNameInCase<wchar_t>(false),
-         root + L"\\sibling\\" PRODUCT_NAME},
+        {"a link to its sibling of the same name in another case",
+         root + L"\\sibling\\" + ProductNameInCase<wchar_t>(false), root + L"\\sibling\\" PRODUCT_NAME},
         {"a link to its sibling whose name begins with its own", root + L"\\longer\\" PRODUCT_NAME,
          root + L"\\longer\\" PRODUCT_NAME "-old"},
     };
@@ -296,14 +298,23 @@ TEST_F(Remover, LookAlikeNamesNeverReachOutside)
     ASSERT_TRUE(HoldsInstallTree(install));
     ASSERT_TRUE(MakeFolder(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers"));
     ASSERT_TRUE(WriteTextFile(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers\\x.txt", "x"));
-    ASSERT_TRUE(WriteTextFile(install + L"\\\xff0e\xff0e\xff3c" L"canary.txt", "x"));
-    ASSERT_TRUE(WriteTextFile(install + L"\\a\x2216" L"b\x2215" L"c.txt", "x"));
+    ASSERT_TRUE(WriteTextFile(install
+                                  + L"\\\xff0e\xff0e\xff3c"
+                                    L"canary.txt",
+                              "x"));
+    ASSERT_TRUE(WriteTextFile(install
+                                  + L"\\a\x2216"
+                                    L"b\x2215"
+                                    L"c.txt",
+                              "x"));
     std::wstring users = L"T:\\" + area_ + L"\\Users";
     ASSERT_TRUE(MakeFolder(users));
     ASSERT_TRUE(WriteTextFile(users + L"\\canary.txt", "must survive"));
     ASSERT_TRUE(WriteTextFile(scratch_ + L"\\canary.txt", "must survive"));
     ASSERT_TRUE(PathExists(install + L"\\\xff0e\xff0e\xff3c\xff0e\xff0e\xff3cUsers\\x.txt"));
-    ASSERT_TRUE(PathExists(install + L"\\\xff0e\xff0e\xff3c" L"canary.txt"));
+    ASSERT_TRUE(PathExists(install
+                           + L"\\\xff0e\xff0e\xff3c"
+                             L"canary.txt"));
 
     ExpectClosing(Confirm(install), install);
     EXPECT_FALSE(PathExists(install));
@@ -315,8 +326,8 @@ TEST_F(Remover, LookAlikeNamesNeverReachOutside)
 TEST_F(Remover, EveryNameAndDepthGoes)
 {
     std::wstring install = MakeInstallFolder(scratch_ + L"\\inst");
-    for (const wchar_t* name : {L"\x0418\x0432\x0430\x043d", L"\x65e5\x672c\x8a9e \x4e2d\x6587", L"\xd83d\xde00\xd840\xdc0b",
-                                L"ends in a dot.", L"ends in a blank ", L"con", L"a.b."}) {
+    for (const wchar_t* name : {L"\x0418\x0432\x0430\x043d", L"\x65e5\x672c\x8a9e \x4e2d\x6587",
+                                L"\xd83d\xde00\xd840\xdc0b", L"ends in a dot.", L"ends in a blank ", L"con", L"a.b."}) {
         ASSERT_TRUE(MakeFolder(install + L"\\" + name)) << Utf8(name);
         ASSERT_TRUE(WriteTextFile(install + L"\\" + name + L"\\" + name, "x")) << Utf8(name);
     }
@@ -383,13 +394,35 @@ std::vector<std::wstring> SystemFolders()
     std::wstring temp = Variable(L"TEMP");
     while (!temp.empty() && temp.back() == L'\\')
         temp.pop_back();
-    return {profile + L"\\Desktop", profile + L"\\Documents", profile + L"\\Downloads", profile + L"\\Music",
-            profile + L"\\Pictures", profile + L"\\Videos", profile + L"\\Favorites", profile + L"\\Saved Games",
-            appData + L"\\Microsoft\\Windows\\Templates", menu + L"\\Programs\\Startup", menu, temp, local + L"Low",
-            local, appData, publicFolder + L"\\Desktop", publicFolder + L"\\Documents", commonMenu, data, publicFolder,
-            profile, profile.substr(0, profile.find_last_of(L'\\')), Variable(L"CommonProgramFiles"),
-            Variable(L"CommonProgramW6432"), Variable(L"ProgramFiles"), Variable(L"ProgramW6432"), windows + L"\\syswow64",
-            windows + L"\\system32", windows};
+    return {profile + L"\\Desktop",
+            profile + L"\\Documents",
+            profile + L"\\Downloads",
+            profile + L"\\Music",
+            profile + L"\\Pictures",
+            profile + L"\\Videos",
+            profile + L"\\Favorites",
+            profile + L"\\Saved Games",
+            appData + L"\\Microsoft\\Windows\\Templates",
+            menu + L"\\Programs\\Startup",
+            menu,
+            temp,
+            local + L"Low",
+            local,
+            appData,
+            publicFolder + L"\\Desktop",
+            publicFolder + L"\\Documents",
+            commonMenu,
+            data,
+            publicFolder,
+            profile,
+            profile.substr(0, profile.find_last_of(L'\\')),
+            Variable(L"CommonProgramFiles"),
+            Variable(L"CommonProgramW6432"),
+            Variable(L"ProgramFiles"),
+            Variable(L"ProgramW6432"),
+            windows + L"\\syswow64",
+            windows + L"\\system32",
+            windows};
 }
 
 // A folder of the prefix's own drive, not a link out of it.

@@ -3,8 +3,8 @@
 // downgrades, class paths of any length, a bundled Java, install folders
 // that cannot be used, and failures that leave nothing saying the product is
 // installed. Every setup is started with an exact command line.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 #include <winnetwk.h>
 
@@ -54,8 +54,8 @@ bool EntryExists()
     return ReadUninstallEntry(KEY_WOW64_32KEY, &values) || ReadUninstallEntry(KEY_WOW64_64KEY, &values);
 }
 
-const DWORD kInstalled = 0, kFailed = 2, kFolderRefused = 3, kLineRefused = 3, kArgumentTooLong = 4, kNewerInstalled = 5,
-            kOldFilesStayed = 6, kFilesInUse = 6, kNotReplaceable = 7, kAnotherSetupRuns = 1618;
+const DWORD kInstalled = 0, kFailed = 2, kFolderRefused = 3, kLineRefused = 3, kArgumentTooLong = 4,
+            kNewerInstalled = 5, kOldFilesStayed = 6, kFilesInUse = 6, kNotReplaceable = 7, kAnotherSetupRuns = 1618;
 
 class PackagedSetup : public testing::Test {
 protected:
@@ -114,7 +114,9 @@ protected:
 class JavaOnPath {
 public:
     JavaOnPath(const std::wstring& folder, const std::wstring& record)
-        : path_(L"PATH"), classpath_(L"classpath"), probe_(L"QUORVANE_PROBE_RECORD")
+        : path_(L"PATH")
+        , classpath_(L"classpath")
+        , probe_(L"QUORVANE_PROBE_RECORD")
     {
         ready = MakeFolder(folder)
             && CopyFileW(ProgramPath(L"probe.exe").c_str(), (folder + L"\\javaw.exe").c_str(), FALSE);
@@ -177,8 +179,8 @@ TEST_F(PackagedSetup, AnUpgradeLandsInTheInstalledFolderAndLeavesNoOldFiles)
     ASSERT_EQ(EntryValue(L"DisplayVersion"), L"1.0");
 
     ASSERT_EQ(Run(L"v2", L"/S"), kInstalled);
-    std::vector<std::wstring> v2 = {L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"lib\\fixed.dat",
-                                    L"lib\\new.jar", L"remover.exe", L"starter.exe"};
+    std::vector<std::wstring> v2 = {L"installed-files.txt", L"lib\\",       L"lib\\app.jar", L"lib\\fixed.dat",
+                                    L"lib\\new.jar",        L"remover.exe", L"starter.exe"};
     EXPECT_EQ(FilesBelow(folder), v2);
     EXPECT_EQ(FileText(folder + L"\\lib\\app.jar"), "app 2.0\n");
     EXPECT_EQ(EntryValue(L"DisplayVersion"), L"2.0");
@@ -303,8 +305,9 @@ TEST_F(PackagedSetup, TheEntrysQuietUninstallSaysFilesStayedAndFinishesOnRetry)
     bool showedWindow = true;
     ASSERT_EQ(RunSetup(ProgramPath(L"quorvane-setup.exe"), L"/S /D=" + picked, &showedWindow), kInstalled);
     const std::vector<std::wstring> installed = FilesBelow(folder);
-    ASSERT_EQ(installed, (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"remover.exe",
-                                                    L"starter.exe"}));
+    ASSERT_EQ(
+        installed,
+        (std::vector<std::wstring>{L"installed-files.txt", L"lib\\", L"lib\\app.jar", L"remover.exe", L"starter.exe"}));
     const std::wstring quiet = EntryValue(L"QuietUninstallString");
     ASSERT_EQ(quiet, L"\"" + remover + L"\" /S \"" + folder + L"\"");
 
@@ -339,7 +342,8 @@ TEST_F(PackagedSetup, AFailedInstallLeavesNothingThatSaysItIsInstalled)
     };
     const FailureCase cases[] = {
         {"a file where the folder goes",
-         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\" PRODUCT_NAME, "a file"); }, kFailed},
+         [](const std::wstring& picked, HANDLE*) { return WriteTextFile(picked + L"\\" PRODUCT_NAME, "a file"); },
+         kFailed},
         {"a file of the product in use",
          [](const std::wstring& picked, HANDLE* held) {
              std::wstring jar = picked + L"\\" PRODUCT_NAME "\\lib\\app.jar";
@@ -549,7 +553,6 @@ TEST_F(PackagedSetup, ABundledJavaIsStartedByItsFullPath)
     EXPECT_EQ(seen.currentDirectory, folder);
 }
 
-
 // Everything that says what is installed: each file below the folder with
 // its content, the entry in both views, the shortcut's fields.
 struct InstalledState {
@@ -684,8 +687,9 @@ TEST_F(PackagedSetup, AnUpgradeIntoAnotherFolderTakesOnlyTheInstalledFiles)
         }
         EXPECT_EQ(Run(L"v2", L"/S /D=" + moved), kInstalled);
         if (c.userFiles) {
-            EXPECT_EQ(FilesBelow(old), (std::vector<std::wstring>{L"lib\\", L"lib\\plugin.jar", L"logs\\",
-                                                                  L"logs\\run.log", L"settings.ini"}));
+            EXPECT_EQ(FilesBelow(old),
+                      (std::vector<std::wstring>{L"lib\\", L"lib\\plugin.jar", L"logs\\", L"logs\\run.log",
+                                                 L"settings.ini"}));
             ExpectUserFiles(old);
         } else {
             EXPECT_FALSE(PathExists(old));
@@ -820,9 +824,9 @@ TEST_F(PackagedSetup, AFailureAfterCopyingBeganLeavesNothingOfTheFailedSetup)
 TEST_F(PackagedSetup, ALineTheSetupDoesNotTakeEndsAtOnceWithoutAWindow)
 {
     const std::wstring apps = scratch_ + L"\\Apps";
-    for (const std::wstring& options :
-         {std::wstring(L"/quiet"), std::wstring(L"/silent"), std::wstring(L"/VERYSILENT"), std::wstring(L"-s"),
-          L"/D=" + apps + L" /S", std::wstring(L"/S /NCRC"), std::wstring(L"/?"), L"/S /D=" + apps + L" /ALLOWDOWNGRADE"}) {
+    for (const std::wstring& options : {std::wstring(L"/quiet"), std::wstring(L"/silent"), std::wstring(L"/VERYSILENT"),
+                                        std::wstring(L"-s"), L"/D=" + apps + L" /S", std::wstring(L"/S /NCRC"),
+                                        std::wstring(L"/?"), L"/S /D=" + apps + L" /ALLOWDOWNGRADE"}) {
         SCOPED_TRACE(Utf8(options));
         EXPECT_EQ(Run(L"v1", options), kLineRefused);
         ExpectNotInstalled();
@@ -975,10 +979,11 @@ TEST_F(PackagedSetup, TheArgumentMayBeExactly1022Characters)
     for (const auto& edge : cases) {
         // "T:\" and "\" with the product's name around the e's.
         const size_t around = 4 + std::wstring(kProductName).size();
-        const std::wstring picked = L"T:\\" + std::wstring(edge.folderLength - around, L'e'), folder = picked + L"\\" PRODUCT_NAME;
+        const std::wstring picked = L"T:\\" + std::wstring(edge.folderLength - around, L'e'),
+                           folder = picked + L"\\" PRODUCT_NAME;
         ASSERT_EQ(folder.size(), edge.folderLength);
-        const std::wstring argument = folder + L"\\lib\\app.jar;lib\\" + std::wstring(946, L'f')
-            + L"~javaw.exe com.quorvane.Main";
+        const std::wstring argument =
+            folder + L"\\lib\\app.jar;lib\\" + std::wstring(946, L'f') + L"~javaw.exe com.quorvane.Main";
         SCOPED_TRACE(std::to_string(argument.size()) + " characters");
         ASSERT_EQ(argument.size(), 991 + edge.folderLength);
         WipeTree(picked);
@@ -999,8 +1004,8 @@ TEST_F(PackagedSetup, TheArgumentMayBeExactly1022Characters)
 void RemoveV1Files(const std::wstring& picked)
 {
     const std::wstring folder = picked + L"\\" PRODUCT_NAME;
-    for (const wchar_t* file : {L"installed-files.txt", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\old.jar",
-                                L"remover.exe", L"starter.exe"})
+    for (const wchar_t* file :
+         {L"installed-files.txt", L"lib\\app.jar", L"lib\\fixed.dat", L"lib\\old.jar", L"remover.exe", L"starter.exe"})
         DeleteFileW((folder + L"\\" + file).c_str());
     for (const std::wstring& made : {folder + L"\\lib", folder, picked})
         RemoveDirectoryW(made.c_str());
@@ -1031,7 +1036,8 @@ TEST_F(PackagedSetup, AFolderBesideWindowsOwnIsNotInsideThem)
 TEST_F(PackagedSetup, TheShortcutIsReadBackFieldByField)
 {
     const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME, target = folder + L"\\starter.exe";
-    const std::wstring arguments = L"lib\\app.jar~javaw.exe com.quorvane.Main", link = scratch_ + L"\\" PRODUCT_NAME ".lnk";
+    const std::wstring arguments = L"lib\\app.jar~javaw.exe com.quorvane.Main",
+                       link = scratch_ + L"\\" PRODUCT_NAME ".lnk";
     ASSERT_TRUE(MakeFolder(folder));
     ASSERT_TRUE(CopyFileW(ProgramPath(L"starter.exe").c_str(), target.c_str(), FALSE));
     ASSERT_TRUE(MakeShortcut(link, target, arguments, folder));
@@ -1048,7 +1054,8 @@ TEST_F(PackagedSetup, TheShortcutIsReadBackFieldByField)
         {{otherTarget.c_str(), arguments.c_str(), folder.c_str()}, L"the shortcut was written with another program"},
         {{target.c_str(), shorter.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
         {{target.c_str(), longer.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
-        {{target.c_str(), arguments.c_str(), scratch_.c_str()}, L"the shortcut was written with another working folder"},
+        {{target.c_str(), arguments.c_str(), scratch_.c_str()},
+         L"the shortcut was written with another working folder"},
         {{target.c_str(), arguments.c_str(), slashed.c_str()}, L"the shortcut was written with another working folder"},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct ShortcutPlace {
     int id;
     const char* label;
@@ -47,7 +46,10 @@ std::string Ansi(const std::wstring& text)
 
 class Shortcuts : public RemoverTest {
 protected:
-    Shortcuts() : RemoverTest(L"shortcuts") {}
+    Shortcuts()
+        : RemoverTest(L"shortcuts")
+    {
+    }
 
     void SetUp() override
     {
@@ -205,7 +207,8 @@ TEST_F(Shortcuts, EverythingElseStays)
         stays.push_back(dotted);
         stays.push_back(File(base + L" unreadable.lnk", "not a shortcut at all"));
         stays.push_back(File(base + L" empty.lnk", ""));
-        stays.push_back(File(base + L".url", "[InternetShortcut]\r\nURL=file:///" + Utf8(install_) + "\\starter.exe\r\n"));
+        stays.push_back(
+            File(base + L".url", "[InternetShortcut]\r\nURL=file:///" + Utf8(install_) + "\\starter.exe\r\n"));
         stays.push_back(File(base + L" readme.txt", "text"));
         // Only direct subfolders are looked into.
         Folder(base + L" deep");
@@ -273,7 +276,8 @@ TEST_F(Shortcuts, WindowsOwnProgramsSubfoldersStayWhenEmptied)
           programs + L"\\maintenance", programs + L"\\Startup", programs + L"\\System Tools",
           programs + L"\\Windows Accessories", programs + L"\\windows administrative tools",
           programs + L"\\Windows Ease of Access", programs + L"\\Windows PowerShell", programs + L"\\Windows System",
-          programs + L"\\Windows Tools", commonPrograms + L"\\Accessories", commonPrograms + L"\\System Tools", music}) {
+          programs + L"\\Windows Tools", commonPrograms + L"\\Accessories", commonPrograms + L"\\System Tools",
+          music}) {
         SCOPED_TRACE(Utf8(folder));
         // The prefix's own (Startup, Administrative Tools) are used as they are, and must be empty.
         if (PathExists(folder))

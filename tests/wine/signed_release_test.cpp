@@ -1,8 +1,8 @@
 // The signed programs at work, once each: the starter starts a command, the
 // signed setup installs them, and an uninstall runs the signed remover.
 // Started by tests/artifacts/check-signing.sh, which signs into T:\signing\first.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -22,7 +22,8 @@ TEST(SignedRelease, TheStarterStarts)
     std::wstring record = L"T:\\signing\\starter-record";
     ASSERT_TRUE(PathExists(starter));
     std::wstring environment = EnvironmentBlock({L"QUORVANE_PROBE_RECORD=" + record});
-    StartedProgram program = StartProgram(starter, L"\"" + starter + L"\" T:\\lib\\app.jar~" + probe + L" x", &environment);
+    StartedProgram program =
+        StartProgram(starter, L"\"" + starter + L"\" T:\\lib\\app.jar~" + probe + L" x", &environment);
     ASSERT_TRUE(program.started);
     EXPECT_EQ(WaitForExit(program, 20000), 0u);
     EXPECT_TRUE(WaitForJobToEmpty(program, 20000));

@@ -211,7 +211,8 @@ TEST_F(Starter, DoesNotWaitForTheCommand)
     EXPECT_EQ(run.probeStarts, 1);
     HANDLE probe = OpenProcess(SYNCHRONIZE, FALSE, run.record.processId);
     ASSERT_NE(probe, HANDLE(NULL)) << "the probe is no longer there";
-    EXPECT_EQ(WaitForSingleObject(probe, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the probe ended before it was let go";
+    EXPECT_EQ(WaitForSingleObject(probe, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the probe ended before it was let go";
     SetEvent(hold);
     EXPECT_EQ(WaitForSingleObject(probe, kTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(probe);
@@ -226,8 +227,8 @@ TEST_F(Starter, StartedProgramInheritsNoHandle)
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, NULL, TRUE};
     HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, NULL);
     ASSERT_NE(event, HANDLE(NULL));
-    const std::vector<std::wstring> environment = {
-        L"QUORVANE_PROBE_HANDLE=" + std::to_wstring(reinterpret_cast<ULONG_PTR>(event))};
+    const std::vector<std::wstring> environment = {L"QUORVANE_PROBE_HANDLE="
+                                                   + std::to_wstring(reinterpret_cast<ULONG_PTR>(event))};
 
     // The probe started with inheritance can use it: the check sees an inherited handle.
     StartedProgram direct = StartWith(probe_, probe_, environment, NULL, true);
@@ -258,8 +259,8 @@ bool SameConsole(const ProbeRecord& a, const ProbeRecord& b)
 std::string ConsoleOf(const ProbeRecord& r)
 {
     return "console processes " + std::to_string(r.consoleProcesses) + ", window " + std::to_string(r.consoleWindow)
-        + ", output is the console " + std::to_string(r.outputIsConsole) + ", handed over " + std::to_string(r.consoleHandle)
-        + " with flags " + std::to_string(r.consoleFlags);
+        + ", output is the console " + std::to_string(r.outputIsConsole) + ", handed over "
+        + std::to_string(r.consoleHandle) + " with flags " + std::to_string(r.consoleFlags);
 }
 
 TEST_F(Starter, ConsoleProgramGetsTheConsoleAPlainStartGives)
@@ -302,9 +303,9 @@ TEST_F(Starter, ShortcutWithoutAProgramSaysSo)
 {
     // Without a "~", or with nothing but blanks after it, there is nothing to start:
     // not even a program that the entries part names.
-    for (const std::wstring& tail : {std::wstring(L"a.jar~"), std::wstring(L"~"), std::wstring(L"a.jar~ \t "),
-                                     std::wstring(L""), std::wstring(L"   "), probe_, probe_ + L" x",
-                                     L"a.jar\xff5e" + probe_}) {
+    for (const std::wstring& tail :
+         {std::wstring(L"a.jar~"), std::wstring(L"~"), std::wstring(L"a.jar~ \t "), std::wstring(L""),
+          std::wstring(L"   "), probe_, probe_ + L" x", L"a.jar\xff5e" + probe_}) {
         SCOPED_TRACE(Utf8(tail));
         ExpectRefused(Run(tail, {L"classpath=old"}), kNoProgram);
     }
@@ -325,8 +326,9 @@ TEST_F(Starter, CommandThatCannotStartIsShownWithTheSystemsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StarterRun run = Run(L"a.jar~" + c.command);
-        ExpectRefused(run, L"" PRODUCT_NAME " could not start this program:\r\n\r\n" + c.command + L"\r\n\r\n"
-                               + SystemReason(c.error));
+        ExpectRefused(run,
+                      L"" PRODUCT_NAME " could not start this program:\r\n\r\n" + c.command + L"\r\n\r\n"
+                          + SystemReason(c.error));
     }
 }
 
@@ -345,8 +347,8 @@ TEST_F(Starter, AReasonWithAnInsertNamesTheProgram)
 {
     ASSERT_TRUE(MakeFolder(folder_));
     wchar_t pattern[1024] = {};
-    ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_BAD_EXE_FORMAT,
-                             0, pattern, 1024, NULL),
+    ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_BAD_EXE_FORMAT, 0,
+                             pattern, 1024, NULL),
               0u);
     ASSERT_NE(std::wstring(pattern).find(L"%1"), std::wstring::npos) << "the system's text has its insert";
     ASSERT_TRUE(WriteTextFile(folder_ + L"\\not a program.exe", "text, not a program"));
@@ -404,8 +406,14 @@ TEST_F(Starter, LookAlikesNeverSplitQuoteOrSeparate)
         // Best fit would turn U+FF5E into "~" and start "probe.exe EVIL...".
         {"fullwidth tilde", L"C:\\lib\\x\xff5e" + probe_ + L" EVIL", L" good\xff5e"},
         {"fullwidth quote", L"\xff02T:\\a b\\x.jar\xff02", L" \xff02q r\xff02 s"},
-        {"fullwidth reverse solidus and set minus", L"T:\\lib\xff3c..\xff3cx.jar;T:\\a\x2216" L"b", L" \xff3c\x2216"},
-        {"wave dash", L"a\x301c" L"b", L" \x301c"},
+        {"fullwidth reverse solidus and set minus",
+         L"T:\\lib\xff3c..\xff3cx.jar;T:\\a\x2216"
+         L"b",
+         L" \xff3c\x2216"},
+        {"wave dash",
+         L"a\x301c"
+         L"b",
+         L" \x301c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -420,7 +428,8 @@ TEST_F(Starter, DoubleBytePageTextStaysWhole)
     // "\x30df" is the bytes 83 7E in code page 932; 7E is "~". The yen sign's
     // best fit in 932 is byte 5C, "\".
     const std::wstring mi = L"T:\\\x30df\x30af\\\x30df.jar";
-    const std::wstring yen = L"T:\\\x00a5" L"dir\x00a5x.jar";
+    const std::wstring yen = L"T:\\\x00a5"
+                             L"dir\x00a5x.jar";
     StarterRun run = Run(mi + L";" + yen + L"~" + probe_ + L" \x30df \x00a5", {L"classpath=\x30df\x00a5"});
     ExpectStarted(run, probe_ + L" \x30df \x00a5", mi + L";" + yen + L";\x30df\x00a5");
     EXPECT_EQ(run.record.codePage, 932u);
@@ -482,7 +491,8 @@ TEST_F(Starter, TailIsTakenFromTheFullCommandLine)
     const LineCase cases[] = {
         {"quoted name, blank", L"\"@\" x~@probe"},
         {"quoted name straight against the tail", L"\"@\"x~@probe"},
-        {"quoted name with blanks and tabs after it", L"\"C:\\Program Files\\" PRODUCT_NAME "\\starter.exe\" \t \tx~@probe"},
+        {"quoted name with blanks and tabs after it",
+         L"\"C:\\Program Files\\" PRODUCT_NAME "\\starter.exe\" \t \tx~@probe"},
         {"unquoted name, tab", L"starter.exe\tx~@probe"},
         {"unquoted name, control units", L"starter\x0001\x0002 x~@probe"},
         {"units from 0x80 in the name", L"st\x00e4rter\x00a0\x4e2d.exe x~@probe"},

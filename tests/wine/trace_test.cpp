@@ -14,7 +14,10 @@ namespace {
 
 class TraceLog : public RemoverTest {
 protected:
-    TraceLog() : RemoverTest(L"trace") {}
+    TraceLog()
+        : RemoverTest(L"trace")
+    {
+    }
 
     void SetUp() override
     {

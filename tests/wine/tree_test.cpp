@@ -106,8 +106,9 @@ TEST_F(FolderTree, EmptyFolderIsRemoved)
 TEST_F(FolderTree, NestedTreeGoesWholeDepthFirst)
 {
     std::wstring folder = root_ + L"\\app";
-    ASSERT_TRUE(Build(folder, {L"a.txt", L"b\\", L"b\\c.txt", L"b\\d\\", L"b\\d\\e.txt", L"b\\d\\f\\", L"g\\", L"h.txt",
-                               L"i\\", L"i\\j.txt", L"name with blanks.txt", L"k.l.m\\"}));
+    ASSERT_TRUE(Build(folder,
+                      {L"a.txt", L"b\\", L"b\\c.txt", L"b\\d\\", L"b\\d\\e.txt", L"b\\d\\f\\", L"g\\", L"h.txt", L"i\\",
+                       L"i\\j.txt", L"name with blanks.txt", L"k.l.m\\"}));
     ASSERT_TRUE(Build(root_, {L"sibling.txt"}));
     EXPECT_NE(DeleteTree(folder), 0);
     EXPECT_FALSE(PathExists(folder));
@@ -130,10 +131,10 @@ TEST_F(FolderTree, NamesOfEveryKindGo)
     // Names outside every code page, names the platform would change without
     // "\\?\", and look-alikes of dots and separators.
     std::wstring folder = root_ + L"\\app";
-    ASSERT_TRUE(Build(folder, {L"\x0418\x0432\x0430\x043d\\", L"\x0418\x0432\x0430\x043d\\\x65e5\x672c.txt",
-                               L"\xd83d\xde00.txt", L"trailing dot.\\", L"trailing dot.\\x.", L"trailing blank \\",
-                               L"trailing blank \\y ", L"\xff0e\xff0e\\", L"\xff0e\xff0e\\\xff3c.txt", L"con\\",
-                               L"nul.txt"}));
+    ASSERT_TRUE(Build(folder,
+                      {L"\x0418\x0432\x0430\x043d\\", L"\x0418\x0432\x0430\x043d\\\x65e5\x672c.txt",
+                       L"\xd83d\xde00.txt", L"trailing dot.\\", L"trailing dot.\\x.", L"trailing blank \\",
+                       L"trailing blank \\y ", L"\xff0e\xff0e\\", L"\xff0e\xff0e\\\xff3c.txt", L"con\\", L"nul.txt"}));
     EXPECT_NE(DeleteTree(folder), 0);
     EXPECT_FALSE(PathExists(folder));
 }
@@ -218,7 +219,9 @@ TEST_F(FolderTree, LinksAreNeverWalkedAndTheirTargetsNeverTouched)
         std::wstring install, link, target;
         std::vector<std::wstring> kept;
     } cases[] = {
-        {L"T:\\links\\tree\\install", L"dirlink", L"T:\\links\\tree\\outside",
+        {L"T:\\links\\tree\\install",
+         L"dirlink",
+         L"T:\\links\\tree\\outside",
          {L"T:\\links\\tree\\outside\\keep.txt", L"T:\\links\\tree\\outside\\deeper\\keep.txt"}},
         {L"T:\\links\\empty-tree\\install", L"emptylink", L"T:\\links\\empty-tree\\outside-empty", {}},
     };
@@ -311,8 +314,10 @@ int DeleteSimulated()
 TEST_F(FolderTree, ListedNamesHoldingSeparatorsAreNeverOpened)
 {
     // Whatever a listing hands back, a name with "\" or "/" is a path, never a name.
-    BuildSimulated({{L"..\\..\\Users", SimulatedNode::FOLDER}, {L"..\\canary.txt", SimulatedNode::FILE},
-                    {L"a/b.txt", SimulatedNode::FILE}, {L"plain.txt", SimulatedNode::FILE}});
+    BuildSimulated({{L"..\\..\\Users", SimulatedNode::FOLDER},
+                    {L"..\\canary.txt", SimulatedNode::FILE},
+                    {L"a/b.txt", SimulatedNode::FILE},
+                    {L"plain.txt", SimulatedNode::FILE}});
     EXPECT_EQ(DeleteSimulated(), 0) << "the folder holding entries that cannot be reached stays";
     const std::wstring root = Simulation().rootPath;
     for (const std::wstring& call : RecordedCalls()) {
@@ -330,11 +335,12 @@ TEST_F(FolderTree, SubfolderSwappedForALinkJustBeforeItIsOpenedIsNeverFollowed)
     // under Wine (the link's target is opened), with and without identities.
     for (bool followsLinks : {false, true}) {
         for (bool identities : {true, false}) {
-            SCOPED_TRACE(std::string(followsLinks ? "links followed" : "links opened") + (identities ? "" : ", no ids"));
+            SCOPED_TRACE(std::string(followsLinks ? "links followed" : "links opened")
+                         + (identities ? "" : ", no ids"));
             Simulation() = SimulatedFileSystem();
             RecordedCalls().clear();
-            size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER},
-                                             {L"z.txt", SimulatedNode::FILE}});
+            size_t outside = BuildSimulated(
+                {{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER}, {L"z.txt", SimulatedNode::FILE}});
             Simulation().opensFollowLinks = followsLinks;
             if (!identities) {
                 for (SimulatedNode& node : Simulation().nodes)
@@ -457,8 +463,8 @@ TEST_F(FolderTree, ChainAsDeepAsTheLongestPathFitsInHalfTheRemoversStack)
     EXPECT_EQ(chain.deepestOpened, kDeepestLevel);
     EXPECT_EQ(chain.deleted, kDeepestLevel + 1);
     size_t perLevel = (chain.stackUsed - sizeof(FolderWalk)) / kDeepestLevel;
-    std::printf("%zu levels, %zu bytes of stack, about %zu a level, in %zu reserved\n", kDeepestLevel,
-                chain.stackUsed, perLevel, RemoverStackReserve());
+    std::printf("%zu levels, %zu bytes of stack, about %zu a level, in %zu reserved\n", kDeepestLevel, chain.stackUsed,
+                perLevel, RemoverStackReserve());
     EXPECT_LE(perLevel, 96u) << "a level keeps no record or path of its own";
 
     // One level more stays, and the walk never opens below the deepest level.
@@ -563,7 +569,8 @@ TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
         SCOPED_TRACE(c.what);
         Simulation() = SimulatedFileSystem();
         RecordedCalls().clear();
-        BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER}, {L"z.txt", SimulatedNode::FILE}});
+        BuildSimulated(
+            {{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER}, {L"z.txt", SimulatedNode::FILE}});
         SimulatedFileSystem& fs = Simulation();
         fs.hasWideIds = c.wide;
         size_t stays = ChildNamed(0, L"a.txt"), sub = ChildNamed(0, L"sub"), follows = ChildNamed(0, L"z.txt");
@@ -576,7 +583,8 @@ TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
         EXPECT_TRUE(fs.nodes[follows].gone);
         EXPECT_FALSE(fs.nodes[stays].gone);
         EXPECT_EQ(std::count(fs.deletionsAsked.begin(), fs.deletionsAsked.end(), stays), 1)
-            << "the file that stayed was offered again\n" << Utf8(SimulatedPathOf(stays));
+            << "the file that stayed was offered again\n"
+            << Utf8(SimulatedPathOf(stays));
         EXPECT_EQ(TimesListed(0), 2u) << "the folder is listed again after the subfolder";
         ExpectOutsideUntouched();
     }
@@ -594,7 +602,8 @@ TEST_F(FolderTree, ReparsePointsThatNameNoOtherObjectAreWalkedAndLinksNever)
         bool onTheRoot, elsewhere;
         Expect expect;
     } cases[] = {
-        {"a OneDrive folder with files and a subfolder", SimulatedNode::FOLDER, kCloudFilesTag, 0, false, false, REMOVED},
+        {"a OneDrive folder with files and a subfolder", SimulatedNode::FOLDER, kCloudFilesTag, 0, false, false,
+         REMOVED},
         {"the install folder itself OneDrive's", SimulatedNode::FOLDER, kCloudFilesTag, 0, true, false, REMOVED},
         {"a container layer's folder", SimulatedNode::FOLDER, kWciTag, 0, false, false, REMOVED},
         {"a junction to a folder outside", SimulatedNode::LINK, kJunctionTag, 0, false, false, LINK_DELETED},
@@ -730,8 +739,8 @@ TEST_F(FolderTree, EntryListedWithoutIdentityIsJudgedByItsPathAndNeverWalkedOuts
 
 TEST_F(FolderTree, PosixDeleteIsDecidedByTheVolumeAndEveryAnswerOfNoneFallsBack)
 {
-    const NTSTATUS kNoPosixAnswers[] = {STATUS_NOT_IMPLEMENTED, STATUS_INVALID_INFO_CLASS, STATUS_INVALID_PARAMETER,
-                                        STATUS_NOT_SUPPORTED, STATUS_INVALID_DEVICE_REQUEST, STATUS_INVALID_LEVEL};
+    const NTSTATUS kNoPosixAnswers[] = {STATUS_NOT_IMPLEMENTED, STATUS_INVALID_INFO_CLASS,     STATUS_INVALID_PARAMETER,
+                                        STATUS_NOT_SUPPORTED,   STATUS_INVALID_DEVICE_REQUEST, STATUS_INVALID_LEVEL};
     struct VolumeCase {
         std::string what;
         NTSTATUS volumeStatus;
@@ -746,9 +755,11 @@ TEST_F(FolderTree, PosixDeleteIsDecidedByTheVolumeAndEveryAnswerOfNoneFallsBack)
     };
     for (NTSTATUS answer : kNoPosixAnswers) {
         char name[80];
-        std::snprintf(name, sizeof name, "the volume does not say; POSIX answers 0x%08lX", static_cast<unsigned long>(answer));
+        std::snprintf(name, sizeof name, "the volume does not say; POSIX answers 0x%08lX",
+                      static_cast<unsigned long>(answer));
         cases.push_back({name, STATUS_INVALID_DEVICE_REQUEST, -1, false, answer, 1});
-        std::snprintf(name, sizeof name, "the volume says it has it; POSIX answers 0x%08lX", static_cast<unsigned long>(answer));
+        std::snprintf(name, sizeof name, "the volume says it has it; POSIX answers 0x%08lX",
+                      static_cast<unsigned long>(answer));
         cases.push_back({name, 0, 1, false, answer, 1});
     }
     for (const VolumeCase& c : cases) {
@@ -756,8 +767,8 @@ TEST_F(FolderTree, PosixDeleteIsDecidedByTheVolumeAndEveryAnswerOfNoneFallsBack)
             SCOPED_TRACE(c.what + (checkNames ? ", names checked" : ""));
             Simulation() = SimulatedFileSystem();
             RecordedCalls().clear();
-            BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"b.txt", SimulatedNode::FILE},
-                            {L"c.txt", SimulatedNode::FILE}});
+            BuildSimulated(
+                {{L"a.txt", SimulatedNode::FILE}, {L"b.txt", SimulatedNode::FILE}, {L"c.txt", SimulatedNode::FILE}});
             SimulatedFileSystem& fs = Simulation();
             fs.volumeStatus = c.volumeStatus;
             fs.volumeSaysPosix = c.volumeSaysPosix;
@@ -781,8 +792,8 @@ TEST_F(FolderTree, ALinkHandleShowsIsDeletedAsALinkAndNeverListed)
 {
     // The walk's own reparse check: the listing shows a link, the handle
     // shows it too (Windows), and the kind and identity match.
-    size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"link", SimulatedNode::LINK},
-                                     {L"z.txt", SimulatedNode::FILE}});
+    size_t outside = BuildSimulated(
+        {{L"a.txt", SimulatedNode::FILE}, {L"link", SimulatedNode::LINK}, {L"z.txt", SimulatedNode::FILE}});
     size_t link = ChildNamed(0, L"link");
     ASSERT_NE(link, kOutsideTheTree);
     ASSERT_FALSE(Simulation().nodes[outside].gone);
@@ -795,8 +806,10 @@ TEST_F(FolderTree, ALinkHandleShowsIsDeletedAsALinkAndNeverListed)
 
 TEST_F(FolderTree, AFolderLinkThatStaysStopsTheWalk)
 {
-    size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"link", SimulatedNode::LINK},
-                                     {L"z.txt", SimulatedNode::FILE}, {L"zz", SimulatedNode::FOLDER}});
+    size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE},
+                                     {L"link", SimulatedNode::LINK},
+                                     {L"z.txt", SimulatedNode::FILE},
+                                     {L"zz", SimulatedNode::FOLDER}});
     size_t link = ChildNamed(0, L"link");
     ASSERT_NE(link, kOutsideTheTree);
     Simulation().nodes[link].undeletable = true;
@@ -824,9 +837,14 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
                          + ", listing of " + std::to_string(listingSize));
             Simulation() = SimulatedFileSystem();
             RecordedCalls().clear();
-            BuildSimulated({{L"a-held.txt", SimulatedNode::FILE}, {L"b-locked.txt", SimulatedNode::FILE},
-                            {L"b-pending", SimulatedNode::FOLDER}, {L"c", SimulatedNode::FOLDER}, {L"d", SimulatedNode::FOLDER},
-                            {L"e.txt", SimulatedNode::FILE}, {L"f", SimulatedNode::FOLDER}, {L"g.txt", SimulatedNode::FILE}});
+            BuildSimulated({{L"a-held.txt", SimulatedNode::FILE},
+                            {L"b-locked.txt", SimulatedNode::FILE},
+                            {L"b-pending", SimulatedNode::FOLDER},
+                            {L"c", SimulatedNode::FOLDER},
+                            {L"d", SimulatedNode::FOLDER},
+                            {L"e.txt", SimulatedNode::FILE},
+                            {L"f", SimulatedNode::FOLDER},
+                            {L"g.txt", SimulatedNode::FILE}});
             SimulatedFileSystem& fs = Simulation();
             fs.opensDeletePending = opensPending;
             fs.nodes[ChildNamed(0, L"a-held.txt")].heldOpen = true;
@@ -887,7 +905,7 @@ TEST_F(FolderTree, FolderWhoseEntriesWaitForTheirHolderIsAskedAgainAFewTimesAndN
         size_t releasedAfterCalls;  // 0: never
         const char* beside;         // a file beside it that stays, or none
         bool gone;
-        size_t folderDeletes;       // sub's delete asked this many times
+        size_t folderDeletes;  // sub's delete asked this many times
     } cases[] = {
         {"let go by the first ask", 2, nullptr, true, 1},
         {"let go by the second ask", 3, nullptr, true, 2},
@@ -929,8 +947,11 @@ TEST_F(FolderTree, ListingThatEndsWithASuccessOfNoBytesEndsTheFolder)
         SCOPED_TRACE("listing of " + std::to_string(listingSize));
         Simulation() = SimulatedFileSystem();
         RecordedCalls().clear();
-        BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"b", SimulatedNode::FOLDER}, {L"c.txt", SimulatedNode::FILE},
-                        {L"d", SimulatedNode::FOLDER}, {L"e.txt", SimulatedNode::FILE}});
+        BuildSimulated({{L"a.txt", SimulatedNode::FILE},
+                        {L"b", SimulatedNode::FOLDER},
+                        {L"c.txt", SimulatedNode::FILE},
+                        {L"d", SimulatedNode::FOLDER},
+                        {L"e.txt", SimulatedNode::FILE}});
         Simulation().endsWithNoBytes = true;
         Simulation().callBudget = 400;
         static FolderWalk walk;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 bool Lists(const std::string& listing, const std::string& line)
 {
     return ("\n" + listing).find("\n" + line) != std::string::npos;
@@ -43,12 +42,15 @@ TEST(EntryFile, NamesThePlainKeyInUtf16WithEveryValue)
     std::wstring text;
     ASSERT_TRUE(ReadEntryFile(&text)) << "not UTF-16LE with a byte-order mark";
     EXPECT_EQ(text.compare(0, 38, L"Windows Registry Editor Version 5.00\r\n"), 0);
-    EXPECT_NE(text.find(L"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME "]\r\n"),
-              std::wstring::npos);
+    EXPECT_NE(
+        text.find(L"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME
+                  "]\r\n"),
+        std::wstring::npos);
     EXPECT_EQ(text.find(L"WOW6432Node]"), std::wstring::npos);
     EXPECT_EQ(text.find(L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node"), std::wstring::npos);
     for (const wchar_t* line :
-         {L"\"DisplayName\"=\"" PRODUCT_NAME "\"", L"\"DisplayIcon\"=\"C:\\\\Program Files\\\\" PRODUCT_NAME "\\\\remover.exe,0\"",
+         {L"\"DisplayName\"=\"" PRODUCT_NAME "\"",
+          L"\"DisplayIcon\"=\"C:\\\\Program Files\\\\" PRODUCT_NAME "\\\\remover.exe,0\"",
           L"\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\" PRODUCT_NAME "\\\\remover.exe\\\" \\\"C:\\\\Program "
           L"Files\\\\" PRODUCT_NAME "\\\"\"",
           L"\"QuietUninstallString\"=\"\\\"C:\\\\Program Files\\\\" PRODUCT_NAME "\\\\remover.exe\\\" /S "

@@ -62,8 +62,9 @@ void BuildReal(Tree* tree, const std::wstring& root, Holds* holds, std::ostrings
         if (node.outside)
             continue;
         std::wstring path = LongPath(RealPath(*tree, root, index));
-        if (node.readOnly && (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)
-                              || !(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)))
+        if (node.readOnly
+            && (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)
+                || !(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)))
             *problems << "could not make " << Utf8(path) << " read-only\n";
         if (node.inUse || node.heldOpen) {
             DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (node.heldOpen ? FILE_SHARE_DELETE : 0);
@@ -92,7 +93,6 @@ void BuildReal(Tree* tree, const std::wstring& root, Holds* holds, std::ostrings
             folder.children = ordered;
     }
 }
-
 
 // One seed's real tree: the walk under Wine agrees with the model, as on
 // the simulated file system.

@@ -52,17 +52,17 @@ struct Coverage {
              << ", no identities " << noIdentities << ", links followed " << followed << "\nread-only " << readOnly
              << ", files in use " << inUse << ", held open " << heldOpen << ", folders in use " << folderInUse
              << ", held open " << folderHeld << ", denied " << denied << "\nlinks outside " << linkOutside
-             << ", inside " << linkInside << "; listings continued " << listingsContinued << ", restarted "
-             << restarts << "; swaps for a link " << forLink << ", renames " << renamed << "\nentries that stay last in a full listing "
-             << staysAtListingEnd << ", restarts after a last entry " << restartAfterLast << ", swaps on the deepest level "
-             << swapOnDeepestLevel << "\n";
+             << ", inside " << linkInside << "; listings continued " << listingsContinued << ", restarted " << restarts
+             << "; swaps for a link " << forLink << ", renames " << renamed
+             << "\nentries that stay last in a full listing " << staysAtListingEnd << ", restarts after a last entry "
+             << restartAfterLast << ", swaps on the deepest level " << swapOnDeepestLevel << "\n";
         return text.str();
     }
     bool Complete() const
     {
-        return removedWhole && kept && posix && noIdentities && followed && readOnly && inUse && heldOpen
-            && folderInUse && folderHeld && denied && linkOutside && linkInside && listingsContinued && restarts
-            && forLink && renamed && staysAtListingEnd && restartAfterLast && swapOnDeepestLevel;
+        return removedWhole && kept && posix && noIdentities && followed && readOnly && inUse && heldOpen && folderInUse
+            && folderHeld && denied && linkOutside && linkInside && listingsContinued && restarts && forLink && renamed
+            && staysAtListingEnd && restartAfterLast && swapOnDeepestLevel;
     }
 };
 
@@ -98,9 +98,9 @@ std::vector<size_t> BuildSimulation(const Tree& tree)
     for (size_t index = 1; index < tree.nodes.size(); ++index) {
         const TreeNode& node = tree.nodes[index];
         size_t parent = index == kOutsideFolder || index == kOutsideFile ? kOutsideTheTree : simulated[node.parent];
-        SimulatedNode::Kind kind = node.kind == Kind::FILE     ? SimulatedNode::FILE
-            : node.kind == Kind::FOLDER ? SimulatedNode::FOLDER
-                                        : SimulatedNode::LINK;
+        SimulatedNode::Kind kind = node.kind == Kind::FILE ? SimulatedNode::FILE
+            : node.kind == Kind::FOLDER                    ? SimulatedNode::FOLDER
+                                                           : SimulatedNode::LINK;
         simulated[index] = AddSimulatedNode(kind, parent, node.name);
         SimulatedNode& added = fs.nodes[simulated[index]];
         added.undeletable = node.readOnly;
@@ -203,8 +203,10 @@ std::string Describe(const Swap& swap, const Tree& tree)
     if (swap.kind == Swap::NONE)
         return "no swap";
     std::ostringstream text;
-    text << "before call " << swap.atCall << ", node " << swap.node << " \"" << Utf8(tree.nodes[swap.node].name) << "\" "
-         << (swap.kind == Swap::FOR_LINK ? "moved aside for a link to outside" : "renamed to \"" + Utf8(swap.name) + "\"");
+    text << "before call " << swap.atCall << ", node " << swap.node << " \"" << Utf8(tree.nodes[swap.node].name)
+         << "\" "
+         << (swap.kind == Swap::FOR_LINK ? "moved aside for a link to outside"
+                                         : "renamed to \"" + Utf8(swap.name) + "\"");
     return text.str();
 }
 

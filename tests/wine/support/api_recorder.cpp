@@ -48,10 +48,8 @@ std::wstring NameOf(const UNICODE_STRING* name)
 bool LacksPosixDelete(NTSTATUS status)
 {
     return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_INFO_CLASS || status == STATUS_INVALID_PARAMETER
-        || status == STATUS_NOT_SUPPORTED || status == STATUS_INVALID_DEVICE_REQUEST
-        || status == STATUS_INVALID_LEVEL;
+        || status == STATUS_NOT_SUPPORTED || status == STATUS_INVALID_DEVICE_REQUEST || status == STATUS_INVALID_LEVEL;
 }
-
 
 // An open that deletes the file when it is closed is recorded as an open and
 // a delete: one that the file's read-only attribute refused reached the file,
@@ -250,9 +248,7 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
         return STATUS_ACCESS_DENIED;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
     bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
-    auto named = [&](size_t index) {
-        return !fs.nodes[index].gone && OpensByName(fs.nodes[index], name, ignoreCase);
-    };
+    auto named = [&](size_t index) { return !fs.nodes[index].gone && OpensByName(fs.nodes[index], name, ignoreCase); };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
         RecordOpen(options, path, STATUS_OBJECT_NAME_NOT_FOUND);
@@ -277,10 +273,10 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     const SimulatedNode& reached = fs.nodes[node];
     bool deleteOnClose = (options & FILE_DELETE_ON_CLOSE) != 0;
     NTSTATUS refused = reached.deletePending && !fs.opensDeletePending ? STATUS_DELETE_PENDING
-        : (access & DELETE) && reached.denied ? STATUS_ACCESS_DENIED
-        : (access & DELETE) && reached.inUse  ? STATUS_SHARING_VIOLATION
-        : deleteOnClose && reached.undeletable ? STATUS_CANNOT_DELETE
-                                              : 0;
+        : (access & DELETE) && reached.denied                          ? STATUS_ACCESS_DENIED
+        : (access & DELETE) && reached.inUse                           ? STATUS_SHARING_VIOLATION
+        : deleteOnClose && reached.undeletable                         ? STATUS_CANNOT_DELETE
+                                                                       : 0;
     if (deleteOnClose)
         fs.deletionsAsked.push_back(node);
     if (refused != 0) {
@@ -297,7 +293,6 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     RecordOpen(options, path, 0);
     return 0;
 }
-
 
 void PutIdentity(BYTE* field, ULONGLONG low, ULONGLONG high)
 {
@@ -409,7 +404,8 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
     SimulatedHandle* folder = FindSimulated(handle);
     if (folder == NULL)
         return STATUS_INVALID_HANDLE;
-    if (listingClass != FileIdBothDirectoryInformation && !(listingClass == kFileIdExtdDirectoryInformation && fs.hasWideIds))
+    if (listingClass != FileIdBothDirectoryInformation
+        && !(listingClass == kFileIdExtdDirectoryInformation && fs.hasWideIds))
         return STATUS_INVALID_INFO_CLASS;
     // A listing for one name is a search, not the folder's listing: recorded as "find <path>\<name>".
     bool search = fileName != NULL && fileName->Length > 0;
@@ -524,9 +520,12 @@ NTSTATUS SimulatedSet(HANDLE handle, PVOID buffer, FILE_INFORMATION_CLASS inform
     if (wanted)
         fs.deletionsAsked.push_back(object->node);
     SimulatedNode& node = fs.nodes[object->node];
-    bool empty = std::none_of(node.children.begin(), node.children.end(),
-                              [&](size_t child) { return !fs.nodes[child].gone; });
-    NTSTATUS status = !object->mayDelete ? STATUS_ACCESS_DENIED : node.undeletable ? STATUS_CANNOT_DELETE : !empty ? STATUS_DIRECTORY_NOT_EMPTY : 0;
+    bool empty =
+        std::none_of(node.children.begin(), node.children.end(), [&](size_t child) { return !fs.nodes[child].gone; });
+    NTSTATUS status = !object->mayDelete ? STATUS_ACCESS_DENIED
+        : node.undeletable               ? STATUS_CANNOT_DELETE
+        : !empty                         ? STATUS_DIRECTORY_NOT_EMPTY
+                                         : 0;
     Record(L"delete " + PathOf(handle), status == 0);
     if (status != 0 || !wanted)
         return status;
@@ -776,8 +775,8 @@ std::wstring SimulatedPathOf(size_t node)
 }
 
 NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
-                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes,
-                                    ULONG share, ULONG disposition, ULONG options, PVOID ea, ULONG eaLength)
+                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes, ULONG share,
+                                    ULONG disposition, ULONG options, PVOID ea, ULONG eaLength)
 {
     if (Simulates(attributes->RootDirectory))
         return SimulatedCreate(handle, access, attributes, options);
@@ -953,7 +952,8 @@ HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSEC
     std::wstring onShare = L"\\\\?\\UNC\\" + shared.share + L"\\";
     if (!shared.drive.empty() && _wcsnicmp(onDrive.c_str(), onShare.c_str(), onShare.size()) == 0)
         onDrive = L"\\\\?\\" + shared.drive + onDrive.substr(onShare.size() - 1);
-    HANDLE handle = CreateFileW(path ? onDrive.c_str() : NULL, access, share, security, disposition, flags, templateFile);
+    HANDLE handle =
+        CreateFileW(path ? onDrive.c_str() : NULL, access, share, security, disposition, flags, templateFile);
     // Known by the path it was opened with, as a shared drive needs; not recorded.
     if (handle != INVALID_HANDLE_VALUE && path != NULL)
         HandlePaths()[handle] = onDrive;

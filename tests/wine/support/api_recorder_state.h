@@ -15,8 +15,8 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO
 // C names, as the system's own declarations of the calls they stand for.
 extern "C" {
 NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
-                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes,
-                                    ULONG share, ULONG disposition, ULONG options, PVOID ea, ULONG eaLength);
+                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes, ULONG share,
+                                    ULONG disposition, ULONG options, PVOID ea, ULONG eaLength);
 NTSTATUS NTAPI RecordedNtQueryDirectoryFile(HANDLE folder, HANDLE event, PVOID apc, PVOID apcContext,
                                             PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                                             FILE_INFORMATION_CLASS informationClass, BOOLEAN singleEntry,
@@ -71,22 +71,22 @@ struct SimulatedNode {
     enum Kind { FOLDER, FILE, LINK } kind = FOLDER;
     std::wstring name;
     size_t parent = 0;
-    ULONGLONG id = 0;         // listed and reported identity; 0: the file system gives none
-    ULONGLONG idHigh = 0;     // the upper half of a 128-bit identity, where the file system has them
-    ULONG reparseTag = 0;     // a folder's or file's own reparse point (cloud files...), or a link's tag
-    ULONG listedTag = 0;      // when set, the tag the listing shows in place of reparseTag
-    bool listedPlain = false; // a link listed as the plain file or folder it leads to, as Wine lists file links
-    std::wstring finalPath;   // when set, the final path every handle on this node reads
-    std::wstring shortName;   // an 8.3 short name, listed (class 37) and opened by as NTFS does
-    ULONGLONG listedId = 0;   // when set, the id the listing shows: the name lists another object now
+    ULONGLONG id = 0;          // listed and reported identity; 0: the file system gives none
+    ULONGLONG idHigh = 0;      // the upper half of a 128-bit identity, where the file system has them
+    ULONG reparseTag = 0;      // a folder's or file's own reparse point (cloud files...), or a link's tag
+    ULONG listedTag = 0;       // when set, the tag the listing shows in place of reparseTag
+    bool listedPlain = false;  // a link listed as the plain file or folder it leads to, as Wine lists file links
+    std::wstring finalPath;    // when set, the final path every handle on this node reads
+    std::wstring shortName;    // an 8.3 short name, listed (class 37) and opened by as NTFS does
+    ULONGLONG listedId = 0;    // when set, the id the listing shows: the name lists another object now
     // Held by another holder that lets go this many simulated calls after the
     // delete is pending (0: one that never lets go, while heldOpen).
     size_t releasedAfterCalls = 0;
-    size_t target = 0;        // a link's target node
-    bool undeletable = false; // read-only: every delete disposition fails
-    bool inUse = false;       // held by another without sharing deletion: opens asking for DELETE fail
-    bool heldOpen = false;    // held by another that shares deletion: a classic delete waits for it
-    bool denied = false;      // no right to delete: opens asking for DELETE are refused
+    size_t target = 0;           // a link's target node
+    bool undeletable = false;    // read-only: every delete disposition fails
+    bool inUse = false;          // held by another without sharing deletion: opens asking for DELETE fail
+    bool heldOpen = false;       // held by another that shares deletion: a classic delete waits for it
+    bool denied = false;         // no right to delete: opens asking for DELETE are refused
     bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
     size_t depth = 0;              // levels below the root
@@ -99,14 +99,14 @@ struct SimulatedFileSystem {
     // folder), opens relative to simulated folders, and calls on the handles
     // they give are simulated; every other call reaches the real system.
     bool mounted = false;
-    bool record = true;                // off for trees too large to record
-    bool opensFollowLinks = false;     // as Wine: a link opened is its target
-    bool opensLastOfEqualNames = false;  // of entries listed under one name, an open reaches the last
+    bool record = true;                    // off for trees too large to record
+    bool opensFollowLinks = false;         // as Wine: a link opened is its target
+    bool opensLastOfEqualNames = false;    // of entries listed under one name, an open reaches the last
     bool linksListTargetIdentity = false;  // as Wine: a link is listed with its target's identity
-    bool opensDeletePending = false;   // as Wine: a name whose delete waits for a holder still opens
-    bool hasPosixDelete = false;       // as Windows 10: else the Ex class answers posixAnswer
+    bool opensDeletePending = false;       // as Wine: a name whose delete waits for a holder still opens
+    bool hasPosixDelete = false;           // as Windows 10: else the Ex class answers posixAnswer
     NTSTATUS posixAnswer = STATUS_INVALID_INFO_CLASS;
-    bool hasWideIds = false;           // 128-bit identities: listing class 60 and FileIdInformation
+    bool hasWideIds = false;  // 128-bit identities: listing class 60 and FileIdInformation
     // Where set, FileIdInformation answers this (a filter or server that lists class 60 without it).
     NTSTATUS fileIdInformationAnswer = 0;
     // A listing's end answered as a success that wrote nothing (IoStatusBlock.Information 0).
@@ -126,21 +126,21 @@ struct SimulatedFileSystem {
     // The volume's answer to FileFsAttributeInformation: its status, and
     // whether it says it has the POSIX delete (by default: as it has).
     NTSTATUS volumeStatus = 0;
-    int volumeSaysPosix = -1;          // -1: as hasPosixDelete; 0 or 1
-    size_t posixAttempts = 0;          // calls with the POSIX delete class, whatever they answered
+    int volumeSaysPosix = -1;  // -1: as hasPosixDelete; 0 or 1
+    size_t posixAttempts = 0;  // calls with the POSIX delete class, whatever they answered
     std::wstring rootPath = L"\\\\?\\S:\\root";
     std::vector<SimulatedNode> nodes;  // listed by name within each folder
     size_t deepestOpened = 0;          // levels below the root
     size_t deleted = 0;
-    const char* stackTop = NULL;       // the walk's caller's stack
-    size_t stackUsed = 0;              // the most the walk used below it, in bytes
+    const char* stackTop = NULL;  // the walk's caller's stack
+    size_t stackUsed = 0;         // the most the walk used below it, in bytes
     // What the walk reached, by node: every object an open gave it with
     // DELETE access, every object it asked to delete (whether or not that
     // went), every folder listed.
     std::vector<size_t> openedForDeletion;
     std::vector<size_t> deletionsAsked;
     std::vector<size_t> listedFolders;
-    std::vector<size_t> listingEnds;   // the last entry of each listing that the next entry did not fit in
+    std::vector<size_t> listingEnds;  // the last entry of each listing that the next entry did not fit in
     // Calls made, simulated or (opens and listings) real; past the budget
     // they fail, so that a walk that would not end does.
     size_t calls = 0;

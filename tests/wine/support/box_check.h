@@ -19,7 +19,11 @@ inline std::string ButtonNames(const std::vector<int>& buttons)
 {
     std::string names;
     for (int id : buttons) {
-        const char* name = id == IDOK ? "OK" : id == IDCANCEL ? "Cancel" : id == IDYES ? "Yes" : id == IDNO ? "No" : NULL;
+        const char* name = id == IDOK ? "OK"
+            : id == IDCANCEL          ? "Cancel"
+            : id == IDYES             ? "Yes"
+            : id == IDNO              ? "No"
+                                      : NULL;
         names += (names.empty() ? "" : " ") + (name ? std::string(name) : std::to_string(id));
     }
     return "[" + names + "]";

@@ -31,7 +31,9 @@ struct WatcherThreadStarted {
     WatcherThreadStarted()
     {
         const LONG before = threadsStarted;
-        { testing::ScopedTrace trace(__FILE__, __LINE__, "GoogleTest's watcher thread"); }
+        {
+            testing::ScopedTrace trace(__FILE__, __LINE__, "GoogleTest's watcher thread");
+        }
         if (!WaitUntil(60000, [&] { return threadsStarted > before; })) {
             std::fputs("GoogleTest's watcher thread did not start\n", stderr);
             ExitProcess(97);
@@ -112,7 +114,8 @@ bool MakeFolder(const std::wstring& path)
 
 bool WriteTextFile(const std::wstring& path, const std::string& content)
 {
-    HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file =
+        CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -214,7 +217,8 @@ bool ExchangeOnTheHost(const std::wstring& area, int n)
         return false;
     }
     std::string made;
-    if (WaitUntil(60000, [&] { return ReadTextFile(mark, &made) && made == number; }, 2))
+    if (WaitUntil(
+            60000, [&] { return ReadTextFile(mark, &made) && made == number; }, 2))
         return true;
     ADD_FAILURE() << "exchange " << number << " of case " << n << " not made; the host has made " << made;
     return false;
@@ -233,7 +237,8 @@ StartedProgram StartProgram(const std::wstring& application, const std::wstring&
     void* block = environment ? const_cast<wchar_t*>(environment->data()) : NULL;
     program.started = CreateProcessW(application.c_str(), line.data(), NULL, NULL, inheritHandles,
                                      creationFlags | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block,
-                                     currentDirectory, &startup, &program.process) != FALSE;
+                                     currentDirectory, &startup, &program.process)
+        != FALSE;
     if (!program.started) {
         program.error = GetLastError();
         return program;
@@ -361,8 +366,8 @@ std::vector<DWORD> JobProcessIds(const StartedProgram& program)
     return result;
 }
 
-bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, MessageBoxView* box,
-                       DWORD timeoutMs, DWORD pollMs)
+bool WaitForMessageBox(const StartedProgram& program, const wchar_t* caption, MessageBoxView* box, DWORD timeoutMs,
+                       DWORD pollMs)
 {
     HWND found = NULL;
     WaitUntil(
@@ -410,13 +415,20 @@ MessageBoxView ReadMessageBox(HWND window)
 const char* BoxIconName(BoxIcon icon)
 {
     switch (icon) {
-    case BOX_ICON_UNREAD: return "unread";
-    case BOX_ICON_NONE: return "none";
-    case BOX_ICON_ERROR: return "error";
-    case BOX_ICON_QUESTION: return "question";
-    case BOX_ICON_WARNING: return "warning";
-    case BOX_ICON_INFORMATION: return "information";
-    case BOX_ICON_OTHER: return "other";
+    case BOX_ICON_UNREAD:
+        return "unread";
+    case BOX_ICON_NONE:
+        return "none";
+    case BOX_ICON_ERROR:
+        return "error";
+    case BOX_ICON_QUESTION:
+        return "question";
+    case BOX_ICON_WARNING:
+        return "warning";
+    case BOX_ICON_INFORMATION:
+        return "information";
+    case BOX_ICON_OTHER:
+        return "other";
     }
     return "?";
 }
@@ -451,7 +463,8 @@ void PressButton(const MessageBoxView& box, int buttonId)
 void AnswerBox(const MessageBoxView& box, int buttonId)
 {
     PressButton(box, buttonId);
-    WaitUntil(20000, [&] { return !IsWindow(box.window); }, 5);
+    WaitUntil(
+        20000, [&] { return !IsWindow(box.window); }, 5);
 }
 
 std::string CaptureOutput(const std::wstring& application, const std::wstring& commandLine)
@@ -462,8 +475,8 @@ std::string CaptureOutput(const std::wstring& application, const std::wstring& c
     GetTempPathW(MAX_PATH, folder);
     GetTempFileNameW(folder, L"out", 0, path);
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, NULL, TRUE};
-    HANDLE output = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, NULL);
+    HANDLE output = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY, NULL);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -495,8 +508,8 @@ std::string CaptureOutput(const std::wstring& application, const std::wstring& c
 std::wstring SystemErrorText(DWORD error)
 {
     wchar_t text[1024] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
-                                  1024, NULL);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text, 1024, NULL);
     std::wstring reason(text, length);
     while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
         reason.pop_back();
@@ -535,9 +548,11 @@ std::vector<std::wstring> ListingOrder(const std::wstring& folder)
     return names;
 }
 
-static const wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+static const wchar_t kUserShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-MovedShellFolder::MovedShellFolder(const wchar_t* value, const std::wstring& folder) : value_(value)
+MovedShellFolder::MovedShellFolder(const wchar_t* value, const std::wstring& folder)
+    : value_(value)
 {
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)

@@ -113,7 +113,7 @@ struct MessageBoxView {
     std::vector<int> buttons;
     bool hasIcon = false;
     HWND owner = NULL;
-    HICON icon = NULL;  // a handle of the box's process: it names nothing here
+    HICON icon = NULL;                       // a handle of the box's process: it names nothing here
     BoxIcon standardIcon = BOX_ICON_UNREAD;  // filled by ReadBoxIcon
 };
 

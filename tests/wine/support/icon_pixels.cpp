@@ -131,8 +131,8 @@ int wmain(int argc, wchar_t** argv)
             char title[96];
             std::snprintf(title, sizeof title, "image %u (%dx%d, %u bits) at %d px", index + 1, width, height,
                           entry.bitCount, size);
-            HICON icon = image ? CreateIconFromResourceEx(image, bytes, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR)
-                               : NULL;
+            HICON icon =
+                image ? CreateIconFromResourceEx(image, bytes, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR) : NULL;
             ok = PrintDrawing(icon, size, title) && ok;
             if (icon)
                 DestroyIcon(icon);

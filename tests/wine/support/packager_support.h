@@ -4,8 +4,8 @@
 // one: 64-bit on a 64-bit Windows).
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -26,8 +26,8 @@ inline bool ReadEntryFile(std::wstring* text)
         return false;
     text->clear();
     for (size_t i = 2; i < bytes.size(); i += 2)
-        text->push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])
-                                             | static_cast<unsigned char>(bytes[i + 1]) << 8));
+        text->push_back(
+            static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
     return true;
 }
 

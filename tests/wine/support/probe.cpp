@@ -38,8 +38,8 @@ static int FindClasspath(std::wstring* value)
 // One line a start, appended: a start that writes no record still shows.
 static void MarkStart(const std::wstring& recordPath)
 {
-    HANDLE file = CreateFileW(ProbeStartsPath(recordPath).c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS, 0, NULL);
+    HANDLE file = CreateFileW(ProbeStartsPath(recordPath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              NULL, OPEN_ALWAYS, 0, NULL);
     std::string line = std::to_string(GetCurrentProcessId()) + "\n";
     DWORD written;
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, NULL);

@@ -65,7 +65,8 @@ inline bool ParseProbeRecord(const std::string& bytes, ProbeRecord* r)
         return false;
     std::wstring text(bytes.size() / sizeof(wchar_t), 0);
     for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i])
+                                       | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     std::vector<std::wstring> fields;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find(L'\0', start);

@@ -1,5 +1,5 @@
-#include "product.h"
 #include "product_life.h"
+#include "product.h"
 #include "remover_texts.h"
 
 #include "box_check.h"
@@ -11,7 +11,6 @@
 #include <shobjidl.h>
 
 #include <algorithm>
-
 
 std::wstring ShellFolder(int id)
 {
@@ -25,7 +24,10 @@ namespace {
 
 struct ComSession {
     bool ready;
-    ComSession() : ready(SUCCEEDED(CoInitialize(NULL))) {}
+    ComSession()
+        : ready(SUCCEEDED(CoInitialize(NULL)))
+    {
+    }
     ~ComSession()
     {
         if (ready)
@@ -36,8 +38,7 @@ struct ComSession {
 IShellLinkW* NewShellLink()
 {
     IShellLinkW* link = NULL;
-    if (CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                         reinterpret_cast<void**>(&link))
+    if (CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link))
         != S_OK)
         return NULL;
     return link;
@@ -143,10 +144,11 @@ bool WriteUninstallEntry(REGSAM view, const EntryValues& values)
         DWORD number = static_cast<DWORD>(wcstoul(value.second.data.c_str(), NULL, 10));
         const BYTE* data = value.second.type == REG_DWORD ? reinterpret_cast<const BYTE*>(&number)
                                                           : reinterpret_cast<const BYTE*>(value.second.data.c_str());
-        DWORD size = value.second.type == REG_DWORD ? sizeof number
-                                                    : static_cast<DWORD>((value.second.data.size() + 1) * sizeof(wchar_t));
-        written = RegSetValueExW(key, value.first.c_str(), 0, value.second.type, data, size) == ERROR_SUCCESS
-            && written;
+        DWORD size = value.second.type == REG_DWORD
+            ? sizeof number
+            : static_cast<DWORD>((value.second.data.size() + 1) * sizeof(wchar_t));
+        written =
+            RegSetValueExW(key, value.first.c_str(), 0, value.second.type, data, size) == ERROR_SUCCESS && written;
     }
     RegCloseKey(key);
     return written;
@@ -275,7 +277,8 @@ DWORD KilobytesBelow(const std::wstring& folder)
     DWORD kilobytes = 0;
     for (const std::wstring& name : FilesBelow(folder)) {
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (name.back() != L'\\' && GetFileAttributesExW(LongPath(folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data))
+        if (name.back() != L'\\'
+            && GetFileAttributesExW(LongPath(folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data))
             kilobytes += (data.nFileSizeLow + 1023) / 1024;
     }
     return kilobytes;
@@ -330,7 +333,8 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
                       << reinterpret_cast<INT_PTR>(start.hInstApp);
         return false;
     }
-    bool written = WaitUntil(20000, [&] { return PathExists(record); }, 20);
+    bool written = WaitUntil(
+        20000, [&] { return PathExists(record); }, 20);
     std::string bytes;
     if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
         if (written)
@@ -364,7 +368,8 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
     return true;
 }
 
-SavedVariable::SavedVariable(const wchar_t* name) : name_(name)
+SavedVariable::SavedVariable(const wchar_t* name)
+    : name_(name)
 {
     std::vector<wchar_t> value(32768, 0);
     SetLastError(0);

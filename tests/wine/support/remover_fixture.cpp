@@ -1,6 +1,6 @@
 // The remover's runs, boxes and install folders, as remover_fixture.h says.
-#include "product.h"
 #include "remover_fixture.h"
+#include "product.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // install folder a removal can take whole; and the one way to expect its boxes.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -79,7 +79,10 @@ bool HoldsInstallTree(const std::wstring& folder);
 // stops on its failure. Inline: each test program is built for one code page.
 class RemoverTest : public testing::Test {
 protected:
-    explicit RemoverTest(const wchar_t* area) : area_(area + std::to_wstring(QUORVANE_CODE_PAGE)) {}
+    explicit RemoverTest(const wchar_t* area)
+        : area_(area + std::to_wstring(QUORVANE_CODE_PAGE))
+    {
+    }
 
     void SetUp() override
     {

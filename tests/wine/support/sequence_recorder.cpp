@@ -49,7 +49,8 @@ static std::wstring KeyPath(HKEY key)
     if (key == HKEY_USERS)
         return L"HKU";
     auto known = KeyPaths().find(key);
-    return known != KeyPaths().end() ? known->second : L"<key " + std::to_wstring(reinterpret_cast<ULONG_PTR>(key)) + L">";
+    return known != KeyPaths().end() ? known->second
+                                     : L"<key " + std::to_wstring(reinterpret_cast<ULONG_PTR>(key)) + L">";
 }
 
 static std::wstring Below(HKEY key, LPCWSTR path)
@@ -133,7 +134,8 @@ LONG WINAPI RecordedRegCloseKey(HKEY key)
 // "C:\windows\system32\SHELL32.dll" and "shell32" name the same library.
 static bool NamesLibrary(const std::wstring& name, const std::wstring& library)
 {
-    std::wstring file = name.substr(name.find_last_of(L"\\/") == std::wstring::npos ? 0 : name.find_last_of(L"\\/") + 1);
+    std::wstring file =
+        name.substr(name.find_last_of(L"\\/") == std::wstring::npos ? 0 : name.find_last_of(L"\\/") + 1);
     std::wstring bare = library;
     for (std::wstring* text : {&file, &bare}) {
         for (wchar_t& unit : *text)
@@ -211,7 +213,11 @@ static const GUID kScriptedFolderId = {0x51a7c0de, 0x2027, 0x4b1e, {0x9a, 0x27, 
 
 class ScriptedKnownFolder : public IKnownFolder {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override { *object = NULL; return E_NOINTERFACE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+    {
+        *object = NULL;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override
     {
@@ -220,8 +226,16 @@ public:
             delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE GetId(KNOWNFOLDERID* id) override { *id = kScriptedFolderId; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCategory(KF_CATEGORY* category) override { *category = KF_CATEGORY_PERUSER; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetId(KNOWNFOLDERID* id) override
+    {
+        *id = kScriptedFolderId;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCategory(KF_CATEGORY* category) override
+    {
+        *category = KF_CATEGORY_PERUSER;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetShellItem(DWORD, REFIID, void**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetPath(DWORD, LPWSTR* path) override
     {
@@ -243,8 +257,15 @@ private:
 // The system's manager with the script's folder listed after all of its own.
 class ScriptedFolderManager : public IKnownFolderManager {
 public:
-    explicit ScriptedFolderManager(IKnownFolderManager* system) : system_(system) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override { *object = NULL; return E_NOINTERFACE; }
+    explicit ScriptedFolderManager(IKnownFolderManager* system)
+        : system_(system)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+    {
+        *object = NULL;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override
     {
@@ -286,7 +307,10 @@ public:
         return system_->GetFolder(id, folder);
     }
     HRESULT STDMETHODCALLTYPE GetFolderByName(LPCWSTR, IKnownFolder**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RegisterFolder(REFKNOWNFOLDERID, const KNOWNFOLDER_DEFINITION*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RegisterFolder(REFKNOWNFOLDERID, const KNOWNFOLDER_DEFINITION*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE UnregisterFolder(REFKNOWNFOLDERID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE FindFolderFromPath(LPCWSTR, FFFP_MODE, IKnownFolder**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE FindFolderFromIDList(PCIDLIST_ABSOLUTE, IKnownFolder**) override { return E_NOTIMPL; }
@@ -305,13 +329,17 @@ private:
 // the known folders; with Script().lastKnownFolder, the manager lists it last.
 static HRESULT WINAPI CountedCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object)
 {
-    static const CLSID kKnownFolderManager = {0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
+    static const CLSID kKnownFolderManager = {0x4df0c730,
+                                              0xdf9d,
+                                              0x4ae3,
+                                              {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
     if (!IsEqualCLSID(clsid, kKnownFolderManager))
         return ComsCreateInstance()(clsid, outer, context, iid, object);
     ++KnownFolderEnumerations();
     HRESULT result = ComsCreateInstance()(clsid, outer, context, iid, object);
     if (result == S_OK && *object != NULL && !Script().lastKnownFolder.empty())
-        *object = static_cast<IKnownFolderManager*>(new ScriptedFolderManager(static_cast<IKnownFolderManager*>(*object)));
+        *object =
+            static_cast<IKnownFolderManager*>(new ScriptedFolderManager(static_cast<IKnownFolderManager*>(*object)));
     return result;
 }
 

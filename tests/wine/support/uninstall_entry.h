@@ -21,8 +21,7 @@ inline bool SetString(HKEY key, const wchar_t* name, const std::wstring& value)
 }
 
 inline bool CreateUninstallEntry(const std::wstring& name, const std::wstring& displayName,
-                                 const std::wstring& uninstallString, bool withSubkey = false,
-                                 REGSAM view = kView32)
+                                 const std::wstring& uninstallString, bool withSubkey = false, REGSAM view = kView32)
 {
     HKEY entry;
     std::wstring path = std::wstring(kUninstallKey) + L"\\" + name;

@@ -69,7 +69,10 @@ std::string Describe(const Tree& tree, size_t node, size_t indent)
     std::ostringstream text;
     for (size_t child : tree.nodes[node].children) {
         const TreeNode& n = tree.nodes[child];
-        text << std::string(indent, ' ') << (n.kind == Kind::FILE ? "file " : n.kind == Kind::FOLDER ? "folder " : "link ")
+        text << std::string(indent, ' ')
+             << (n.kind == Kind::FILE         ? "file "
+                     : n.kind == Kind::FOLDER ? "folder "
+                                              : "link ")
              << '"' << Utf8(n.name) << '"';
         if (n.kind == Kind::LINK)
             text << " -> " << (tree.nodes[n.target].outside ? "outside " : "") << "node " << n.target << " \""
@@ -144,7 +147,8 @@ std::string Describe(const Tree& tree)
     text << (tree.opensFollowLinks ? "opens follow links" : "links opened as links")
          << (tree.hasPosixDelete ? ", POSIX delete" : ", classic delete only")
          << (tree.noIdentities ? ", no file identities" : "")
-         << (tree.opensDeletePending ? ", names pending deletion open" : "") << ", listing of " << tree.listingSize << " bytes\n"
+         << (tree.opensDeletePending ? ", names pending deletion open" : "") << ", listing of " << tree.listingSize
+         << " bytes\n"
          << Describe(tree, 0, 2);
     return text.str();
 }
@@ -275,8 +279,8 @@ void CompareLists(const char* what, const std::vector<std::wstring>& expected, c
         ++at;
     *problems << what << " differ at " << at << " (model " << expected.size() << ", walk " << actual.size() << "):\n";
     for (size_t i = at >= 2 ? at - 2 : 0; i < at + 3 && i < std::max(expected.size(), actual.size()); ++i)
-        *problems << "  model: " << (i < expected.size() ? Utf8(expected[i]) : "-") << "\n  walk:  "
-                  << (i < actual.size() ? Utf8(actual[i]) : "-") << "\n";
+        *problems << "  model: " << (i < expected.size() ? Utf8(expected[i]) : "-")
+                  << "\n  walk:  " << (i < actual.size() ? Utf8(actual[i]) : "-") << "\n";
 }
 
 // Every entry is offered once: one whose delete waits for another holder,

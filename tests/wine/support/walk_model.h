@@ -5,8 +5,8 @@
 // below T:\ are the tests (walk_model_simulated_test.cpp, walk_model_real_test.cpp).
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -21,7 +21,10 @@
 // splitmix64: the same numbers from every compiler and library.
 class Random {
 public:
-    explicit Random(unsigned long long seed) : state_(seed * 0xD1B54A32D192ED03ull) {}
+    explicit Random(unsigned long long seed)
+        : state_(seed * 0xD1B54A32D192ED03ull)
+    {
+    }
     unsigned long long Next()
     {
         unsigned long long z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -88,13 +91,13 @@ std::string Describe(const Tree& tree);
 // --- The model -------------------------------------------------------------
 
 struct Expected {
-    std::vector<std::wstring> offers;   // entry paths, in the order the walk opens them first
-    std::vector<std::wstring> deletes;  // "delete <path>" records, " failed" after those that fail
-    std::set<std::wstring> listed;      // folders walked
-    std::set<std::wstring> pending;     // deleted, but listed while another holds them
+    std::vector<std::wstring> offers;          // entry paths, in the order the walk opens them first
+    std::vector<std::wstring> deletes;         // "delete <path>" records, " failed" after those that fail
+    std::set<std::wstring> listed;             // folders walked
+    std::set<std::wstring> pending;            // deleted, but listed while another holds them
     std::map<std::wstring, size_t> pendingIn;  // by folder path
-    std::set<std::wstring> stays;       // entries offered that stay, pending ones too
-    std::vector<bool> gone;             // by node
+    std::set<std::wstring> stays;              // entries offered that stay, pending ones too
+    std::vector<bool> gone;                    // by node
     bool rootGone = false;
     bool opensDeletePending = false;
 };
