@@ -90,7 +90,7 @@ struct SimulatedNode {
     bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
     size_t depth = 0;              // levels below the root
-    std::vector<size_t> children;  // in name order
+    std::vector<size_t> children;  // in name order (in the order written where the volume lists so)
 };
 struct SimulatedFileSystem {
     bool on = false;
@@ -106,6 +106,9 @@ struct SimulatedFileSystem {
     bool opensDeletePending = false;       // as Wine: a name whose delete waits for a holder still opens
     bool hasPosixDelete = false;           // as Windows 10: else the Ex class answers posixAnswer
     NTSTATUS posixAnswer = STATUS_INVALID_INFO_CLASS;
+    // As FAT: a folder lists its entries in the order they were written, and
+    // a new entry takes the first slot a deleted one left.
+    bool listsInOrderWritten = false;
     bool hasWideIds = false;  // 128-bit identities: listing class 60 and FileIdInformation
     // Where set, FileIdInformation answers this (a filter or server that lists class 60 without it).
     NTSTATUS fileIdInformationAnswer = 0;
