@@ -615,6 +615,50 @@ TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
     }
 }
 
+// Names that differ only in case are two entries where a folder keeps them
+// so, and each is opened as the listing gave it, case for case: an open that
+// ignored case would reach the first of them for both. With a read-only
+// "A.txt" listed before "a.txt", "a.txt" goes and "A.txt" is offered once. A
+// case-sensitive folder of Windows 10 matches case whatever the open asks;
+// with obcaseinsensitive 0 any folder can hold both, and the open decides.
+TEST_F(FolderTree, NamesThatDifferOnlyInCaseAreEachOpenedAsListed)
+{
+    struct NameCase {
+        const char* what;
+        bool foldsEveryName, caseSensitiveFolder, posix, checkNames;
+    } cases[] = {
+        {"a case-sensitive folder of Windows 10", true, true, true, false},
+        {"obcaseinsensitive 0, classic delete", false, false, false, false},
+        {"obcaseinsensitive 0, POSIX delete", false, false, true, false},
+        {"obcaseinsensitive 0, names checked as under Wine", false, false, false, true},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"A.txt", SimulatedNode::FILE}, {L"a.txt", SimulatedNode::FILE}});
+        SimulatedFileSystem& fs = Simulation();
+        fs.foldsEveryName = c.foldsEveryName;
+        fs.nodes[0].caseSensitive = c.caseSensitiveFolder;
+        fs.hasPosixDelete = c.posix;
+        size_t upper = ChildNamed(0, L"A.txt"), lower = ChildNamed(0, L"a.txt");
+        ASSERT_TRUE(upper != kOutsideTheTree && lower != kOutsideTheTree);
+        ASSERT_EQ(fs.nodes[0].children, (std::vector<size_t>{upper, lower})) << "A.txt is not listed first";
+        fs.nodes[upper].undeletable = true;
+        static FolderWalk walk;
+        HANDLE root = SimulatedRoot();
+        StartFolderWalk(&walk, root);
+        walk.checkFileNames = c.checkNames;
+        EXPECT_FALSE(DeleteFolderTree(&walk, root));
+        RecordedNtClose(root);
+        EXPECT_TRUE(fs.nodes[lower].gone) << "a.txt stayed: its open reached A.txt";
+        EXPECT_FALSE(fs.nodes[upper].gone);
+        EXPECT_EQ(std::count(fs.deletionsAsked.begin(), fs.deletionsAsked.end(), upper), 1)
+            << "A.txt was offered again";
+        ExpectOutsideUntouched();
+    }
+}
+
 TEST_F(FolderTree, ReparsePointsThatNameNoOtherObjectAreWalkedAndLinksNever)
 {
     // As Windows answers: the link itself is opened, and a folder of a

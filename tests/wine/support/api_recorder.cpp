@@ -225,10 +225,16 @@ bool OpensByName(const SimulatedNode& node, const std::wstring& name, bool ignor
 // (Windows; Wine opens it: opensDeletePending), STATUS_ACCESS_DENIED and
 // STATUS_SHARING_VIOLATION for DELETE refused, STATUS_CANNOT_DELETE for
 // FILE_DELETE_ON_CLOSE on a read-only file (Microsoft: NtCreateFile;
-// MS-FSCC 2.1.5; checked by platform_conformance). Without
-// OBJ_CASE_INSENSITIVE a name matches exactly, where both platforms ignore
-// case (Windows while obcaseinsensitive is 1, Wine 8 always): narrower, and
-// the walk only opens names the listing gave.
+// MS-FSCC 2.1.5; checked by platform_conformance). The case of a name:
+// without OBJ_CASE_INSENSITIVE it matches exactly, as on Windows with
+// obcaseinsensitive 0 (the policy "System objects: Require case insensitivity
+// for non-Windows subsystems" off), where names that differ only in case can
+// be two entries of one folder and an open that ignores case reaches one of
+// them, the first here (Microsoft: OBJECT_ATTRIBUTES; KB 100625); with
+// foldsEveryName every open ignores case, as with its default 1 (Wine 8 too,
+// platform_conformance). A folder marked case-sensitive matches case for case
+// whatever the flag (Microsoft: FILE_CASE_SENSITIVE_INFORMATION; "Per-directory
+// case sensitivity and WSL": every process sees both names).
 NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options)
 {
     NoteStack();
@@ -248,7 +254,8 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (++fs.calls > fs.callBudget)
         return STATUS_ACCESS_DENIED;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
-    bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
+    bool ignoreCase = !fs.nodes[parent->node].caseSensitive
+        && (fs.foldsEveryName || (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0);
     auto named = [&](size_t index) { return !fs.nodes[index].gone && OpensByName(fs.nodes[index], name, ignoreCase); };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
