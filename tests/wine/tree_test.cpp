@@ -555,30 +555,50 @@ size_t ChildNamed(size_t parent, const std::wstring& name)
 // entry that followed it, known by its name and its identity together: hard
 // links share one identity under two names (and Wine lists a file link with
 // its target's), so an entry of that identity under another name, one that
-// stayed before the subfolder, is not where the walk goes on.
+// stayed before the subfolder, is not where the walk goes on. Nor is a
+// namesake of another identity: on FAT, which lists in the order written, the
+// entry that followed, replaced meanwhile (deleted and written anew, as an
+// editor saves a file), takes the first free slot, one before the subfolder;
+// the rest of the folder then stays.
 TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
 {
     struct ResumeCase {
         const char* what;
         bool wide;
+        bool replaced;  // the entry that followed replaced while the subfolder is walked (FAT)
     } cases[] = {
-        {"64-bit ids", false},
-        {"128-bit ids", true},
+        {"64-bit ids", false, false},
+        {"128-bit ids", true, false},
+        {"the entry that followed replaced by a namesake before the subfolder", false, true},
     };
     for (const ResumeCase& c : cases) {
         SCOPED_TRACE(c.what);
         Simulation() = SimulatedFileSystem();
         RecordedCalls().clear();
-        BuildSimulated(
-            {{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER}, {L"z.txt", SimulatedNode::FILE}});
+        Simulation().listsInOrderWritten = c.replaced;
+        BuildSimulated({{L"b.txt", SimulatedNode::FILE},
+                        {L"a.txt", SimulatedNode::FILE},
+                        {L"sub", SimulatedNode::FOLDER},
+                        {L"z.txt", SimulatedNode::FILE}});
         SimulatedFileSystem& fs = Simulation();
         fs.hasWideIds = c.wide;
         size_t stays = ChildNamed(0, L"a.txt"), sub = ChildNamed(0, L"sub"), follows = ChildNamed(0, L"z.txt");
         ASSERT_TRUE(stays != kOutsideTheTree && sub != kOutsideTheTree && follows != kOutsideTheTree);
         fs.nodes[stays].undeletable = true;
-        fs.nodes[follows].id = fs.nodes[stays].id;
-        fs.nodes[follows].idHigh = fs.nodes[stays].idHigh = c.wide ? 9 : 0;
+        size_t namesake = kOutsideTheTree;
+        if (c.replaced) {
+            BeforeEachOpen() = [&](const std::wstring& path) {
+                if (path != fs.rootPath + L"\\sub\\inner.txt" || namesake != kOutsideTheTree)
+                    return;
+                fs.nodes[follows].gone = true;
+                namesake = AddSimulatedNode(SimulatedNode::FILE, 0, L"z.txt");
+            };
+        } else {
+            fs.nodes[follows].id = fs.nodes[stays].id;
+            fs.nodes[follows].idHigh = fs.nodes[stays].idHigh = c.wide ? 9 : 0;
+        }
         EXPECT_EQ(DeleteSimulated(), 0);
+        BeforeEachOpen() = nullptr;
         EXPECT_TRUE(fs.nodes[sub].gone);
         EXPECT_TRUE(fs.nodes[follows].gone);
         EXPECT_FALSE(fs.nodes[stays].gone);
@@ -586,6 +606,55 @@ TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
             << "the file that stayed was offered again\n"
             << Utf8(SimulatedPathOf(stays));
         EXPECT_EQ(TimesListed(0), 2u) << "the folder is listed again after the subfolder";
+        if (c.replaced) {
+            ASSERT_NE(namesake, kOutsideTheTree) << "the entry that followed was not replaced";
+            ASSERT_EQ(fs.nodes[0].children.front(), namesake) << "the namesake is not listed first";
+            EXPECT_FALSE(fs.nodes[namesake].gone) << "the walk went on at a namesake of another identity";
+        }
+        ExpectOutsideUntouched();
+    }
+}
+
+// Names that differ only in case are two entries where a folder keeps them
+// so, and each is opened as the listing gave it, case for case: an open that
+// ignored case would reach the first of them for both. With a read-only
+// "A.txt" listed before "a.txt", "a.txt" goes and "A.txt" is offered once. A
+// case-sensitive folder of Windows 10 matches case whatever the open asks;
+// with obcaseinsensitive 0 any folder can hold both, and the open decides.
+TEST_F(FolderTree, NamesThatDifferOnlyInCaseAreEachOpenedAsListed)
+{
+    struct NameCase {
+        const char* what;
+        bool foldsEveryName, caseSensitiveFolder, posix, checkNames;
+    } cases[] = {
+        {"a case-sensitive folder of Windows 10", true, true, true, false},
+        {"obcaseinsensitive 0, classic delete", false, false, false, false},
+        {"obcaseinsensitive 0, POSIX delete", false, false, true, false},
+        {"obcaseinsensitive 0, names checked as under Wine", false, false, false, true},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        RecordedCalls().clear();
+        BuildSimulated({{L"A.txt", SimulatedNode::FILE}, {L"a.txt", SimulatedNode::FILE}});
+        SimulatedFileSystem& fs = Simulation();
+        fs.foldsEveryName = c.foldsEveryName;
+        fs.nodes[0].caseSensitive = c.caseSensitiveFolder;
+        fs.hasPosixDelete = c.posix;
+        size_t upper = ChildNamed(0, L"A.txt"), lower = ChildNamed(0, L"a.txt");
+        ASSERT_TRUE(upper != kOutsideTheTree && lower != kOutsideTheTree);
+        ASSERT_EQ(fs.nodes[0].children, (std::vector<size_t>{upper, lower})) << "A.txt is not listed first";
+        fs.nodes[upper].undeletable = true;
+        static FolderWalk walk;
+        HANDLE root = SimulatedRoot();
+        StartFolderWalk(&walk, root);
+        walk.checkFileNames = c.checkNames;
+        EXPECT_FALSE(DeleteFolderTree(&walk, root));
+        RecordedNtClose(root);
+        EXPECT_TRUE(fs.nodes[lower].gone) << "a.txt stayed: its open reached A.txt";
+        EXPECT_FALSE(fs.nodes[upper].gone);
+        EXPECT_EQ(std::count(fs.deletionsAsked.begin(), fs.deletionsAsked.end(), upper), 1)
+            << "A.txt was offered again";
         ExpectOutsideUntouched();
     }
 }

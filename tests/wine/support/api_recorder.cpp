@@ -76,6 +76,7 @@ struct SimulatedHandle {
     bool deletePending = false;
     int dotsListed = 0;       // "." and ".." come first
     std::wstring listedUpTo;  // the listing goes on after this name
+    size_t listedSlots = 0;   // where the volume lists in the order written: after this many entries
     // A handle on the folder that holds the simulated root ("\\?\S:\" for
     // "\\?\S:\root"), which lists the root alone.
     bool aboveRoot = false;
@@ -224,10 +225,16 @@ bool OpensByName(const SimulatedNode& node, const std::wstring& name, bool ignor
 // (Windows; Wine opens it: opensDeletePending), STATUS_ACCESS_DENIED and
 // STATUS_SHARING_VIOLATION for DELETE refused, STATUS_CANNOT_DELETE for
 // FILE_DELETE_ON_CLOSE on a read-only file (Microsoft: NtCreateFile;
-// MS-FSCC 2.1.5; checked by platform_conformance). Without
-// OBJ_CASE_INSENSITIVE a name matches exactly, where both platforms ignore
-// case (Windows while obcaseinsensitive is 1, Wine 8 always): narrower, and
-// the walk only opens names the listing gave.
+// MS-FSCC 2.1.5; checked by platform_conformance). The case of a name:
+// without OBJ_CASE_INSENSITIVE it matches exactly, as on Windows with
+// obcaseinsensitive 0 (the policy "System objects: Require case insensitivity
+// for non-Windows subsystems" off), where names that differ only in case can
+// be two entries of one folder and an open that ignores case reaches one of
+// them, the first here (Microsoft: OBJECT_ATTRIBUTES; KB 100625); with
+// foldsEveryName every open ignores case, as with its default 1 (Wine 8 too,
+// platform_conformance). A folder marked case-sensitive matches case for case
+// whatever the flag (Microsoft: FILE_CASE_SENSITIVE_INFORMATION; "Per-directory
+// case sensitivity and WSL": every process sees both names).
 NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options)
 {
     NoteStack();
@@ -247,7 +254,8 @@ NTSTATUS SimulatedCreate(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES 
     if (++fs.calls > fs.callBudget)
         return STATUS_ACCESS_DENIED;
     const std::vector<size_t>& children = fs.nodes[parent->node].children;
-    bool ignoreCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
+    bool ignoreCase = !fs.nodes[parent->node].caseSensitive
+        && (fs.foldsEveryName || (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0);
     auto named = [&](size_t index) { return !fs.nodes[index].gone && OpensByName(fs.nodes[index], name, ignoreCase); };
     auto child = std::find_if(children.begin(), children.end(), named);
     if (child == children.end()) {
@@ -392,7 +400,9 @@ NTSTATUS ListAboveRoot(SimulatedHandle* folder, PIO_STATUS_BLOCK io, BYTE* bytes
 // at the end, STATUS_INVALID_INFO_CLASS for a class the volume lacks; with a
 // file name, only the entries it matches, "." and ".." not among them
 // (Microsoft: NtQueryDirectoryFile, ZwQueryDirectoryFile; MS-FSCC 2.4 for
-// the layouts and 2.4.17 for ShortName).
+// the layouts and 2.4.17 for ShortName). NTFS lists by name, FAT in the order
+// the entries were written (Microsoft: FindFirstFileW); a listing that goes on
+// takes up after the last entry it gave.
 NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULONG length,
                           FILE_INFORMATION_CLASS listingClass, BOOLEAN restart, BOOLEAN singleEntry,
                           const UNICODE_STRING* fileName)
@@ -412,6 +422,7 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
     if (restart) {
         folder->dotsListed = search ? 2 : 0;
         folder->listedUpTo.clear();
+        folder->listedSlots = 0;
         if (!search)
             fs.listedFolders.push_back(folder->node);
         Record(search ? L"find " + PathOf(handle) + L"\\" + NameOf(fileName) : L"list " + PathOf(handle), true);
@@ -426,10 +437,12 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
     if (folder->aboveRoot)
         return ListAboveRoot(folder, io, bytes, length, &used, &previous, listingClass, fileName);
     size_t lastPut = kOutsideTheTree;
-    for (size_t index : node.children) {
+    for (size_t slot = 0; slot < node.children.size(); ++slot) {
+        size_t index = node.children[slot];
         const SimulatedNode& child = fs.nodes[index];
-        if (child.gone || (!folder->listedUpTo.empty() && child.name <= folder->listedUpTo)
-            || !MatchesListedName(child, fileName))
+        bool given = fs.listsInOrderWritten ? slot < folder->listedSlots
+                                            : !folder->listedUpTo.empty() && child.name <= folder->listedUpTo;
+        if (child.gone || given || !MatchesListedName(child, fileName))
             continue;
         bool targetId = child.kind == SimulatedNode::LINK && fs.linksListTargetIdentity;
         const SimulatedNode& identified = targetId ? fs.nodes[child.target] : child;
@@ -442,6 +455,7 @@ NTSTATUS SimulatedListing(HANDLE handle, PIO_STATUS_BLOCK io, PVOID buffer, ULON
         }
         io->Information = used;
         folder->listedUpTo = child.name;
+        folder->listedSlots = slot + 1;
         lastPut = index;
         if (singleEntry)
             break;
@@ -752,6 +766,16 @@ size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstr
     node.depth = fs.nodes[parent].depth + 1;
     fs.nodes.push_back(node);
     std::vector<size_t>& children = fs.nodes[parent].children;
+    // FAT marks a deleted entry's slot free, and a new entry takes the first
+    // free one (Microsoft: FAT specification, DIR_Name[0] 0xE5).
+    if (fs.listsInOrderWritten) {
+        auto freed = std::find_if(children.begin(), children.end(), [&](size_t child) { return fs.nodes[child].gone; });
+        if (freed != children.end())
+            *freed = index;
+        else
+            children.push_back(index);
+        return index;
+    }
     auto at = std::lower_bound(children.begin(), children.end(), name,
                                [&](size_t child, const std::wstring& key) { return fs.nodes[child].name < key; });
     children.insert(at, index);
@@ -762,7 +786,7 @@ void RenameSimulatedNode(size_t index, const std::wstring& name)
 {
     SimulatedFileSystem& fs = Simulation();
     fs.nodes[index].name = name;
-    if (fs.nodes[index].parent == kOutsideTheTree)
+    if (fs.nodes[index].parent == kOutsideTheTree || fs.listsInOrderWritten)
         return;
     std::vector<size_t>& children = fs.nodes[fs.nodes[index].parent].children;
     std::stable_sort(children.begin(), children.end(),

@@ -89,8 +89,12 @@ struct SimulatedNode {
     bool denied = false;         // no right to delete: opens asking for DELETE are refused
     bool deletePending = false;  // deleted, but listed until the other holder lets go; opens fail
     bool gone = false;
+    // A folder whose names differ by case, as Windows 10 keeps one with
+    // FILE_CS_FLAG_CASE_SENSITIVE_DIR set: every open in it matches the name
+    // case for case, whatever OBJ_CASE_INSENSITIVE says.
+    bool caseSensitive = false;
     size_t depth = 0;              // levels below the root
-    std::vector<size_t> children;  // in name order
+    std::vector<size_t> children;  // in name order (in the order written where the volume lists so)
 };
 struct SimulatedFileSystem {
     bool on = false;
@@ -106,6 +110,12 @@ struct SimulatedFileSystem {
     bool opensDeletePending = false;       // as Wine: a name whose delete waits for a holder still opens
     bool hasPosixDelete = false;           // as Windows 10: else the Ex class answers posixAnswer
     NTSTATUS posixAnswer = STATUS_INVALID_INFO_CLASS;
+    // As FAT: a folder lists its entries in the order they were written, and
+    // a new entry takes the first slot a deleted one left.
+    bool listsInOrderWritten = false;
+    // As Windows while obcaseinsensitive is 1 (its default): every open
+    // ignores case, outside case-sensitive folders; else OBJ_CASE_INSENSITIVE decides.
+    bool foldsEveryName = false;
     bool hasWideIds = false;  // 128-bit identities: listing class 60 and FileIdInformation
     // Where set, FileIdInformation answers this (a filter or server that lists class 60 without it).
     NTSTATUS fileIdInformationAnswer = 0;
