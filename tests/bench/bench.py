@@ -30,8 +30,10 @@ Settings (environment):
   BENCH_START_ROUNDS    the starts' rounds at least (40), BENCH_START_MAX_ROUNDS the cap (600)
   BENCH_MINUTES         the budget of this script (8; full 60): every part has
                         its fewest rounds, and the time left over is shared
-                        alike among the parts still to come; no round is
-                        added that the estimate says would end past a share
+                        alike among the parts still to come and those waiting;
+                        what the parts that decided early left goes then to
+                        those still open (share_budget); no stretch of rounds
+                        is begun that the estimate says would end past a share
 """
 import csv
 import functools
@@ -121,7 +123,35 @@ class Tree:
         self.counts = {}  # method: (files, folders, {(object, call): count})
         self.looks = []  # the rounds after which its goals are looked at (planned_looks)
         self.verdicts = {}  # goal label: what decide() said at the last look
-        self.stopped = "looks"  # or "budget": its share ended the rounds before the last look
+        # "looks" (decided, or every look made: the last at its round cap) or
+        # "budget": the budget left would not hold its rounds to its next look.
+        self.stopped = "looks"
+        self.begun = False  # its calls counted and its first rounds begun (share_budget)
+
+    # What share_budget asks of a part.
+    def fewest_seconds(self):
+        return count_seconds(self) + self.seconds_to(self.looks[0])
+
+    def seconds_to(self, look):
+        return sum(round_seconds(self, r) for r in range(len(self.rounds), look))
+
+    def rounds_done(self):
+        return len(self.rounds)
+
+    def begin(self):
+        count_calls(self)
+        progress(f"{self.label:>16}  calls counted", estimated_left(self, 0, -1))
+
+    def run_to(self, look):
+        while len(self.rounds) < look:
+            self.rounds.append(run_round(self, len(self.rounds)))
+
+    def look(self):
+        """Every goal still open looked at; true when none is."""
+        for goal in GOALS:
+            if goal.applies(self) and self.verdicts.get(goal.label, ("cannot tell",))[0] == "cannot tell":
+                self.verdicts[goal.label] = verdict(goal, self)
+        return all(self.verdicts[g.label][0] != "cannot tell" for g in GOALS if g.applies(self))
 
 
 trees = ([Tree("wide", n) for n in sizes] + ([Tree("names", names)] if names > 0 else [])
@@ -214,11 +244,9 @@ def starts_seconds(rounds):
     return 1.0 + start_round_seconds[0] * rounds
 
 
-def reserved_after(tree_index):
-    """What the parts after tree tree_index need at least."""
-    rest = trees[tree_index + 1:]
-    return (sum(count_seconds(t) + sum(round_seconds(t, r) for r in range(t.min_rounds)) for t in rest)
-            + starts_seconds(start_rounds) + 5)
+def fewest_left():
+    """What the parts not yet begun need at least, and the summary."""
+    return sum(part.fewest_seconds() for part in parts if not part.begun) + MARGIN
 
 
 measurements = [0]
@@ -231,11 +259,10 @@ def progress(text, left_seconds):
           f"at most {clock(deadline - time.monotonic())}", flush=True)
 
 
-def estimated_left(tree_index, rounds_done, method_index):
-    tree = trees[tree_index]
+def estimated_left(tree, rounds_done, method_index):
     left = sum(expected_seconds(m, tree) for m in methods_in_round(tree, rounds_done)[method_index + 1:])
     left += sum(round_seconds(tree, r) for r in range(rounds_done + 1, max(tree.min_rounds, rounds_done + 1)))
-    return left + reserved_after(tree_index)
+    return left + fewest_left()
 
 
 # --- The measurements -----------------------------------------------------
@@ -293,7 +320,7 @@ def delete_in_process(methods, tree):
             for m in methods}
 
 
-def run_round(tree, tree_index, index):
+def run_round(tree, index):
     """One round: a tree for every method made first, then every method in
     this round's order; the in-process ones that follow each other in one call."""
     order = methods_in_round(tree, index)
@@ -317,7 +344,7 @@ def run_round(tree, tree_index, index):
         for method in group:
             note_spent(method, tree, share + making)
             progress(f"{tree.label:>16}  {method:8} round {index + 1:2}: {values[method] / 1e3:9.1f} ms",
-                     estimated_left(tree_index, index, done))
+                     estimated_left(tree, index, done))
             done += 1
     return values
 
@@ -339,31 +366,71 @@ def count_calls(tree):
             sys.exit(f"bench: the counted {METHODS[method]} left the tree of {tree.label} in place")
 
 
-def run_tree(tree_index):
-    tree = trees[tree_index]
-    goals = [g for g in GOALS if g.applies(tree)]
-    count_calls(tree)
-    progress(f"{tree.label:>16}  calls counted", estimated_left(tree_index, 0, -1))
-    # The time beyond every part's fewest rounds, shared alike by this tree,
-    # the trees after it and the starts.
-    own = sum(round_seconds(tree, r) for r in range(tree.min_rounds))
-    spare = max(0.0, deadline - time.monotonic() - own - reserved_after(tree_index))
-    until = time.monotonic() + own + spare / (len(trees) - tree_index + 1)
-    # Rounds up to each planned look, then every goal still open is looked at;
-    # the next stretch of rounds is begun only when it fits in the tree's share.
-    for look in tree.looks:
-        if tree.rounds and time.monotonic() + sum(round_seconds(tree, r) for r in range(len(tree.rounds), look)) > until:
-            print(f"  {tree.label}: no rounds {len(tree.rounds) + 1} to {look}, its share of the budget would not "
-                  "hold them", flush=True)
-            tree.stopped = "budget"
+# --- The budget ------------------------------------------------------------
+# The parts (each tree, then the starts) share the budget in two passes.
+# First, in order: every part has the rounds of its first look; the time beyond
+# every part's fewest is shared alike among this part, the parts still to come
+# and those already waiting, and a part whose next stretch of rounds to a look
+# would, by the estimate, end past its share waits. Then the time that the
+# parts which decided early did not use goes to those waiting: the cheapest
+# next stretch the time left holds, one stretch and its look at a time, until
+# none waits or none fits. Only then is a part still open "cannot tell
+# (budget)": what is left of the whole budget would not hold its rounds to its
+# next look. Open after every look, the last at its round cap, it is "cannot
+# tell (noise)". A part that waits is looked at later, never at other rounds:
+# its looks stay those planned before its first round, and a run cut short by
+# the budget can only lose a verdict the planned looks would give, never give
+# another, so the error rate test-stopping-rule.py shows holds.
+# test-budget.py runs share_budget on simulated timings.
+MARGIN = 5  # seconds kept for the summary
+
+
+def next_look(part):
+    return next(look for look in part.looks if look > part.rounds_done())
+
+
+def stretch(part, fits):
+    """The rounds to a part's next look and that look, when fits(their
+    estimated seconds) or it has no rounds yet. "done" when it decided or made
+    its last look, "open" when it has more, "waits" when the stretch did not fit."""
+    look = next_look(part)
+    if part.rounds_done() and not fits(part.seconds_to(look)):
+        return "waits"
+    part.run_to(look)
+    return "done" if part.look() or look == part.looks[-1] else "open"
+
+
+def share_budget(parts, now, deadline, say=print):
+    """Runs every part within the budget that ends at deadline (now() the
+    clock); a part has fewest_seconds(), seconds_to(look), rounds_done(),
+    begin(), run_to(look), look() (true when all its goals are decided),
+    looks, label, begun and stopped."""
+    waiting = []
+    for index, part in enumerate(parts):
+        part.begun = True
+        part.begin()
+        own = part.seconds_to(part.looks[0])
+        spare = max(0.0, deadline - now() - own - sum(p.fewest_seconds() for p in parts[index + 1:]) - MARGIN)
+        until = now() + own + spare / (len(parts) - index + len(waiting))
+        while (state := stretch(part, lambda seconds: now() + seconds <= until)) == "open":
+            pass
+        if state == "waits":
+            say(f"  {part.label}: no rounds {part.rounds_done() + 1} to {next_look(part)} now, its share of the "
+                "budget would not hold them; back to it when the others are done", flush=True)
+            waiting.append(part)
+    while True:
+        fitting = [p for p in waiting if now() + p.seconds_to(next_look(p)) + MARGIN <= deadline]
+        if not fitting:
             break
-        while len(tree.rounds) < look:
-            tree.rounds.append(run_round(tree, tree_index, len(tree.rounds)))
-        for goal in goals:
-            if tree.verdicts.get(goal.label, ("cannot tell",))[0] == "cannot tell":
-                tree.verdicts[goal.label] = verdict(goal, tree)
-        if all(tree.verdicts[g.label][0] != "cannot tell" for g in goals):
-            break
+        part = min(fitting, key=lambda p: p.seconds_to(next_look(p)))
+        say(f"  {part.label}: rounds {part.rounds_done() + 1} to {next_look(part)} in the time the others left",
+            flush=True)
+        if stretch(part, lambda seconds: True) == "done":
+            waiting.remove(part)
+    for part in waiting:
+        part.stopped = "budget"
+        say(f"  {part.label}: no rounds {part.rounds_done() + 1} to {next_look(part)}: they would take about "
+            f"{clock(part.seconds_to(next_look(part)))}, {clock(deadline - now())} of the budget is left", flush=True)
 
 
 # --- Intervals and the stopping rule ---------------------------------------
@@ -457,8 +524,9 @@ def decide(values, limit, confidence):
 
 def joint_verdict(words, stopped):
     """A goal over all its trees: met when met on every one, not met when not
-    met on one; otherwise it cannot tell, for the budget when a tree still
-    open was stopped by it before its last look, else for the noise."""
+    met on one; otherwise it cannot tell, for the budget when what was left
+    of it would not hold a tree's rounds to its next look (share_budget),
+    else for the noise: every look made, the last at the round cap."""
     if "not met" in words:
         return "not met"
     if all(w == "met" for w in words):
@@ -526,22 +594,35 @@ def start_verdict(rounds, numerator, denominator):
     return decide(values, START_LIMIT, start_looks()[1])
 
 
-def run_starts():
-    """The starts in batches of 20 rounds at most, up to each planned look;
-    every goal still open is looked at there, and the next stretch is begun
-    only when the budget holds it. Returns the rounds and, per goal, the verdict
-    of the look that decided it, or of the last one."""
-    rounds = []
-    decided = {}
-    stopped = "looks"
-    for look in start_looks()[0]:
-        if rounds and time.monotonic() + starts_seconds(look - len(rounds)) + 5 > deadline:
-            print(f"  starts: no rounds {len(rounds) + 1} to {look}, the budget would not hold them", flush=True)
-            stopped = "budget"
-            break
-        while len(rounds) < look:
-            batch = min(20, look - len(rounds))
-            first = len(rounds)
+class Starts:
+    """The starts as a part of the budget: in batches of 20 rounds at most, up
+    to each planned look, where every goal still open is looked at."""
+
+    label = "starts"
+
+    def __init__(self):
+        self.rounds = []
+        self.decided = {}  # goal label: the verdict of the look that decided it, or of the last one
+        self.looks = start_looks()[0]
+        self.stopped = "looks"
+        self.begun = False
+
+    def fewest_seconds(self):
+        return self.seconds_to(self.looks[0])
+
+    def seconds_to(self, look):
+        return starts_seconds(look - len(self.rounds))
+
+    def rounds_done(self):
+        return len(self.rounds)
+
+    def begin(self):
+        remove_host_tree(scratch)
+
+    def run_to(self, look):
+        while len(self.rounds) < look:
+            batch = min(20, look - len(self.rounds))
+            first = len(self.rounds)
             began_batch = time.monotonic()
             result = wine("start_bench.exe", str(batch), str(first))
             start_round_seconds[0] = (time.monotonic() - began_batch) / batch
@@ -549,19 +630,26 @@ def run_starts():
             for line in result.stdout.split():
                 index, way, micros = line.split(",")
                 by_round.setdefault(int(index), {})[way] = float(micros)
-            rounds.extend(by_round[i] for i in sorted(by_round))
-            progress(f"starts: {len(rounds)} rounds", starts_seconds(max(0, start_rounds - len(rounds))))
+            self.rounds.extend(by_round[i] for i in sorted(by_round))
+            progress(f"starts: {len(self.rounds)} rounds", starts_seconds(max(0, start_rounds - len(self.rounds))))
+
+    def look(self):
         for numerator, denominator, label in START_GOALS:
-            if decided.get(label, ("cannot tell",))[0] == "cannot tell":
-                decided[label] = start_verdict(rounds, numerator, denominator)
-        words = [decided[label][0] for _, _, label in START_GOALS]
-        progress(f"starts: {len(rounds)} rounds looked at ({', '.join(words)})", 0)
-        if "cannot tell" not in words:
-            break
-    for label, result in decided.items():
-        if result[0] == "cannot tell":
-            decided[label] = (f"cannot tell ({'budget' if stopped == 'budget' else 'noise'})",) + tuple(result[1:])
-    return rounds, decided
+            if self.decided.get(label, ("cannot tell",))[0] == "cannot tell":
+                self.decided[label] = start_verdict(self.rounds, numerator, denominator)
+        words = [self.decided[label][0] for _, _, label in START_GOALS]
+        progress(f"starts: {len(self.rounds)} rounds looked at ({', '.join(words)})", 0)
+        return "cannot tell" not in words
+
+    def verdicts(self):
+        """Per goal its verdict, with why it could not tell."""
+        return {label: (f"cannot tell ({'budget' if self.stopped == 'budget' else 'noise'})",) + tuple(result[1:])
+                if result[0] == "cannot tell" else result for label, result in self.decided.items()}
+
+
+# Every part of the budget, in the order of its first pass.
+starts = Starts()
+parts = trees + [starts]
 
 
 # --- The run ---------------------------------------------------------------
@@ -575,14 +663,12 @@ def main():
     deadline = began + budget
     os.makedirs(out, exist_ok=True)
     subprocess.run([os.path.join(build, "wine-prefix"), "ensure"], check=True)
-    plan = reserved_after(-1)
+    plan = fewest_left()
     print(f"bench: {', '.join(t.label for t in trees)}; about {clock(plan)} at the fewest rounds, "
           f"budget {clock(budget)}", flush=True)
-    for index in range(len(trees)):
-        run_tree(index)
+    share_budget(parts, time.monotonic, deadline)
     remove_host_tree(scratch)
-    starts, start_verdicts = run_starts()
-    summarize(starts, start_verdicts)
+    summarize(starts.rounds, starts.verdicts())
     print(f"\nbench: {measurements[0]} measurements in {clock(time.monotonic() - began)}")
 
 
