@@ -19,22 +19,14 @@ fail() { echo "$exe: $*" >&2; exit 1; }
 product=$(cmake -P "$here/../../cmake/product-name.cmake")
 
 headers=$(i686-w64-mingw32-objdump -p "$exe")
-# The string tables grow with every language and are left out of the cap: it
-# holds the file as it would be without them, its resource section that much
-# shorter and still in whole file blocks. A table takes its data (aligned to
-# 8 bytes) and its two directory entries (24 bytes); the string type's own
-# directories take 48 bytes once.
+# The string tables grow with every language and are left out of the cap
+# (size-without-string-tables.sh); each language one table, in the first block.
 tables=$(wrestool -l --type=6 "$exe" | sed -E -n 's/.*--name=([0-9]+) --language=([0-9]+) .*size=([0-9]+)\].*/\1 \2 \3/p')
 actual=$(awk '{print $2}' <<<"$tables" | sort -n | xargs)
 expected=$(tr ' ' '\n' <<<"$languages" | sort -n | xargs)
 [ "$actual" = "$expected" ] || fail "string tables in languages '$actual', expected '$expected'"
 [ "$(awk '{print $1}' <<<"$tables" | sort -u | xargs)" = 1 ] || fail "string tables outside the first block"
-table_bytes=$(awk '{sum += int(($3 + 7) / 8) * 8 + 24} END {print sum + 48}' <<<"$tables")
-block=$((16#$(sed -n 's/^FileAlignment[[:space:]]*//p' <<<"$headers")))
-resources=$((16#$(i686-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" {print $3}')))
-blocks() { echo $(( ($1 + block - 1) / block * block )); }
-bytes=$(stat -c %s "$exe")
-rest=$(( bytes - $(blocks "$resources") + $(blocks $((resources - table_bytes))) ))
+read -r rest bytes < <("$here/size-without-string-tables.sh" "$exe")
 [ "$rest" -le "$max_bytes" ] || fail "$rest bytes without its string tables ($bytes with them), more than $max_bytes"
 grep -q '^Magic.*010b' <<<"$headers" || fail "not PE32"
 grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a GUI program"

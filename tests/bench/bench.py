@@ -776,10 +776,17 @@ def summarize(starts, start_verdicts):
     caps = {f"{name}.exe": cap for name, cap in __import__("size_caps").read().items() if name != "setup"}
     # The smaller size the remover is meant to come down to; the cap holds it where it is.
     goals = {"remover.exe": 20480}
+    # The caps and the goal hold each program without its string tables, as the artifacts tests
+    # measure it; the whole file is printed beside.
+    measure = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "artifacts",
+                           "size-without-string-tables.sh")
     for name in ("starter.exe", "remover.exe", "empty_gui.exe"):
-        size = os.path.getsize(os.path.join(bin_dir, name))
+        size, whole = (int(word) for word in subprocess.run([measure, os.path.join(bin_dir, name)],
+                                                             capture_output=True, text=True,
+                                                             check=True).stdout.split())
         cap = caps.get(name)
-        note = f"  cap {cap}: {'within' if size <= cap else 'OVER'}" if cap else ""
+        note = f" ({whole} with its string tables)" if whole != size else ""
+        note += f"  cap {cap}: {'within' if size <= cap else 'OVER'}" if cap else ""
         goal = goals.get(name)
         if goal:
             word = "met" if size <= goal else "not met"
