@@ -51,9 +51,12 @@ static bool Copy(WCHAR* field, int capacity, const WCHAR* text)
     return text[i] == 0;
 }
 
+// An empty stack leaves field empty: a caller that reads it regardless (as
+// CheckFolder reads the longest file's digits) reads no unwritten units.
 static bool Pop(StackEntry** top, WCHAR* field, int capacity)
 {
     StackEntry* entry = *top;
+    field[0] = 0;
     if (entry == NULL)
         return false;
     bool whole = Copy(field, capacity, entry->text);
