@@ -333,12 +333,29 @@ bool StartFromShortcut(const std::wstring& link, const std::wstring& record, Pro
                       << reinterpret_cast<INT_PTR>(start.hInstApp);
         return false;
     }
-    bool written = WaitUntil(
-        20000, [&] { return PathExists(record); }, 20);
+    // The probe renames its record into place whole. The wait is on a record
+    // that opens and parses, not on its name alone: once, in a loaded full
+    // run, the name was there and the read that followed gave nothing.
     std::string bytes;
-    if (!written || !ReadTextFile(record, &bytes) || !ParseProbeRecord(bytes, seen)) {
+    DWORD openError = ERROR_SUCCESS;
+    bool written = false;
+    bool parsed = WaitUntil(
+        20000,
+        [&] {
+            if (!PathExists(record))
+                return false;
+            written = true;
+            if (!ReadTextFile(record, &bytes)) {
+                openError = GetLastError();
+                return false;
+            }
+            return ParseProbeRecord(bytes, seen);
+        },
+        20);
+    if (!parsed) {
         if (written)
-            ADD_FAILURE() << "the started program's record does not read: \"" << bytes << "\"";
+            ADD_FAILURE() << "the started program's record does not read in 20 s: \"" << bytes << "\", open error "
+                          << openError;
         else
             ADD_FAILURE() << "no record from the started program in 20 s";
         // A starter that could not start its command waits on its box: closed
