@@ -213,13 +213,20 @@ fatal() {
     fi
 }
 
-# An interrupted or ended run leaves no worker, server or copy behind.
+# Process $1 and every process below it, parents first.
+process_tree() {
+    local child
+    echo "$1"
+    for child in $(pgrep -P "$1"); do process_tree "$child"; done
+}
+
+# An interrupted or ended run leaves no worker, test, server or copy behind.
 finish() {
-    local pid copy
+    local pid copy tree=()
     for pid in "${workers[@]}"; do
-        pkill -TERM -P "$pid" 2>/dev/null || true
-        kill "$pid" 2>/dev/null || true
+        tree+=($(process_tree "$pid"))
     done
+    [ ${#tree[@]} -eq 0 ] || kill "${tree[@]}" 2>/dev/null || true
     wait_workers
     if [ -n "${MUTANTS_KEEP:-}" ]; then
         for copy in "$work"/job-*/source; do
