@@ -25,7 +25,9 @@
 # prefixes takes about 2 GB: keep the jobs within the free disk. The table
 # comes in the patches' order whatever order they end in. Each job compiles on
 # CMAKE_BUILD_PARALLEL_LEVEL cores (default: the cores shared out among the
-# jobs).
+# jobs). Measured on 15 cores shared with other work, 4 jobs: the 52 patches
+# in 960 s (233 s for the four copies' first builds and the unchanged runs,
+# then 11-109 s a patch, 2,814 s added up).
 #
 # Exit code 0 when every patch was caught; 1 when one survived or could not be
 # applied or built; 2 when the unchanged copy already fails.
