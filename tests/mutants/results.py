@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """results.py JUNIT LOG REGEX: what became of the tests a patch names.
+results.py --presets REGEX: which build trees hold the tests REGEX names.
 
 JUNIT is the file CTest wrote with --output-junit, LOG its console output,
 REGEX the patch's '# tests:' expression. Only the tests that expression names
@@ -11,6 +12,11 @@ a plain failure. Prints one line a named test, and exits with:
   97  none failed, but one timed out, crashed or did not run
   98  the Wine prefix did not start
   99  no named test ran
+
+With --presets, prints a line "PRESET EXPRESSION" for each preset the tests
+are in: the expression's alternatives at its top level (a '|' outside
+parentheses and brackets) that begin with "native" (or "^native") name the
+native preset's tests, the others the windows preset's.
 """
 import re
 import sys
@@ -63,7 +69,40 @@ def verdict(junit_text, log, regex):
     return 0, lines
 
 
+def presets(regex):
+    """The expression split into the part each preset's tests answer, as (preset, expression)."""
+    alternatives, current, depth, escaped, in_class = [], '', 0, False, False
+    for char in regex:
+        if escaped:
+            escaped = False
+        elif char == '\\':
+            escaped = True
+        elif in_class:
+            in_class = char != ']'
+        elif char == '[':
+            in_class = True
+        elif char == '(':
+            depth += 1
+        elif char == ')':
+            depth -= 1
+        elif char == '|' and depth == 0:
+            alternatives.append(current)
+            current = ''
+            continue
+        current += char
+    alternatives.append(current)
+    parts = {}
+    for alternative in alternatives:
+        preset = 'native' if re.match(r'\^?native', alternative) else 'windows'
+        parts.setdefault(preset, []).append(alternative)
+    return [(preset, '|'.join(parts[preset])) for preset in ('native', 'windows') if preset in parts]
+
+
 def main():
+    if sys.argv[1:2] == ['--presets']:
+        for preset, part in presets(sys.argv[2]):
+            print(preset, part)
+        return 0
     junit, log, regex = sys.argv[1:]
     try:
         with open(junit, encoding='utf-8') as file:
