@@ -24,16 +24,6 @@ const std::wstring kPickedName = L"\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x0
 const std::wstring kPickedName = L"My Apps";
 #endif
 
-bool Lists(const std::string& listing, const std::string& line)
-{
-    return ("\n" + listing).find("\n" + line) != std::string::npos;
-}
-
-std::string ProgramsListed()
-{
-    return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
-}
-
 class ProductLife : public RemoverTest {
 protected:
     ProductLife()

@@ -20,13 +20,6 @@
 
 namespace {
 
-std::wstring Variable(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
-}
-
 // The profile's name in the prefix: "C:\users\<name>".
 std::wstring ProfileName()
 {

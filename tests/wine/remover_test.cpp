@@ -384,13 +384,6 @@ TEST_F(Remover, RootsAndChangedPathsAreRefusedWithAWarning)
     WipeTree(L"T:\\quorvane-root-canary.txt");
 }
 
-std::wstring Variable(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
-}
-
 // The folders Windows and other programs use, as this prefix lays them out:
 // those deep in the profile first, the Windows folder last, so that a faulty
 // remover, which the test stops at the first folder it walks, does the least

@@ -158,16 +158,11 @@ namespace {
 
 std::wstring DecodeRegFile(const std::string& bytes)
 {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
-        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::wstring text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])
-                                                | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::wstring text;
+    if (DecodeUtf16Le(bytes, &text))
         return text;
-    }
     int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), NULL, 0);
-    std::wstring text(static_cast<size_t>(length), 0);
+    text.assign(static_cast<size_t>(length), 0);
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
     return text;
 }

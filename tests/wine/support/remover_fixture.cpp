@@ -148,10 +148,8 @@ void PlaceCanary(const std::wstring& folder, std::wstring* canary)
 
 void PlaceProgramFilesCanary(std::wstring* programFiles, std::wstring* canary)
 {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", folder, MAX_PATH);
-    ASSERT_TRUE(length > 3 && length < MAX_PATH);
-    *programFiles = folder;
+    *programFiles = Variable(L"ProgramFiles");
+    ASSERT_GT(programFiles->size(), 3u);
     PlaceCanary(*programFiles, canary);
 }
 
