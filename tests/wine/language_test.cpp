@@ -217,31 +217,6 @@ std::wstring NsisString(const wchar_t* file, const char* name)
     return Filled(text, {{L"$(^Name)", kProductName}});
 }
 
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[512] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
-    return text;
-}
-
-// The setup's first window: the page, titled with the setup's caption.
-HWND WaitForSetupWindow(const StartedProgram& setup, const std::wstring& caption)
-{
-    for (DWORD waited = 0; waited < 20000; waited += 20) {
-        HWND window = NULL;
-        while ((window = FindWindowExW(NULL, window, L"#32770", NULL)) != NULL) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == setup.process.dwProcessId && IsWindowVisible(window)
-                && WindowText(window).compare(0, caption.size(), caption) == 0)
-                return window;
-        }
-        Sleep(20);
-    }
-    return NULL;
-}
-
 typedef Texts SetupTexts;
 
 // The directory page speaks the language of NSIS's own file for it, and a
@@ -253,13 +228,9 @@ TEST_F(SetupTexts, FirstPageAndARefusal)
     std::wstring setupPath = ProgramPath(L"quorvane-setup.exe");
     StartedProgram setup = StartProgram(setupPath, L"\"" + setupPath + L"\"");
     ASSERT_TRUE(setup.started);
-    HWND window = WaitForSetupWindow(setup, caption);
-    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
-    HWND edit = page ? GetDlgItem(page, 1019) : NULL;  // the directory page's folder field
-    if (edit == NULL) {
-        CloseProgram(&setup);
-        FAIL() << "no directory page captioned \"" << Utf8(caption) << "\"";
-    }
+    DirectoryPage page;
+    ASSERT_TRUE(OpenDirectoryPage(&setup, caption, &page)) << "no directory page captioned \"" << Utf8(caption) << "\"";
+    const HWND window = page.window;
     EXPECT_EQ(WindowText(window), caption + NsisString(row_->setupFile, "DirSubCaption"));
     EXPECT_EQ(WindowText(GetDlgItem(window, IDOK)), NsisString(row_->setupFile, "InstallBtn"));
     EXPECT_EQ(WindowText(GetDlgItem(window, IDCANCEL)), NsisString(row_->setupFile, "CancelBtn"));
@@ -267,9 +238,8 @@ TEST_F(SetupTexts, FirstPageAndARefusal)
     wchar_t windows[MAX_PATH] = {};
     ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
     std::wstring typed = std::wstring(windows) + L"\\Apps";
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
-    PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    TypeText(page.edit, typed);
+    Click(page.next);
     MessageBoxView box;
     bool shown = WaitForMessageBox(setup, caption.c_str(), &box);
     if (shown) {
@@ -282,7 +252,7 @@ TEST_F(SetupTexts, FirstPageAndARefusal)
         EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
         EXPECT_EQ(box.owner, window);
         AnswerBox(box, IDOK);
-        EXPECT_EQ(WindowText(edit), typed) << "still on the directory page";
+        EXPECT_EQ(WindowText(page.edit), typed) << "still on the directory page";
     }
     CloseProgram(&setup);
     EXPECT_TRUE(shown) << "no refusal captioned \"" << Utf8(caption) << "\"";

@@ -24,16 +24,6 @@ const std::wstring kPickedName = L"\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x0
 const std::wstring kPickedName = L"My Apps";
 #endif
 
-bool Lists(const std::string& listing, const std::string& line)
-{
-    return ("\n" + listing).find("\n" + line) != std::string::npos;
-}
-
-std::string ProgramsListed()
-{
-    return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
-}
-
 class ProductLife : public RemoverTest {
 protected:
     ProductLife()
@@ -212,53 +202,18 @@ TEST_F(ProductLife, TheSetupAlwaysInstallsIntoAFolderOfTheProductsOwn)
     }
 }
 
-std::wstring WindowText(HWND window)
+// Goes on from the directory page and, once the files are in, presses the
+// same button, which then closes the setup; the setup ends with 0.
+void FinishInstall(StartedProgram* setup, HWND next)
 {
-    wchar_t text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
-    return text;
-}
-
-struct SetupWindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchSetupWindow(HWND window, LPARAM param)
-{
-    SetupWindowSearch* search = reinterpret_cast<SetupWindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[32] = {}, title[256] = {};
-    GetClassNameW(window, className, 32);
-    GetWindowTextW(window, title, 256);
-    // NSIS names the page after its caption: "<product> Setup: Installation Folder".
-    const std::wstring caption = L"" PRODUCT_NAME " Setup";
-    if (owner == search->processId && IsWindowVisible(window) && std::wstring(className) == L"#32770"
-        && std::wstring(title).compare(0, caption.size(), caption) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForSetupWindow(const StartedProgram& setup)
-{
-    SetupWindowSearch search = {setup.process.dwProcessId, NULL};
-    WaitUntil(
-        20000,
-        [&] {
-            EnumWindows(MatchSetupWindow, reinterpret_cast<LPARAM>(&search));
-            return search.found != NULL;
-        },
-        20);
-    return search.found;
-}
-
-void Click(HWND button)
-{
-    PostMessageW(button, BM_CLICK, 0, 0);
+    Click(next);
+    bool finished = WaitUntil(
+        30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
+    if (finished)
+        Click(next);
+    EXPECT_TRUE(finished) << "the install did not finish";
+    EXPECT_EQ(WaitForExit(*setup, 20000), 0u);
+    CloseProgram(setup);
 }
 
 // The folder the user types on the setup's directory page gets the same rule as /D=.
@@ -268,27 +223,12 @@ TEST_F(ProductLife, TheFolderPickedOnTheDirectoryPageGetsTheProductsOwn)
     const std::wstring folder = scratch_ + L"\\" + kPickedName + L"\\" PRODUCT_NAME;
     StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
     ASSERT_TRUE(setup.started);
-    HWND window = WaitForSetupWindow(setup);
-    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
-    HWND edit = page ? GetDlgItem(page, 1019) : NULL;  // the directory page's folder field
-    HWND next = window ? GetDlgItem(window, IDOK) : NULL;
-    if (edit == NULL || next == NULL) {
-        CloseProgram(&setup);
-        FAIL() << "no directory page";
-    }
-    EXPECT_EQ(WindowText(edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\" PRODUCT_NAME);
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
-    EXPECT_EQ(WindowText(edit), picked);
-    Click(next);
-    // The same button closes the setup once the files are in.
-    bool finished = WaitUntil(
-        30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
-    if (finished)
-        Click(next);
-    EXPECT_TRUE(finished) << "the install did not finish";
-    EXPECT_EQ(WaitForExit(setup, 20000), 0u);
-    CloseProgram(&setup);
+    DirectoryPage page;
+    ASSERT_TRUE(OpenDirectoryPage(&setup, L"" PRODUCT_NAME " Setup", &page)) << "no directory page";
+    EXPECT_EQ(WindowText(page.edit), ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\" PRODUCT_NAME);
+    TypeText(page.edit, picked);
+    EXPECT_EQ(WindowText(page.edit), picked);
+    FinishInstall(&setup, page.next);
 
     EntryValues written;
     ASSERT_TRUE(ReadUninstallEntry(KEY_WOW64_32KEY, &written));
@@ -313,20 +253,12 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
     };
     StartedProgram setup = StartProgram(setup_, L"\"" + setup_ + L"\"");
     ASSERT_TRUE(setup.started);
-    HWND window = WaitForSetupWindow(setup);
-    HWND page = window ? FindWindowExW(window, NULL, L"#32770", NULL) : NULL;
-    HWND edit = page ? GetDlgItem(page, 1019) : NULL;
-    HWND next = window ? GetDlgItem(window, IDOK) : NULL;
-    if (edit == NULL || next == NULL) {
-        CloseProgram(&setup);
-        FAIL() << "no directory page";
-    }
-    DWORD_PTR result = 0;
+    DirectoryPage page;
+    ASSERT_TRUE(OpenDirectoryPage(&setup, L"" PRODUCT_NAME " Setup", &page)) << "no directory page";
     for (const auto& folder : refused) {
         SCOPED_TRACE(Utf8(folder.typed));
-        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.typed.c_str()), SMTO_ABORTIFHUNG, 5000,
-                            &result);
-        Click(next);
+        TypeText(page.edit, folder.typed);
+        Click(page.next);
         MessageBoxView box;
         ASSERT_TRUE(WaitForMessageBox(setup, L"" PRODUCT_NAME " Setup", &box)) << "no box";
         EXPECT_TRUE(ReadBoxIcon(&box));
@@ -335,21 +267,13 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
         EXPECT_EQ(box.caption, L"" PRODUCT_NAME " Setup");
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
         EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
-        EXPECT_EQ(box.owner, window);
+        EXPECT_EQ(box.owner, page.window);
         AnswerBox(box, IDOK);
-        EXPECT_EQ(WindowText(edit), folder.typed) << "still on the directory page";
+        EXPECT_EQ(WindowText(page.edit), folder.typed) << "still on the directory page";
     }
     const std::wstring folder = scratch_ + L"\\Apps\\" PRODUCT_NAME;
-    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((scratch_ + L"\\Apps").c_str()), SMTO_ABORTIFHUNG,
-                        5000, &result);
-    Click(next);
-    bool finished = WaitUntil(
-        30000, [&] { return WindowText(next) == L"&Close" && IsWindowEnabled(next); }, 20);
-    if (finished)
-        Click(next);
-    EXPECT_TRUE(finished) << "the install did not finish";
-    EXPECT_EQ(WaitForExit(setup, 20000), 0u);
-    CloseProgram(&setup);
+    TypeText(page.edit, scratch_ + L"\\Apps");
+    FinishInstall(&setup, page.next);
     EXPECT_EQ(ReadShortcut(ProductShortcutPath()).target, folder + L"\\starter.exe");
     EXPECT_FALSE(PathExists(scratch_ + L"\\%USERNAME%"));
     EXPECT_FALSE(PathExists(tooLong));

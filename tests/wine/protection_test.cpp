@@ -20,13 +20,6 @@
 
 namespace {
 
-std::wstring Variable(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
-}
-
 // The profile's name in the prefix: "C:\users\<name>".
 std::wstring ProfileName()
 {
@@ -145,6 +138,19 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
+// The temp folder as the user's settings store it, expanded (Wine: the
+// profile's Temp), whatever the process's own environment says.
+void ReadStoredTemp(std::wstring* temp)
+{
+    wchar_t stored[MAX_PATH] = {}, expanded[MAX_PATH] = {};
+    DWORD size = sizeof stored - sizeof stored[0];
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP",
+                           RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, NULL, stored, &size),
+              ERROR_SUCCESS);
+    ASSERT_GT(ExpandEnvironmentStringsW(stored, expanded, MAX_PATH), 0u);
+    *temp = expanded;
+}
+
 class Protection : public RemoverTest {
 protected:
     Protection()
@@ -170,17 +176,6 @@ protected:
         BoxedRun run = RunAnswering(remover_, RemoverLine(tail), script);
         EXPECT_FALSE(UninstallEntryExists(kProductName)) << "the entry goes in every confirmed run";
         return run;
-    }
-
-    // A canary in a folder of the prefix's own (never a link out of it).
-    std::wstring PlaceCanary(const std::wstring& folder)
-    {
-        EXPECT_TRUE(PathExists(folder)) << Utf8(folder);
-        EXPECT_FALSE(IsLink(folder)) << "a link out of the prefix: " << Utf8(folder);
-        std::wstring canary = folder + L"\\quorvane-canary.txt";
-        WriteTextFile(canary, "must survive");
-        EXPECT_TRUE(PathExists(canary)) << Utf8(canary);
-        return canary;
     }
 
     // The folder, made first where the prefix lacks it (then made_ holds it,
@@ -228,7 +223,8 @@ protected:
             SCOPED_TRACE(Utf8(folder));
             ASSERT_FALSE(folder.empty()) << "the system names no such folder";
             ASSERT_TRUE(ReadyFolder(folder));
-            std::wstring canary = PlaceCanary(folder);
+            std::wstring canary;
+            ASSERT_NO_FATAL_FAILURE(PlaceCanary(folder, &canary));
             ExpectFolderKept(Remove(folder), folder);
             EXPECT_TRUE(PathExists(canary));
             DeleteFileW(LongPath(canary).c_str());
@@ -274,7 +270,8 @@ TEST_F(Protection, OtherDriveLettersForTheSystemsFoldersAreRefused)
     for (const SpellingCase& c : cases) {
         SCOPED_TRACE(Utf8(c.argument));
         ASSERT_TRUE(PathExists(c.argument)) << "the drive letters are mapped by the prefix (cmake/wine-prefix)";
-        std::wstring canary = PlaceCanary(c.folder);
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(c.folder, &canary));
         ExpectFolderKept(Remove(c.argument), c.argument);
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
@@ -366,23 +363,19 @@ TEST_F(Protection, EmptiedEnvironmentStillKnowsProgramFilesAndTemp)
     // The remover's environment names no Program Files at all and another temp
     // folder; the machine's and the user's stored settings still do.
     std::wstring elsewhere = scratch_ + L"\\temp";
-    MakeFolder(elsewhere);
+    ASSERT_TRUE(MakeFolder(elsewhere));
     std::wstring environment =
         EnvironmentWithout({L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)",
                             L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"TMP", L"TEMP"},
                            {L"ProgramW6432=", L"CommonProgramW6432=", L"TMP=" + elsewhere, L"TEMP=" + elsewhere});
-    // The temp folder as the user's settings store it (Wine: the profile's Temp).
-    wchar_t stored[MAX_PATH] = {}, temp[MAX_PATH] = {};
-    DWORD size = sizeof stored - sizeof stored[0];
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP",
-                           RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, NULL, stored, &size),
-              ERROR_SUCCESS);
-    ASSERT_GT(ExpandEnvironmentStringsW(stored, temp, MAX_PATH), 0u);
-    ASSERT_STRNE(temp, elsewhere.c_str());
+    std::wstring temp;
+    ASSERT_NO_FATAL_FAILURE(ReadStoredTemp(&temp));
+    ASSERT_NE(temp, elsewhere);
     for (const std::wstring& folder :
-         {std::wstring(L"C:\\Program Files"), std::wstring(L"C:\\Program Files\\Common Files"), std::wstring(temp)}) {
+         {std::wstring(L"C:\\Program Files"), std::wstring(L"C:\\Program Files\\Common Files"), temp}) {
         SCOPED_TRACE(Utf8(folder));
-        std::wstring canary = PlaceCanary(folder);
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(folder, &canary));
         ExpectFolderKept(Remove(folder, &environment), folder);
         EXPECT_TRUE(PathExists(canary));
         DeleteFileW(LongPath(canary).c_str());
@@ -426,13 +419,9 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
         {"a profile not made yet, in other case", HKEY_LOCAL_MACHINE, profileList + L"1080", KEY_WOW64_64KEY,
          L"ProfileImagePath", REG_EXPAND_SZ, Upper(profiles + L"\\dave"), profiles, profiles + L"\\dave"},
     };
-    wchar_t stored[MAX_PATH] = {}, temp[MAX_PATH] = {};
-    DWORD size = sizeof stored - sizeof stored[0];
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"TEMP",
-                           RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, NULL, stored, &size),
-              ERROR_SUCCESS);
-    ASSERT_GT(ExpandEnvironmentStringsW(stored, temp, MAX_PATH), 0u);
-    ASSERT_STRNE(temp, userTmp.c_str()) << "the user's TEMP names another folder than TMP";
+    std::wstring temp;
+    ASSERT_NO_FATAL_FAILURE(ReadStoredTemp(&temp));
+    ASSERT_NE(temp, userTmp) << "the user's TEMP names another folder than TMP";
 
     for (const StoredFolderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,7 +432,8 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
         else
             ASSERT_FALSE(PathExists(c.absent)) << "the value names a folder that is not there";
         ASSERT_TRUE(MakeFolder(c.argument)) << Utf8(c.argument);
-        std::wstring canary = PlaceCanary(c.argument);
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(c.argument, &canary));
         {
             StoredValue value(c.root, c.key, c.view, c.value, c.type, c.data);
             ASSERT_TRUE(value.set()) << Utf8(c.key + L"\\" + c.value);
@@ -478,7 +468,9 @@ TEST_F(Protection, EveryUsersProfileIsRefused)
 
     for (const std::wstring& folder : {alice, listed, scratch_ + L"\\profiles"}) {
         SCOPED_TRACE(Utf8(folder));
-        std::wstring canary = PlaceCanary(folder + (folder == scratch_ + L"\\profiles" ? L"\\bob" : L"\\Documents"));
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(
+            PlaceCanary(folder + (folder == scratch_ + L"\\profiles" ? L"\\bob" : L"\\Documents"), &canary));
         ExpectFolderKept(Remove(folder), folder);
         EXPECT_TRUE(PathExists(canary));
     }
@@ -500,7 +492,8 @@ TEST_F(Protection, DeviceAndQuotedFormsOfTheSystemsFoldersGetTheWarning)
     // Not walked, whatever they name; but never "delete this by hand" for a
     // folder that Windows uses.
     std::wstring documents = L"C:\\users\\" + ProfileName() + L"\\Documents";
-    std::wstring canary = PlaceCanary(documents);
+    std::wstring canary;
+    ASSERT_NO_FATAL_FAILURE(PlaceCanary(documents, &canary));
     for (const std::wstring& argument : {L"\\\\?\\" + documents, L"\\\\.\\" + documents, L"\\\\?\\" + documents + L"\\",
                                          std::wstring(L"\\\\?\\C:\\"), std::wstring(L"\\\\?\\C:\\users\\..")}) {
         SCOPED_TRACE(Utf8(argument));
@@ -654,7 +647,8 @@ TEST_F(Protection, AnotherUsersShellFoldersAreRefusedWhereTheyPointTo)
 
     for (const std::wstring& folder : {documents, scratch_ + L"\\redirected", pictures}) {
         SCOPED_TRACE(Utf8(folder));
-        std::wstring canary = PlaceCanary(folder);
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(folder, &canary));
         ExpectFolderKept(Remove(folder), folder);
         EXPECT_TRUE(PathExists(canary));
     }
@@ -697,7 +691,8 @@ TEST_F(Protection, DocumentsInEverySpellingTheShellAcceptsIsRefused)
             continue;
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(ReadyFolder(c.folder));
-        std::wstring canary = PlaceCanary(c.folder);
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(c.folder, &canary));
         {
             StoredValue value(HKEY_CURRENT_USER, key, 0, L"Personal", REG_EXPAND_SZ, c.stored);
             ASSERT_TRUE(value.set());

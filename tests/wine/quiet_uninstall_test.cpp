@@ -158,32 +158,20 @@ TEST_F(QuietUninstall, EntryIsRemovedFromEitherViewAndOthersStay)
 
 TEST_F(QuietUninstall, RefusedFolderIsKeptWithItsEntryAndEndsWith2)
 {
-    std::wstring install = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);
-    std::wstring canary = scratch_ + L"\\canary.txt";
-    WriteTextFile(canary, "must survive");
-    wchar_t programFiles[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
-    ASSERT_TRUE(length > 3 && length < MAX_PATH);
-    // Aimed only at the prefix's own folder, never at a link out of it.
-    ASSERT_FALSE(IsLink(programFiles));
-    std::wstring systemCanary = std::wstring(programFiles) + L"\\quorvane-canary.txt";
-    WriteTextFile(systemCanary, "must survive");
-    ASSERT_TRUE(PathExists(canary) && PathExists(systemCanary));
-
-    for (const std::wstring& folder :
-         {install + L"\\..", install + L".", L"\"" + install + L"\\..\"", std::wstring(programFiles),
-          L"\"" + std::wstring(programFiles) + L"\"", L" " + install, L"\"" + install + L"\" ",
-          std::wstring(kProductName), L"\\\\?\\" + install}) {
+    RefusalSite site;
+    ASSERT_NO_FATAL_FAILURE(MakeRefusalSite(scratch_, &site));
+    const std::wstring& install = site.install;
+    for (const std::wstring& folder : {install + L"\\..", install + L".", L"\"" + install + L"\\..\"",
+                                       site.programFiles, L"\"" + site.programFiles + L"\"", L" " + install,
+                                       L"\"" + install + L"\" ", std::wstring(kProductName), L"\\\\?\\" + install}) {
         SCOPED_TRACE(Utf8(folder));
         RegisterIn({kView32, kView64});
         ExpectSilent(L"/S " + folder, SILENT_REFUSED, scratch_.c_str());
-        EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
-        EXPECT_TRUE(PathExists(canary));
-        EXPECT_TRUE(PathExists(systemCanary));
+        ExpectRefusalSiteWhole(site);
         ExpectProductStays();
         ExpectOthersStay();
     }
-    DeleteFileW(systemCanary.c_str());
+    DeleteFileW(site.systemCanary.c_str());
 }
 
 TEST_F(QuietUninstall, SwitchWithoutAFolderChangesNothingAndEndsWith1)
@@ -208,13 +196,8 @@ TEST_F(QuietUninstall, EachExitCodeSaysWhatStayed)
 {
     std::wstring parent = scratch_ + L"\\Program Files";
     ASSERT_TRUE(MakeFolder(parent));
-    wchar_t programFiles[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
-    ASSERT_TRUE(length > 3 && length < MAX_PATH);
-    // Aimed only at the prefix's own folder, never at a link out of it.
-    ASSERT_FALSE(IsLink(programFiles));
-    std::wstring systemCanary = std::wstring(programFiles) + L"\\quorvane-canary.txt";
-    ASSERT_TRUE(WriteTextFile(systemCanary, "must survive"));
+    std::wstring programFiles, systemCanary;
+    ASSERT_NO_FATAL_FAILURE(PlaceProgramFilesCanary(&programFiles, &systemCanary));
 
     enum Held { NOTHING, A_JAR };
     struct Case {
@@ -231,7 +214,7 @@ TEST_F(QuietUninstall, EachExitCodeSaysWhatStayed)
         {"a mistyped folder", L"/S", parent + L"\\Quorvan", NOTHING, SILENT_NO_FOLDER, false, true},
         {"a file where the folder should be", L"/S", parent + L"\\" PRODUCT_NAME "\\app.jar", NOTHING, SILENT_NO_FOLDER,
          false, true},
-        {"a folder Windows uses", L"/S", std::wstring(programFiles), NOTHING, SILENT_REFUSED, false, true},
+        {"a folder Windows uses", L"/S", programFiles, NOTHING, SILENT_REFUSED, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

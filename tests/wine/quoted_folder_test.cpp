@@ -69,26 +69,14 @@ TEST_F(QuotedFolder, OnePairOfQuotesIsTheFolderInsideThem)
 
 TEST_F(QuotedFolder, QuotedFolderThatIsRefusedIsRefusedAsTheFolderInside)
 {
-    std::wstring install = MakeInstallFolder(scratch_ + L"\\" PRODUCT_NAME);
-    std::wstring canary = scratch_ + L"\\canary.txt";
-    WriteTextFile(canary, "must survive");
-    wchar_t programFiles[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH);
-    ASSERT_TRUE(length > 3 && length < MAX_PATH);
-    // Aimed only at the prefix's own folder, never at a link out of it.
-    ASSERT_FALSE(IsLink(programFiles));
-    std::wstring systemCanary = std::wstring(programFiles) + L"\\quorvane-canary.txt";
-    WriteTextFile(systemCanary, "must survive");
-    ASSERT_TRUE(PathExists(canary) && PathExists(systemCanary));
-
-    for (const std::wstring& folder : {install + L"\\..", install + L".", std::wstring(programFiles)}) {
+    RefusalSite site;
+    ASSERT_NO_FATAL_FAILURE(MakeRefusalSite(scratch_, &site));
+    for (const std::wstring& folder : {site.install + L"\\..", site.install + L".", site.programFiles}) {
         SCOPED_TRACE(Utf8(folder));
         ExpectFolderKept(Confirm(L"\"" + folder + L"\""), folder);
-        EXPECT_TRUE(PathExists(install + L"\\lib\\ext\\more.jar"));
-        EXPECT_TRUE(PathExists(canary));
-        EXPECT_TRUE(PathExists(systemCanary));
+        ExpectRefusalSiteWhole(site);
     }
-    DeleteFileW(systemCanary.c_str());
+    DeleteFileW(site.systemCanary.c_str());
 }
 
 TEST_F(QuotedFolder, AnyOtherQuotingIsUsedAsItStands)

@@ -231,12 +231,9 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     // path names the share, the folder's own names C: or P:, and only the
     // file identity tells that both are one. Under Wine every spelling's final
     // path gives the folder back, which hides that comparison.
-    std::wstring templates = ShellFolder(CSIDL_TEMPLATES);
+    std::wstring templates = ShellFolder(CSIDL_TEMPLATES), canary;
     ASSERT_EQ(templates.compare(0, 3, L"C:\\"), 0) << Utf8(templates);
-    ASSERT_TRUE(PathExists(templates));
-    ASSERT_FALSE(IsLink(templates));
-    std::wstring canary = templates + L"\\quorvane-canary.txt";
-    ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+    ASSERT_NO_FATAL_FAILURE(PlaceCanary(templates, &canary));
     // A new folder below the Windows folder, through the same share: neither
     // its path nor its final path names the Windows folder, only the
     // identity of the folder above it, opened by that final path.
@@ -246,16 +243,13 @@ TEST_F(RemovalSequence, RefusedFolderKeepsItsTreeAndLosesItsEntry)
     ASSERT_EQ(below.compare(0, 3, L"C:\\"), 0) << Utf8(below);
     ASSERT_FALSE(IsLink(windowsFolder));
     ASSERT_TRUE(MakeFolder(below));
-    std::wstring belowCanary = below + L"\\quorvane-canary.txt";
-    ASSERT_TRUE(WriteTextFile(belowCanary, "must survive"));
+    std::wstring belowCanary;
+    ASSERT_NO_FATAL_FAILURE(PlaceCanary(below, &belowCanary));
     // Documents through the share: below no folder of Windows' own, so that
     // only its own identity tells.
-    std::wstring documents = ShellFolder(CSIDL_PERSONAL);
+    std::wstring documents = ShellFolder(CSIDL_PERSONAL), documentsCanary;
     ASSERT_EQ(documents.compare(0, 3, L"C:\\"), 0) << Utf8(documents);
-    ASSERT_TRUE(PathExists(documents));
-    ASSERT_FALSE(IsLink(documents));
-    std::wstring documentsCanary = documents + L"\\quorvane-canary.txt";
-    ASSERT_TRUE(WriteTextFile(documentsCanary, "must survive"));
+    ASSERT_NO_FATAL_FAILURE(PlaceCanary(documents, &documentsCanary));
 
     struct {
         const char* what;

@@ -53,6 +53,18 @@ protected:
         return RunLine(RemoverLine(tail), answers, NULL, check);
     }
 
+    // A run that showed this one box and ended with 0, the entry and the
+    // install tree in folder as they were.
+    void ExpectOneBoxAndNothingChanged(const BoxedRun& run, void (*expectBox)(const MessageBoxView&),
+                                       const std::wstring& folder)
+    {
+        ASSERT_EQ(run.boxes.size(), 1u);
+        expectBox(run.boxes[0]);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_TRUE(UninstallEntryExists(kProductName));
+        EXPECT_TRUE(HoldsInstallTree(folder));
+    }
+
     // Yes, then the last box; a fresh entry first, so that its removal shows.
     BoxedRun Confirm(const std::wstring& tail)
     {
@@ -69,12 +81,7 @@ TEST_F(Remover, WithoutAFolderItOnlyPointsToTheControlPanel)
     for (const std::wstring& line : {L"\"" + remover_ + L"\"", L"\"" + remover_ + L"\" ", L"\"" + remover_ + L"\" \t  ",
                                      std::wstring(L"remover.exe"), std::wstring(L"remover.exe \t")}) {
         SCOPED_TRACE(Utf8(line));
-        BoxedRun run = RunLine(line, {IDOK});
-        ASSERT_EQ(run.boxes.size(), 1u);
-        ExpectUseControlPanelBox(run.boxes[0]);
-        EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_TRUE(UninstallEntryExists(kProductName));
-        EXPECT_TRUE(HoldsInstallTree(folder));
+        ExpectOneBoxAndNothingChanged(RunLine(line, {IDOK}), ExpectUseControlPanelBox, folder);
     }
 }
 
@@ -82,12 +89,7 @@ TEST_F(Remover, NoChangesNothing)
 {
     std::wstring folder = MakeInstallFolder(scratch_ + L"\\app");
     ASSERT_TRUE(HoldsInstallTree(folder));
-    BoxedRun run = Run(folder, {IDNO});
-    ASSERT_EQ(run.boxes.size(), 1u);
-    ExpectConfirmationBox(run.boxes[0]);
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(HoldsInstallTree(folder));
-    EXPECT_TRUE(UninstallEntryExists(kProductName));
+    ExpectOneBoxAndNothingChanged(Run(folder, {IDNO}), ExpectConfirmationBox, folder);
 }
 
 TEST_F(Remover, YesRemovesTheTreeAndTheEntryBeforeSayingSo)
@@ -200,24 +202,40 @@ bool IsPlainFolder(const std::wstring& path)
         && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The files the host put in a link fixture's folder outside (make-host-fixtures.sh).
+std::vector<std::wstring> KeptOutside(const std::wstring& outside)
+{
+    return {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
+}
+
+// The link fixture as the host made it: link leads to outside, a plain folder with its files.
+void AssertLinkFixture(const std::wstring& link, const std::wstring& outside)
+{
+    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
+    ASSERT_TRUE(IsPlainFolder(outside));
+    for (const std::wstring& file : KeptOutside(outside))
+        ASSERT_TRUE(PathExists(file)) << Utf8(file);
+    ASSERT_TRUE(PathExists(link + L"\\keep.txt")) << "the link does not lead to the outside folder";
+}
+
+// The folder outside stays a plain folder with everything in it.
+void ExpectOutsideWhole(const std::wstring& outside)
+{
+    EXPECT_TRUE(IsPlainFolder(outside));
+    EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
+    for (const std::wstring& file : KeptOutside(outside))
+        EXPECT_TRUE(PathExists(file)) << Utf8(file);
+}
+
 TEST_F(Remover, LinkToAFolderOutsideKeepsItsFiles)
 {
     const std::wstring install = L"T:\\links\\remover\\install", link = install + L"\\dirlink";
     const std::wstring outside = L"T:\\links\\remover\\outside";
-    const std::vector<std::wstring> kept = {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
-    ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
-    ASSERT_TRUE(IsPlainFolder(outside));
-    for (const std::wstring& file : kept)
-        ASSERT_TRUE(PathExists(file)) << Utf8(file);
-    ASSERT_TRUE(PathExists(link + L"\\keep.txt")) << "the link does not lead to the outside folder";
+    ASSERT_NO_FATAL_FAILURE(AssertLinkFixture(link, outside));
 
     ExpectClosing(Confirm(install), install);
     EXPECT_FALSE(UninstallEntryExists(kProductName));
-    // The folder outside stays a plain folder with everything in it.
-    EXPECT_TRUE(IsPlainFolder(outside));
-    EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
-    for (const std::wstring& file : kept)
-        EXPECT_TRUE(PathExists(file)) << Utf8(file);
+    ExpectOutsideWhole(outside);
     // The link is removed as a link or stays one (Wine can never remove a
     // link as a link): if it is there, it still leads to those files.
     if (GetFileAttributesW(LongPath(link).c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -249,14 +267,9 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring install = c.install, outside = c.outside;
-        const std::vector<std::wstring> kept = {outside + L"\\keep.txt", outside + L"\\deeper\\keep.txt"};
-        ASSERT_TRUE(IsLink(install)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
-        ASSERT_TRUE(IsPlainFolder(outside));
-        ASSERT_TRUE(PathExists(install + L"\\keep.txt")) << "the link does not lead to the outside folder";
         for (bool silent : {false, true}) {
             SCOPED_TRACE(silent ? "silent" : "asked");
-            for (const std::wstring& file : kept)
-                ASSERT_TRUE(PathExists(file)) << Utf8(file);
+            ASSERT_NO_FATAL_FAILURE(AssertLinkFixture(install, outside));
             ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
             if (silent) {
                 BoxedRun run = Run(L"/S " + install, {});
@@ -267,10 +280,7 @@ TEST_F(Remover, InstallFolderThatIsALinkIsNeverWalked)
                 ExpectClosing(Confirm(install), install);
                 EXPECT_FALSE(UninstallEntryExists(kProductName));
             }
-            EXPECT_TRUE(IsPlainFolder(outside));
-            EXPECT_TRUE(IsPlainFolder(outside + L"\\deeper"));
-            for (const std::wstring& file : kept)
-                EXPECT_TRUE(PathExists(file)) << Utf8(file);
+            ExpectOutsideWhole(outside);
             // Wine can never remove a link as a link: it stays, leading there.
             EXPECT_TRUE(IsLink(install));
         }
@@ -374,13 +384,6 @@ TEST_F(Remover, RootsAndChangedPathsAreRefusedWithAWarning)
     WipeTree(L"T:\\quorvane-root-canary.txt");
 }
 
-std::wstring Variable(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
-}
-
 // The folders Windows and other programs use, as this prefix lays them out:
 // those deep in the profile first, the Windows folder last, so that a faulty
 // remover, which the test stops at the first folder it walks, does the least
@@ -442,8 +445,8 @@ TEST_F(Remover, LinkToDocumentsIsRefusedLikeDocuments)
     }
     ASSERT_TRUE(IsPrefixFolder(documents));
     ASSERT_TRUE(IsLink(link)) << "the link fixture is made on the host before the tests (make-host-fixtures.sh)";
-    std::wstring canary = documents + L"\\quorvane-canary.txt";
-    ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+    std::wstring canary;
+    ASSERT_NO_FATAL_FAILURE(PlaceCanary(documents, &canary));
     ASSERT_TRUE(PathExists(link + L"\\quorvane-canary.txt")) << "the link does not lead to Documents";
     ExpectFolderKept(Confirm(link), link);
     EXPECT_FALSE(UninstallEntryExists(kProductName));
@@ -470,8 +473,8 @@ TEST_F(Remover, FoldersThatWindowsAndOtherProgramsUseAreRefused)
         }
         // Aimed only at folders of the prefix's own, never at a link out of it.
         ASSERT_TRUE(IsPrefixFolder(folder)) << "a link, or a folder outside the prefix";
-        std::wstring canary = folder + L"\\quorvane-canary.txt";
-        ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(folder, &canary));
         std::wstring shown = folder;
         for (wchar_t& unit : shown)
             unit = static_cast<wchar_t>(towupper(unit));
@@ -493,8 +496,8 @@ TEST_F(Remover, FoldersBelowThoseAreRemovedAsBefore)
         ASSERT_TRUE(IsPrefixFolder(parent));
         std::wstring folder = MakeInstallFolder(parent + L"\\" PRODUCT_NAME);
         ASSERT_TRUE(HoldsInstallTree(folder));
-        std::wstring canary = parent + L"\\quorvane-canary.txt";
-        ASSERT_TRUE(WriteTextFile(canary, "must survive"));
+        std::wstring canary;
+        ASSERT_NO_FATAL_FAILURE(PlaceCanary(parent, &canary));
         ExpectClosing(Confirm(folder), folder);
         EXPECT_FALSE(PathExists(folder));
         EXPECT_FALSE(UninstallEntryExists(kProductName));

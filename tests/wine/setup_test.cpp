@@ -26,16 +26,6 @@ std::wstring TestSetup(const std::wstring& name)
     return ProgramPath((L"test-setups\\" + name + L".exe").c_str());
 }
 
-std::string ProgramsListed()
-{
-    return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
-}
-
-bool Lists(const std::string& listing, const std::string& line)
-{
-    return ("\n" + listing).find("\n" + line) != std::string::npos;
-}
-
 std::string FileText(const std::wstring& path)
 {
     std::string text;

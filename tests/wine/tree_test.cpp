@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,9 +282,17 @@ struct SimulatedEntry {
     SimulatedNode::Kind kind;
 };
 
-size_t BuildSimulated(const std::vector<SimulatedEntry>& entries)
+// How the simulated volume lists a folder: by name, as NTFS does, or in the
+// order its entries were written, as FAT does.
+enum ListingOrder { LISTED_BY_NAME, LISTED_AS_WRITTEN };
+
+// Made afresh, with nothing recorded yet, so that each case of a table starts as a test does.
+size_t BuildSimulated(const std::vector<SimulatedEntry>& entries, ListingOrder order = LISTED_BY_NAME)
 {
+    Simulation() = SimulatedFileSystem();
+    RecordedCalls().clear();
     Simulation().on = true;
+    Simulation().listsInOrderWritten = order == LISTED_AS_WRITTEN;
     size_t outside = AddSimulatedNode(SimulatedNode::FOLDER, kOutsideTheTree, L"outside");
     AddSimulatedNode(SimulatedNode::FILE, outside, L"canary.txt");
     for (const SimulatedEntry& entry : entries) {
@@ -296,19 +305,31 @@ size_t BuildSimulated(const std::vector<SimulatedEntry>& entries)
     return outside;
 }
 
-int DeleteSimulated(FolderWalk* walk)
+// What a case changes in the walk once it is started: its listing buffer,
+// whether it checks file names.
+typedef std::function<void(FolderWalk*)> WalkSetting;
+
+int DeleteSimulated(FolderWalk* walk, const WalkSetting& set = WalkSetting())
 {
     HANDLE root = SimulatedRoot();
     StartFolderWalk(walk, root);
+    if (set)
+        set(walk);
     int gone = DeleteFolderTree(walk, root);
     RecordedNtClose(root);
     return gone;
 }
 
-int DeleteSimulated()
+int DeleteSimulated(const WalkSetting& set = WalkSetting())
 {
     static FolderWalk walk;
-    return DeleteSimulated(&walk);
+    return DeleteSimulated(&walk, set);
+}
+
+// With a listing buffer of listingSize bytes.
+int DeleteSimulatedListing(ULONG listingSize)
+{
+    return DeleteSimulated([&](FolderWalk* walk) { walk->listing.capacity = listingSize; });
 }
 
 TEST_F(FolderTree, ListedNamesHoldingSeparatorsAreNeverOpened)
@@ -337,8 +358,6 @@ TEST_F(FolderTree, SubfolderSwappedForALinkJustBeforeItIsOpenedIsNeverFollowed)
         for (bool identities : {true, false}) {
             SCOPED_TRACE(std::string(followsLinks ? "links followed" : "links opened")
                          + (identities ? "" : ", no ids"));
-            Simulation() = SimulatedFileSystem();
-            RecordedCalls().clear();
             size_t outside = BuildSimulated(
                 {{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::FOLDER}, {L"z.txt", SimulatedNode::FILE}});
             Simulation().opensFollowLinks = followsLinks;
@@ -573,13 +592,11 @@ TEST_F(FolderTree, AfterASubfolderTheWalkGoesOnAtTheEntryThatFollowedIt)
     };
     for (const ResumeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
-        Simulation().listsInOrderWritten = c.replaced;
         BuildSimulated({{L"b.txt", SimulatedNode::FILE},
                         {L"a.txt", SimulatedNode::FILE},
                         {L"sub", SimulatedNode::FOLDER},
-                        {L"z.txt", SimulatedNode::FILE}});
+                        {L"z.txt", SimulatedNode::FILE}},
+                       c.replaced ? LISTED_AS_WRITTEN : LISTED_BY_NAME);
         SimulatedFileSystem& fs = Simulation();
         fs.hasWideIds = c.wide;
         size_t stays = ChildNamed(0, L"a.txt"), sub = ChildNamed(0, L"sub"), follows = ChildNamed(0, L"z.txt");
@@ -634,8 +651,6 @@ TEST_F(FolderTree, NamesThatDifferOnlyInCaseAreEachOpenedAsListed)
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
         BuildSimulated({{L"A.txt", SimulatedNode::FILE}, {L"a.txt", SimulatedNode::FILE}});
         SimulatedFileSystem& fs = Simulation();
         fs.foldsEveryName = c.foldsEveryName;
@@ -684,8 +699,6 @@ TEST_F(FolderTree, ReparsePointsThatNameNoOtherObjectAreWalkedAndLinksNever)
     };
     for (const TagCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
         BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"tagged", c.kind}, {L"z.txt", SimulatedNode::FILE}});
         SimulatedFileSystem& fs = Simulation();
         size_t tagged = ChildNamed(0, L"tagged");
@@ -781,8 +794,6 @@ TEST_F(FolderTree, EntryListedWithoutIdentityIsJudgedByItsPathAndNeverWalkedOuts
     };
     for (const NoIdCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
         size_t outside = BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"sub", SimulatedNode::LINK}});
         SimulatedFileSystem& fs = Simulation();
         fs.opensFollowLinks = true;
@@ -834,8 +845,6 @@ TEST_F(FolderTree, PosixDeleteIsDecidedByTheVolumeAndEveryAnswerOfNoneFallsBack)
     for (const VolumeCase& c : cases) {
         for (bool checkNames : {false, true}) {
             SCOPED_TRACE(c.what + (checkNames ? ", names checked" : ""));
-            Simulation() = SimulatedFileSystem();
-            RecordedCalls().clear();
             BuildSimulated(
                 {{L"a.txt", SimulatedNode::FILE}, {L"b.txt", SimulatedNode::FILE}, {L"c.txt", SimulatedNode::FILE}});
             SimulatedFileSystem& fs = Simulation();
@@ -843,12 +852,7 @@ TEST_F(FolderTree, PosixDeleteIsDecidedByTheVolumeAndEveryAnswerOfNoneFallsBack)
             fs.volumeSaysPosix = c.volumeSaysPosix;
             fs.hasPosixDelete = c.hasPosix;
             fs.posixAnswer = c.posixAnswer;
-            static FolderWalk walk;
-            HANDLE root = SimulatedRoot();
-            StartFolderWalk(&walk, root);
-            walk.checkFileNames = checkNames;
-            EXPECT_TRUE(DeleteFolderTree(&walk, root));
-            RecordedNtClose(root);
+            EXPECT_TRUE(DeleteSimulated([&](FolderWalk* walk) { walk->checkFileNames = checkNames; }));
             ExpectWholeTreeGone();
             ExpectOutsideUntouched();
             size_t expected = c.posixAttempts == kOutsideTheTree ? 4 : c.posixAttempts;
@@ -904,8 +908,6 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
         for (ULONG listingSize : {kListingCapacity, 360ul, 200ul}) {
             SCOPED_TRACE(std::string(opensPending ? "pending names open (Wine)" : "pending names refused (Windows)")
                          + ", listing of " + std::to_string(listingSize));
-            Simulation() = SimulatedFileSystem();
-            RecordedCalls().clear();
             BuildSimulated({{L"a-held.txt", SimulatedNode::FILE},
                             {L"b-locked.txt", SimulatedNode::FILE},
                             {L"b-pending", SimulatedNode::FOLDER},
@@ -919,12 +921,7 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
             fs.nodes[ChildNamed(0, L"a-held.txt")].heldOpen = true;
             fs.nodes[ChildNamed(0, L"b-locked.txt")].undeletable = true;
             fs.nodes[ChildNamed(0, L"b-pending")].deletePending = true;
-            static FolderWalk walk;
-            HANDLE root = SimulatedRoot();
-            StartFolderWalk(&walk, root);
-            walk.listing.capacity = listingSize;
-            EXPECT_FALSE(DeleteFolderTree(&walk, root));
-            RecordedNtClose(root);
+            EXPECT_FALSE(DeleteSimulatedListing(listingSize));
             const std::wstring path = fs.rootPath;
             EXPECT_EQ(TimesRecorded(L"open " + path + L"\\a-held.txt"), 1u);
             EXPECT_EQ(TimesRecorded(L"open " + path + L"\\b-locked.txt"), 1u);
@@ -941,13 +938,7 @@ TEST_F(FolderTree, EntriesWhoseDeleteWaitsForAnotherHolderAreOfferedOnce)
 // and ask a folder's delete once.
 int DeleteSimulatedAsOnWindows()
 {
-    static FolderWalk walk;
-    HANDLE root = SimulatedRoot();
-    StartFolderWalk(&walk, root);
-    walk.checkFileNames = false;
-    int gone = DeleteFolderTree(&walk, root);
-    RecordedNtClose(root);
-    return gone;
+    return DeleteSimulated([](FolderWalk* walk) { walk->checkFileNames = false; });
 }
 
 std::string Listing()
@@ -985,8 +976,6 @@ TEST_F(FolderTree, FolderWhoseEntriesWaitForTheirHolderIsAskedAgainAFewTimesAndN
     };
     for (const HolderCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
         BuildSimulated({{L"sub", SimulatedNode::FOLDER}});
         SimulatedFileSystem& fs = Simulation();
         size_t sub = ChildNamed(0, L"sub");
@@ -1014,8 +1003,6 @@ TEST_F(FolderTree, ListingThatEndsWithASuccessOfNoBytesEndsTheFolder)
     // that happen in the middle of a folder too.
     for (ULONG listingSize : {kListingCapacity, 300ul}) {
         SCOPED_TRACE("listing of " + std::to_string(listingSize));
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
         BuildSimulated({{L"a.txt", SimulatedNode::FILE},
                         {L"b", SimulatedNode::FOLDER},
                         {L"c.txt", SimulatedNode::FILE},
@@ -1023,12 +1010,7 @@ TEST_F(FolderTree, ListingThatEndsWithASuccessOfNoBytesEndsTheFolder)
                         {L"e.txt", SimulatedNode::FILE}});
         Simulation().endsWithNoBytes = true;
         Simulation().callBudget = 400;
-        static FolderWalk walk;
-        HANDLE root = SimulatedRoot();
-        StartFolderWalk(&walk, root);
-        walk.listing.capacity = listingSize;
-        EXPECT_TRUE(DeleteFolderTree(&walk, root));
-        RecordedNtClose(root);
+        EXPECT_TRUE(DeleteSimulatedListing(listingSize));
         EXPECT_LE(Simulation().calls, Simulation().callBudget) << "the walk did not end";
         ExpectWholeTreeGone();
         for (size_t node = 1; node < Simulation().nodes.size(); ++node) {
@@ -1050,8 +1032,6 @@ TEST_F(FolderTree, IdentitiesWithoutFileIdInformationAreTheSixtyFourBitOnes)
     } cases[] = {{STATUS_INVALID_PARAMETER, true}, {STATUS_NOT_SUPPORTED, true}, {STATUS_ACCESS_DENIED, false}};
     for (const IdCase& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<unsigned long>(c.answer)));
-        Simulation() = SimulatedFileSystem();
-        RecordedCalls().clear();
         BuildSimulated({{L"a.txt", SimulatedNode::FILE}, {L"b", SimulatedNode::FOLDER}});
         Simulation().hasWideIds = true;
         Simulation().hasPosixDelete = true;

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool Lists(const std::string& listing, const std::string& line)
-{
-    return ("\n" + listing).find("\n" + line) != std::string::npos;
-}
-
 class AddRemovePrograms : public testing::TestWithParam<std::wstring> {
 protected:
     void SetUp() override
@@ -92,7 +87,7 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
     }
 
     std::wstring uninstaller = SystemProgramPath(L"uninstaller.exe");
-    std::string before = CaptureOutput(uninstaller, L"uninstaller --list");
+    std::string before = ProgramsListed();
     ASSERT_TRUE(Lists(before, PRODUCT_NAME "|||" PRODUCT_NAME)) << before;
 
     ExpectClosing(RunConfirmed(uninstaller, L"uninstaller --remove " PRODUCT_NAME), folder);
@@ -102,7 +97,7 @@ TEST_P(AddRemovePrograms, ListsAndRemovesTheProductImportedTheReadmesWay)
     EXPECT_FALSE(PathExists(folder + L"\\starter.exe"));
     EXPECT_TRUE(PathExists(folder + L"\\remover.exe"));
     EXPECT_FALSE(UninstallEntryExists(kProductName, kView32));
-    std::string after = CaptureOutput(uninstaller, L"uninstaller --list");
+    std::string after = ProgramsListed();
     EXPECT_FALSE(Lists(after, PRODUCT_NAME "|||")) << after;
     EXPECT_TRUE(Lists(after, "Other|||Other Product")) << after;
 }

@@ -26,11 +26,10 @@ import os
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
-RENAME_EXCHANGE = 2
-AT_FDCWD = -100
+from host_exchange import exchange, run_beside
+
 PRODUCT = subprocess.run(["cmake", "-P", os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                                                      os.pardir, "cmake", "product-name.cmake")],
                          capture_output=True, text=True, check=True).stdout.strip()
@@ -69,7 +68,6 @@ LAYOUTS = {
 
 
 def exchange_on_request(folder, traded, stop):
-    libc = ctypes.CDLL("libc.so.6", use_errno=True)
     request = os.path.join(folder, "request")
     made = {}
     while not stop.is_set():
@@ -80,7 +78,7 @@ def exchange_on_request(folder, traded, stop):
             number = int(number)
             if number == made.get(case, 0) + 1:
                 first, second = (os.path.join(folder, case, name).encode() for name in traded)
-                if libc.renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0:
+                if exchange(first, second) == 0:
                     made[case] = number
                 else:
                     print("renameat2: errno %d" % ctypes.get_errno(), file=sys.stderr)
@@ -104,15 +102,7 @@ def main():
     shutil.rmtree(folder, ignore_errors=True)
     for case in range(cases):
         make(os.path.join(folder, str(case)))
-    stop = threading.Event()
-    swapper = threading.Thread(target=exchange_on_request, args=(folder, traded, stop))
-    swapper.start()
-    try:
-        code = subprocess.call(command)
-    finally:
-        stop.set()
-        swapper.join()
-    sys.exit(code)
+    sys.exit(run_beside(lambda stop: exchange_on_request(folder, traded, stop), command))
 
 
 if __name__ == "__main__":

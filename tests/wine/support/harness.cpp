@@ -523,6 +523,34 @@ std::wstring SystemProgramPath(const wchar_t* fileName)
     return std::wstring(folder, length) + L"\\" + fileName;
 }
 
+bool DecodeUtf16Le(const std::string& bytes, std::wstring* text)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes.compare(0, 2, "\xff\xfe") != 0)
+        return false;
+    text->clear();
+    for (size_t i = 2; i < bytes.size(); i += 2)
+        text->push_back(
+            static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return true;
+}
+
+std::string ProgramsListed()
+{
+    return CaptureOutput(SystemProgramPath(L"uninstaller.exe"), L"uninstaller --list");
+}
+
+bool Lists(const std::string& listing, const std::string& line)
+{
+    return ("\n" + listing).find("\n" + line) != std::string::npos;
+}
+
+std::wstring Variable(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
 std::string Utf8(const std::wstring& text)
 {
     int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);

@@ -147,9 +147,20 @@ std::wstring SystemErrorText(DWORD error);
 
 // A program of the system folder, e.g. "uninstaller.exe".
 std::wstring SystemProgramPath(const wchar_t* fileName);
+// Add/Remove Programs as Wine's uninstaller lists it ("uninstaller --list":
+// a line "KEY|||DisplayName" an entry), and whether a line of it begins so.
+std::string ProgramsListed();
+bool Lists(const std::string& listing, const std::string& line);
+
+// An environment variable of the test process; empty when it is not set or
+// not shorter than MAX_PATH.
+std::wstring Variable(const wchar_t* name);
 
 // UTF-16 to UTF-8, for messages.
 std::string Utf8(const std::wstring& text);
+// A file's bytes as UTF-16LE after the byte-order mark, as regedit writes a
+// .reg file; false when they do not start with the mark or end in half a unit.
+bool DecodeUtf16Le(const std::string& bytes, std::wstring* text);
 
 // One of the user's shell folders (a value of HKCU's User Shell Folders, such
 // as "My Music") pointed at folder while this lives; what was stored before

@@ -29,6 +29,19 @@ payload() {
     echo "$dir"
 }
 
+# Writes count jars numbered 01 on into a payload's lib (their names after
+# pattern, a printf format of the number) and prints them as a class path,
+# each entry lib\<name> after prefix.
+numbered_jars() {
+    local dir=$1 count=$2 pattern=$3 prefix=$4 i name entries=()
+    for i in $(seq -w 1 "$count"); do
+        name=$(printf "$pattern" "$i")
+        echo "part $i" >"$dir/lib/$name"
+        entries+=("${prefix}lib\\$name")
+    done
+    (IFS=';'; echo "${entries[*]}")
+}
+
 v1=$(payload v1 "app 1.0")
 echo "old 1.0" >"$v1/lib/old.jar"
 echo "fixed" >"$v1/lib/fixed.dat"
@@ -48,12 +61,7 @@ cp "$bin/stuck_remover.exe" "$work/stuck-programs/remover.exe"
 QUORVANE_PRODUCT_VERSION=2.0 "$build" "$work/stuck-programs" "$v2" 1.0.0 "$out/v2-stuck.exe"
 
 jars=$(payload jars40 "app")
-entries=()
-for i in $(seq -w 1 40); do
-    echo "part $i" >"$jars/lib/part-$i-qv.jar"
-    entries+=("lib\\part-$i-qv.jar")
-done
-QUORVANE_CLASS_PATH=$(IFS=';'; echo "${entries[*]}") "$build" "$bin" "$jars" 1.0.0 "$out/jars40.exe"
+QUORVANE_CLASS_PATH=$(numbered_jars "$jars" 40 'part-%s-qv.jar' '') "$build" "$bin" "$jars" 1.0.0 "$out/jars40.exe"
 
 bundled=$(payload bundled "app")
 mkdir -p "$bundled/jre/bin"
@@ -61,12 +69,8 @@ cp "$bin/probe.exe" "$bundled/jre/bin/javaw.exe"
 QUORVANE_JAVA='jre\bin\javaw.exe' "$build" "$bin" "$bundled" 1.0.0 "$out/bundled.exe"
 
 wide=$(payload folder-entries "app")
-entries=()
-for i in $(seq -w 1 20); do
-    echo "part $i" >"$wide/lib/a$i.jar"
-    entries+=("\$INSTDIR\\lib\\a$i.jar")
-done
-QUORVANE_CLASS_PATH=$(IFS=';'; echo "${entries[*]}") "$build" "$bin" "$wide" 1.0.0 "$out/folder-entries.exe"
+QUORVANE_CLASS_PATH=$(numbered_jars "$wide" 20 'a%s.jar' '$INSTDIR\') "$build" "$bin" "$wide" 1.0.0 \
+    "$out/folder-entries.exe"
 
 edge=$(payload edge "app")
 # With the folder's 31 characters: 31 + \lib\app.jar (12) + ; + filler + ~javaw.exe com.quorvane.Main (28).

@@ -21,14 +21,7 @@ const std::wstring kEntryFilePlaceholder = L"C:\\Program Files\\" PRODUCT_NAME;
 inline bool ReadEntryFile(std::wstring* text)
 {
     std::string bytes;
-    if (!ReadTextFile(ProgramPath(L"uninstall-entry.reg"), &bytes) || bytes.size() < 2 || bytes.size() % 2 != 0
-        || bytes.compare(0, 2, "\xff\xfe") != 0)
-        return false;
-    text->clear();
-    for (size_t i = 2; i < bytes.size(); i += 2)
-        text->push_back(
-            static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
-    return true;
+    return ReadTextFile(ProgramPath(L"uninstall-entry.reg"), &bytes) && DecodeUtf16Le(bytes, text);
 }
 
 // Each backslash doubled, as a .reg string holds it.

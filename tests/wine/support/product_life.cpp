@@ -158,16 +158,11 @@ namespace {
 
 std::wstring DecodeRegFile(const std::string& bytes)
 {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
-        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::wstring text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])
-                                                | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::wstring text;
+    if (DecodeUtf16Le(bytes, &text))
         return text;
-    }
     int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), NULL, 0);
-    std::wstring text(static_cast<size_t>(length), 0);
+    text.assign(static_cast<size_t>(length), 0);
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
     return text;
 }
@@ -442,4 +437,54 @@ std::string ShortcutBytesWithPath(const std::string& ansiPath)
     bytes.push_back('\0');
     PutWord(&bytes, 0);  // no extra data
     return bytes;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+void TypeText(HWND edit, const std::wstring& text)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+void Click(HWND button)
+{
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+namespace {
+
+// The setup's first window: a visible dialog of its process titled with the caption.
+HWND FindSetupWindow(const StartedProgram& setup, const std::wstring& caption)
+{
+    HWND window = NULL;
+    while ((window = FindWindowExW(NULL, window, L"#32770", NULL)) != NULL) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == setup.process.dwProcessId && IsWindowVisible(window)
+            && WindowText(window).compare(0, caption.size(), caption) == 0)
+            return window;
+    }
+    return NULL;
+}
+
+}  // namespace
+
+bool OpenDirectoryPage(StartedProgram* setup, const std::wstring& caption, DirectoryPage* page)
+{
+    WaitUntil(
+        20000, [&] { return (page->window = FindSetupWindow(*setup, caption)) != NULL; }, 20);
+    HWND dialog = page->window ? FindWindowExW(page->window, NULL, L"#32770", NULL) : NULL;
+    page->edit = dialog ? GetDlgItem(dialog, 1019) : NULL;  // the directory page's folder field
+    page->next = page->window ? GetDlgItem(page->window, IDOK) : NULL;
+    if (page->edit != NULL && page->next != NULL)
+        return true;
+    CloseProgram(setup);
+    return false;
 }

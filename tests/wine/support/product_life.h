@@ -97,3 +97,18 @@ private:
 // item list), as other tools may write it: the path is kept as it is given,
 // where the shell's link object would have made it a full path first.
 std::string ShortcutBytesWithPath(const std::string& ansiPath);
+
+// The setup's windows, as a user works them. Each message is sent with a
+// timeout, so that a hung setup fails the test instead of holding it.
+std::wstring WindowText(HWND window);
+void TypeText(HWND edit, const std::wstring& text);
+void Click(HWND button);
+// The setup's directory page: the setup's window (titled with its caption,
+// NSIS adding the page's own after it), the page's folder field and the
+// button that goes on.
+struct DirectoryPage {
+    HWND window = NULL, edit = NULL, next = NULL;
+};
+// Waits up to 20 s for the page; when it does not come, the setup is closed
+// and false returned.
+bool OpenDirectoryPage(StartedProgram* setup, const std::wstring& caption, DirectoryPage* page);

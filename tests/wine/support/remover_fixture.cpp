@@ -136,3 +136,36 @@ bool HoldsInstallTree(const std::wstring& folder)
     }
     return true;
 }
+
+void PlaceCanary(const std::wstring& folder, std::wstring* canary)
+{
+    ASSERT_TRUE(PathExists(folder)) << Utf8(folder);
+    ASSERT_FALSE(IsLink(folder)) << "a link out of the prefix: " << Utf8(folder);
+    *canary = folder + L"\\quorvane-canary.txt";
+    ASSERT_TRUE(WriteTextFile(*canary, "must survive")) << Utf8(*canary);
+    ASSERT_TRUE(PathExists(*canary)) << Utf8(*canary);
+}
+
+void PlaceProgramFilesCanary(std::wstring* programFiles, std::wstring* canary)
+{
+    *programFiles = Variable(L"ProgramFiles");
+    ASSERT_GT(programFiles->size(), 3u);
+    PlaceCanary(*programFiles, canary);
+}
+
+void MakeRefusalSite(const std::wstring& scratch, RefusalSite* site)
+{
+    site->install = MakeInstallFolder(scratch + L"\\" PRODUCT_NAME);
+    ASSERT_TRUE(HoldsInstallTree(site->install));
+    site->canary = scratch + L"\\canary.txt";
+    ASSERT_TRUE(WriteTextFile(site->canary, "must survive"));
+    ASSERT_TRUE(PathExists(site->canary));
+    PlaceProgramFilesCanary(&site->programFiles, &site->systemCanary);
+}
+
+void ExpectRefusalSiteWhole(const RefusalSite& site)
+{
+    EXPECT_TRUE(PathExists(site.install + L"\\lib\\ext\\more.jar"));
+    EXPECT_TRUE(PathExists(site.canary));
+    EXPECT_TRUE(PathExists(site.systemCanary));
+}

@@ -73,6 +73,22 @@ std::vector<std::wstring> InstallTreeFiles(const std::wstring& path);
 // All of them are there.
 bool HoldsInstallTree(const std::wstring& folder);
 
+// A canary file that a refused run must leave, in a folder of the prefix's
+// own: the folder there and never a link out of the prefix, the canary
+// written. Stops the test on a failure: ASSERT_NO_FATAL_FAILURE.
+void PlaceCanary(const std::wstring& folder, std::wstring* canary);
+// The same in Program Files as the environment names it.
+void PlaceProgramFilesCanary(std::wstring* programFiles, std::wstring* canary);
+
+// What a refused run must leave whole: an install tree in the scratch folder,
+// a canary beside it and one in the prefix's Program Files (deleted by the
+// test when it ends).
+struct RefusalSite {
+    std::wstring install, canary, programFiles, systemCanary;
+};
+void MakeRefusalSite(const std::wstring& scratch, RefusalSite* site);
+void ExpectRefusalSiteWhole(const RefusalSite& site);
+
 // A test of the real remover: the code page its build is for, a scratch
 // folder of its own (T:\<area><code page>\<test name>, made afresh), and the
 // remover next to the tests. A fixture's own SetUp calls this one first and
