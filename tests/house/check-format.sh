@@ -6,12 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h')
 [ ${#files[@]} -gt 0 ] || { echo "check-format: no sources found" >&2; exit 1; }
+# One clang-format for all files: its warnings name each file laid out otherwise.
 unformatted=()
-for file in "${files[@]}"; do
-    if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
-        unformatted+=("$file")
-    fi
-done
+if ! report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+    mapfile -t unformatted < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+    [ ${#unformatted[@]} -gt 0 ] || { echo "$report" >&2; exit 1; }
+fi
 if [ ${#unformatted[@]} -gt 0 ]; then
     printf 'not formatted: %s\n' "${unformatted[@]}" >&2
     echo "mend with: clang-format -i ${unformatted[*]}" >&2
