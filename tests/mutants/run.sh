@@ -45,6 +45,9 @@ logs=$work/logs
 results=$work/results
 cmake=${MUTANTS_CMAKE:-cmake}
 ctest=${MUTANTS_CTEST:-ctest}
+# The interpreter itself, found once: a version manager's python3 on PATH
+# (pyenv's shim) starts a few dozen processes each time it is called.
+python=$(python3 -c 'import sys; print(sys.executable)')
 
 if [ $# -gt 0 ]; then
     patches=()
@@ -73,7 +76,7 @@ esac
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(((cores + jobs - 1) / jobs))}
 
 # "PRESET EXPRESSION" lines: the part of $1 each preset's tests answer.
-presets_of() { python3 "$mutants/results.py" --presets "$1"; }
+presets_of() { "$python" "$mutants/results.py" --presets "$1"; }
 
 # The copy's own prefix tools; nothing of the working tree's prefixes is
 # touched. Both prefixes: listing the tests starts the 32-bit one's server too.
@@ -157,7 +160,7 @@ run_tests() {
         --output-junit "$junit" >>"$log" 2>&1 || true
     [ "$preset" != windows ] || stop_prefix "$copy" >>"$log" 2>&1
     local rc=0
-    python3 "$mutants/results.py" "$junit" "$log" "$regex" >>"$log" 2>&1 || rc=$?
+    "$python" "$mutants/results.py" "$junit" "$log" "$regex" >>"$log" 2>&1 || rc=$?
     return "$rc"
 }
 

@@ -71,8 +71,9 @@ EOF
 # native one two; the ones the expression names run, and Beta always (as a
 # fixture CTest adds for them would); each ends as the copy's fault/ says;
 # console lines and JUnit as CTest's. Each run adds its copy to the calls file.
-cat >"$work/bin/ctest" <<'EOF'
-#!/usr/bin/env python3
+# Its interpreter named whole, as run.sh calls its own (a shim on PATH is slow).
+echo "#!$(python3 -c 'import sys; print(sys.executable)')" >"$work/bin/ctest"
+cat >>"$work/bin/ctest" <<'EOF'
 import os, re, sys
 args = sys.argv[1:]
 test_dir = args[args.index('--test-dir') + 1]
