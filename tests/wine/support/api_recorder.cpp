@@ -767,7 +767,7 @@ size_t AddSimulatedNode(SimulatedNode::Kind kind, size_t parent, const std::wstr
     fs.nodes.push_back(node);
     std::vector<size_t>& children = fs.nodes[parent].children;
     // FAT marks a deleted entry's slot free, and a new entry takes the first
-    // free one (Microsoft: FAT specification, DIR_Name[0] 0xE5).
+    // free one (Microsoft's FAT32 File System documentation: DIR_Name[0] 0xE5).
     if (fs.listsInOrderWritten) {
         auto freed = std::find_if(children.begin(), children.end(), [&](size_t child) { return fs.nodes[child].gone; });
         if (freed != children.end())
