@@ -37,11 +37,10 @@ protected:
     std::wstring ReadLog()
     {
         std::string bytes;
+        std::wstring text;
         EXPECT_TRUE(ReadTextFile(log_, &bytes)) << Utf8(log_);
-        EXPECT_TRUE(bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.compare(0, 2, "\xFF\xFE") == 0);
-        if (bytes.size() < 2)
-            return std::wstring();
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+        EXPECT_TRUE(DecodeUtf16Le(bytes, &text)) << "the log is no UTF-16LE text with its byte-order mark";
+        return text;
     }
 
     std::wstring trace_, log_;
