@@ -406,6 +406,9 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
     std::wstring userTmp = scratch_ + L"\\user-tmp";
     std::wstring profiles = scratch_ + L"\\profiles";
     std::wstring profileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-7-7-7-";
+    const std::wstring currentVersion = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    std::wstring armFiles = scratch_ + L"\\arm-files", armOwn = scratch_ + L"\\arm-own";
+    std::wstring armCommon = scratch_ + L"\\arm-common";
     const StoredFolderCase cases[] = {
         {"the user's TMP, apart from TEMP", HKEY_CURRENT_USER, L"Environment", 0, L"TMP", REG_SZ, userTmp, userTmp,
          L""},
@@ -418,6 +421,14 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
          REG_EXPAND_SZ, profiles + L"\\carol", profiles, profiles + L"\\carol"},
         {"a profile not made yet, in other case", HKEY_LOCAL_MACHINE, profileList + L"1080", KEY_WOW64_64KEY,
          L"ProfileImagePath", REG_EXPAND_SZ, Upper(profiles + L"\\dave"), profiles, profiles + L"\\dave"},
+        // Windows on Arm keeps its Arm Program Files in values of their own,
+        // named by neither of the other Program Files values.
+        {"the Arm Program Files", HKEY_LOCAL_MACHINE, currentVersion, KEY_WOW64_64KEY, L"ProgramFilesDir (Arm)", REG_SZ,
+         armFiles, armFiles, L""},
+        {"Windows' own in the Arm Program Files, one level below", HKEY_LOCAL_MACHINE, currentVersion, KEY_WOW64_64KEY,
+         L"ProgramFilesDir (Arm)", REG_SZ, armOwn, armOwn + L"\\Windows NT\\quorvane-new", armOwn},
+        {"the Arm Common Files", HKEY_LOCAL_MACHINE, currentVersion, KEY_WOW64_64KEY, L"CommonFilesDir (Arm)", REG_SZ,
+         armCommon, armCommon, L""},
     };
     std::wstring temp;
     ASSERT_NO_FATAL_FAILURE(ReadStoredTemp(&temp));
