@@ -791,6 +791,29 @@ TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
     }
 }
 
+TEST_F(Protection, AMachineOfMoreFoldersThanTheSetHoldsRefusesEveryFolder)
+{
+    // More protected folders than the set has room for, as on a terminal
+    // server of many profiles; here sooner, by long names: 80 profiles of
+    // some 230 units, about 19 folders each, more than its 262,144 units of
+    // text. The run refuses the product's folder rather than protect less;
+    // with them gone it goes.
+    std::wstring product = scratch_ + L"\\" PRODUCT_NAME;
+    ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
+    ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
+    {
+        std::vector<std::unique_ptr<OtherAccount>> accounts;
+        for (int i = 0; i < 80; ++i) {
+            std::wstring profile = scratch_ + L"\\many\\user" + std::to_wstring(i) + L"\\" + std::wstring(150, L'n');
+            accounts.emplace_back(new OtherAccount(L"S-1-5-21-7-7-8-" + std::to_wstring(1000 + i), profile));
+            ASSERT_TRUE(accounts.back()->listed()) << i;
+        }
+        ExpectFolderKept(Remove(product), product);
+        EXPECT_TRUE(PathExists(product + L"\\lib\\app.jar"));
+    }
+    ExpectProductRemovedAt(product);
+}
+
 TEST_F(Protection, WindowsOwnFoldersBeyondTheWindowsFolderAreRefusedWhole)
 {
     // Made where the prefix lacks them (Wine installs some itself); each
