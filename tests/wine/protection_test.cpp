@@ -406,6 +406,9 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
     std::wstring userTmp = scratch_ + L"\\user-tmp";
     std::wstring profiles = scratch_ + L"\\profiles";
     std::wstring profileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-7-7-7-";
+    const std::wstring currentVersion = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    std::wstring armFiles = scratch_ + L"\\arm-files", armOwn = scratch_ + L"\\arm-own";
+    std::wstring armCommon = scratch_ + L"\\arm-common";
     const StoredFolderCase cases[] = {
         {"the user's TMP, apart from TEMP", HKEY_CURRENT_USER, L"Environment", 0, L"TMP", REG_SZ, userTmp, userTmp,
          L""},
@@ -418,6 +421,14 @@ TEST_F(Protection, FoldersAsTheirSourcesStoreThemAreRefused)
          REG_EXPAND_SZ, profiles + L"\\carol", profiles, profiles + L"\\carol"},
         {"a profile not made yet, in other case", HKEY_LOCAL_MACHINE, profileList + L"1080", KEY_WOW64_64KEY,
          L"ProfileImagePath", REG_EXPAND_SZ, Upper(profiles + L"\\dave"), profiles, profiles + L"\\dave"},
+        // Windows on Arm keeps its Arm Program Files in values of their own,
+        // named by neither of the other Program Files values.
+        {"the Arm Program Files", HKEY_LOCAL_MACHINE, currentVersion, KEY_WOW64_64KEY, L"ProgramFilesDir (Arm)", REG_SZ,
+         armFiles, armFiles, L""},
+        {"Windows' own in the Arm Program Files, one level below", HKEY_LOCAL_MACHINE, currentVersion, KEY_WOW64_64KEY,
+         L"ProgramFilesDir (Arm)", REG_SZ, armOwn, armOwn + L"\\Windows NT\\quorvane-new", armOwn},
+        {"the Arm Common Files", HKEY_LOCAL_MACHINE, currentVersion, KEY_WOW64_64KEY, L"CommonFilesDir (Arm)", REG_SZ,
+         armCommon, armCommon, L""},
     };
     std::wstring temp;
     ASSERT_NO_FATAL_FAILURE(ReadStoredTemp(&temp));
@@ -778,6 +789,29 @@ TEST_F(Protection, AnotherAccountsWindowsFoldersAreRefusedWithItsHiveOrWithout)
         ExpectEachRefusedWithItsCanary(FoldersOfThisCodePage(rows));
         ExpectProductRemovedAt(profile + L"\\AppData\\Local\\Programs\\" PRODUCT_NAME);
     }
+}
+
+TEST_F(Protection, AMachineOfMoreFoldersThanTheSetHoldsRefusesEveryFolder)
+{
+    // More protected folders than the set has room for, as on a terminal
+    // server of many profiles; here sooner, by long names: 80 profiles of
+    // some 230 units, about 19 folders each, more than its 262,144 units of
+    // text. The run refuses the product's folder rather than protect less;
+    // with them gone it goes.
+    std::wstring product = scratch_ + L"\\" PRODUCT_NAME;
+    ASSERT_TRUE(ReadyFolder(product + L"\\lib"));
+    ASSERT_TRUE(WriteTextFile(product + L"\\lib\\app.jar", "jar"));
+    {
+        std::vector<std::unique_ptr<OtherAccount>> accounts;
+        for (int i = 0; i < 80; ++i) {
+            std::wstring profile = scratch_ + L"\\many\\user" + std::to_wstring(i) + L"\\" + std::wstring(150, L'n');
+            accounts.emplace_back(new OtherAccount(L"S-1-5-21-7-7-8-" + std::to_wstring(1000 + i), profile));
+            ASSERT_TRUE(accounts.back()->listed()) << i;
+        }
+        ExpectFolderKept(Remove(product), product);
+        EXPECT_TRUE(PathExists(product + L"\\lib\\app.jar"));
+    }
+    ExpectProductRemovedAt(product);
 }
 
 TEST_F(Protection, WindowsOwnFoldersBeyondTheWindowsFolderAreRefusedWhole)
