@@ -42,18 +42,30 @@ numbered_jars() {
     (IFS=';'; echo "${entries[*]}")
 }
 
+# Runs build-setup.sh (its arguments after count) and holds it to its line on
+# read-only files: count of the payload's files were read-only on this
+# machine, so that the fixture is what its test needs.
+build_with_read_only() {
+    local count=$1 said
+    shift
+    said=$("$build" "$@")
+    echo "$said"
+    [[ $said == *"every one writable ($count of them read-only in "* ]] \
+        || { echo "make-test-setups: $(basename "$4"): not $count read-only payload files: $said" >&2; exit 1; }
+}
+
 v1=$(payload v1 "app 1.0")
 echo "old 1.0" >"$v1/lib/old.jar"
 echo "fixed" >"$v1/lib/fixed.dat"
 chmod a-w "$v1/lib/fixed.dat"
 QUORVANE_PRODUCT_VERSION=1.0 QUORVANE_PUBLISHER="$product Test Works" QUORVANE_URL="https://quorvane.test/help" \
-    "$build" "$bin" "$v1" 1.0.0 "$out/v1.exe"
+    build_with_read_only 1 "$bin" "$v1" 1.0.0 "$out/v1.exe"
 
 v2=$(payload v2 "app 2.0")
 echo "new 2.0" >"$v2/lib/new.jar"
 echo "fixed" >"$v2/lib/fixed.dat"
 chmod a-w "$v2/lib/fixed.dat"
-QUORVANE_PRODUCT_VERSION=2.0 "$build" "$bin" "$v2" 1.0.0 "$out/v2.exe"
+QUORVANE_PRODUCT_VERSION=2.0 build_with_read_only 1 "$bin" "$v2" 1.0.0 "$out/v2.exe"
 
 mkdir -p "$work/stuck-programs"
 cp "$bin/starter.exe" "$work/stuck-programs/"
@@ -81,7 +93,7 @@ read_only=$(payload readonly "app")
 echo "notice" >"$read_only/notice.txt"
 echo "fixed" >"$read_only/lib/fixed.dat"
 chmod a-w "$read_only/notice.txt" "$read_only/lib/fixed.dat"
-"$build" "$bin" "$read_only" 1.0.0 "$out/readonly.exe"
+build_with_read_only 2 "$bin" "$read_only" 1.0.0 "$out/readonly.exe"
 
 wildcard=$(payload wildcard "app")
 echo "util" >"$wildcard/lib/util.jar"
