@@ -689,6 +689,11 @@ int wmain(int argc, wchar_t** argv)
         std::printf("FAIL could not make %ls\n", folder.c_str());
         return 2;
     }
+    // A final path holds long names; %TEMP% may hold a short one (a long user name).
+    std::vector<wchar_t> longForm(32768);
+    DWORD longLength = GetLongPathNameW(folder.c_str(), longForm.data(), 32768);
+    if (longLength > 0 && longLength < 32768)
+        folder.assign(longForm.data(), longLength);
     CheckOpens(&report, folder);
     CheckListings(&report, folder);
     CheckIdentities(&report, folder);

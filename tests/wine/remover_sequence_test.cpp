@@ -19,6 +19,7 @@
 #include "product_life.h"
 #include "remover_texts.h"
 #include "sequence_recorder_state.h"
+#include "tree.h"
 #include "uninstall_entry.h"
 
 namespace {
@@ -754,6 +755,58 @@ TEST_F(RemovalSequence, TheCriticalErrorBoxesAreOffBeforeAnythingIsOpened)
     ASSERT_TRUE(called) << "no file was opened";
     EXPECT_EQ(modeAtFirstCall & kBoxesOff, kBoxesOff);
     SetErrorMode(0);
+}
+
+TEST_F(RemovalSequence, ASilentRunEndsWithZeroOnlyIfItsHeldFileIsLetGoWithinTheTries)
+{
+    // Without the POSIX delete (Windows 7 to 8.1, FAT, shares) a file that a
+    // scanner holds stays listed, delete pending, until it lets go, and the
+    // install folder answers STATUS_DIRECTORY_NOT_EMPTY meanwhile. A holder
+    // that lets go within the bounded tries is a tree that went: 0, the entry
+    // removed; one that never does is 3 after them, the entry kept. Under
+    // Wine, whose second answer is a yes while the folder stays, it is asked once.
+    struct HeldCase {
+        const char* what;
+        bool asWine;
+        size_t releasedAfterCalls;  // 0: never
+        int silentCode;
+        size_t folderDeletes;  // the install folder's delete asked this many times
+    } cases[] = {
+        {"let go by the second ask", false, 3, SILENT_TREE_GONE, 2},
+        {"let go by the last ask", false, 2 + kFolderDeleteRetries, SILENT_TREE_GONE, 1 + kFolderDeleteRetries},
+        {"never let go", false, 0, SILENT_FILES_STAYED, 1 + kFolderDeleteRetries},
+        {"let go by the second ask, under Wine", true, 3, SILENT_FILES_STAYED, 1},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation() = SimulatedFileSystem();
+        SimulatedFileSystem& fs = Simulation();
+        fs.on = true;
+        size_t install = AddSimulatedNode(SimulatedNode::FOLDER, 0, kProductName);
+        size_t jar = AddSimulatedNode(SimulatedNode::FILE, install, L"app.jar");
+        size_t held = AddSimulatedNode(SimulatedNode::FILE, install, L"z-held.txt");
+        fs.nodes[held].heldOpen = true;
+        fs.nodes[held].releasedAfterCalls = c.releasedAfterCalls;
+        size_t sibling = AddSimulatedNode(SimulatedNode::FILE, 0, L"beside.txt");
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        Script() = SequenceScript();
+        if (!c.asWine)
+            Script().missingFunctions = {"wine_get_version"};
+        RecordedCalls().clear();
+        EXPECT_EQ(RunSilent(L"S:\\root\\" PRODUCT_NAME), c.silentCode) << Listing(RecordedCalls());
+        ExpectBoxes({});
+        Simulation().on = false;
+        bool gone = c.silentCode == SILENT_TREE_GONE;
+        EXPECT_EQ(UninstallEntryExists(kProductName), !gone);
+        EXPECT_TRUE(fs.nodes[jar].gone);
+        EXPECT_EQ(fs.nodes[install].gone, gone);
+        EXPECT_FALSE(fs.nodes[sibling].gone);
+        const std::wstring deleteCall = L"delete " + SimulatedPathOf(install);
+        EXPECT_EQ(std::count(RecordedCalls().begin(), RecordedCalls().end(), deleteCall)
+                      + std::count(RecordedCalls().begin(), RecordedCalls().end(), deleteCall + L" failed"),
+                  static_cast<std::ptrdiff_t>(c.folderDeletes))
+            << Listing(RecordedCalls());
+    }
 }
 
 TEST_F(RemovalSequence, UnderWineTheInstallFoldersNameIsAskedAgainAfterItsOpen)
