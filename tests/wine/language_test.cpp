@@ -12,6 +12,8 @@
 #include "documented_texts.h"
 #include "product.h"
 #include "product_life.h"
+#include "remover/text_ids.h"
+#include "starter/text_ids.h"
 
 namespace {
 
@@ -92,18 +94,46 @@ protected:
         ASSERT_TRUE(PathExists(scratch_)) << Utf8(scratch_);
     }
 
-    // The text id in this locale's language, its inserts put in.
-    std::wstring Text(const char* id, const std::vector<Insert>& inserts = {}) const
+    // The text id in this locale's language as documented, its markers in place.
+    std::wstring Pattern(const char* id) const
     {
         for (const DocumentedText& text : kDocumentedTexts) {
-            if (std::string(text.text) == id && std::string(text.language) == row_->language) {
-                std::vector<Insert> all = inserts;
-                all.push_back({L"{product}", kProductName});
-                return Filled(text.pattern, all);
-            }
+            if (std::string(text.text) == id && std::string(text.language) == row_->language)
+                return text.pattern;
         }
         ADD_FAILURE() << "docs/translations.md has no " << id << " in " << row_->language;
         return L"";
+    }
+
+    // The text id in this locale's language, its inserts put in.
+    std::wstring Text(const char* id, const std::vector<Insert>& inserts = {}) const
+    {
+        std::vector<Insert> all = inserts;
+        all.push_back({L"{product}", kProductName});
+        return Filled(Pattern(id), all);
+    }
+
+    struct TableText {
+        UINT id;
+        const char* name;
+    };
+
+    // Each text of the program's table as LoadStringW picks it in this locale,
+    // the file loaded as data: every one is the reviewed text, those no box
+    // here shows included.
+    void ExpectTableIsDocumented(const wchar_t* program, const std::vector<TableText>& texts) const
+    {
+        const std::wstring path = ProgramPath(program);
+        HMODULE module = LoadLibraryExW(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_TRUE(module != NULL) << Utf8(path) << ": error " << GetLastError();
+        for (const TableText& text : texts) {
+            const wchar_t* units = NULL;
+            int length = LoadStringW(module, text.id, reinterpret_cast<LPWSTR>(&units), 0);
+            EXPECT_GT(length, 0) << text.name;
+            const std::wstring loaded = length > 0 ? std::wstring(units, static_cast<size_t>(length)) : L"";
+            EXPECT_TRUE(loaded == Pattern(text.name)) << text.name << ": " << Utf8(loaded);
+        }
+        EXPECT_TRUE(FreeLibrary(module));
     }
 
     // A folder no one made, holding what a text operation could take for an
@@ -160,6 +190,15 @@ TEST_F(RemoverTexts, RefusedFolderGetsTheWarning)
                       {Text("TEXT_FOLDER_KEPT", {{L"{folder}", argument}}), kProductName, {IDOK}, BOX_ICON_WARNING}));
 }
 
+TEST_F(RemoverTexts, EveryTextOfTheTableIsTheReviewedOne)
+{
+    ExpectTableIsDocumented(L"remover.exe",
+                            {{TEXT_USE_CONTROL_PANEL, "TEXT_USE_CONTROL_PANEL"},
+                             {TEXT_CONFIRM_REMOVAL, "TEXT_CONFIRM_REMOVAL"},
+                             {TEXT_DELETE_BY_HAND, "TEXT_DELETE_BY_HAND"},
+                             {TEXT_FOLDER_KEPT, "TEXT_FOLDER_KEPT"}});
+}
+
 TEST_F(StarterTexts, ShortcutWithoutAProgram)
 {
     BoxedRun run = Run(L"starter.exe", L"lib\\app.jar", {IDOK});
@@ -191,6 +230,17 @@ TEST_F(StarterTexts, CommandThatCannotStartIsNamedWithWindowsReason)
                        kProductName,
                        {IDOK},
                        BOX_ICON_ERROR}));
+}
+
+// No test here makes a start fail with an error Windows has no text for:
+// the form with the error's number is held to the reviewed text here.
+TEST_F(StarterTexts, EveryTextOfTheTableIsTheReviewedOne)
+{
+    ExpectTableIsDocumented(L"starter.exe",
+                            {{TEXT_NO_PROGRAM, "TEXT_NO_PROGRAM"},
+                             {TEXT_CLASS_PATH_TOO_LONG, "TEXT_CLASS_PATH_TOO_LONG"},
+                             {TEXT_START_FAILURE, "TEXT_START_FAILURE"},
+                             {TEXT_START_FAILURE_NUMBER, "TEXT_START_FAILURE_NUMBER"}});
 }
 
 // A string of an NSIS language file (the line after "# ^name"), with the
