@@ -14,6 +14,7 @@
 #                             Windows finds programs); a path in the payload (jre\bin\javaw.exe)
 #                             is named by its full, quoted path in the install folder
 #   QUORVANE_MAIN_CLASS       the main class (default com.quorvane.Main)
+# A build tree that makes many setups names QUORVANE_SETUP_PLUGIN_CACHE (below).
 set -euo pipefail
 programs=$(cd "$1" && pwd) payload=$(cd "$2" && pwd) version=$3 outfile=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,12 +98,34 @@ trap 'rm -rf "$work"' EXIT
 # The setup's own plugin (packaging/plugin), built without the C runtime and
 # without a time stamp or a base address taken from its path, so that the
 # setup's bytes repeat.
-i686-w64-mingw32-g++ -std=c++17 -Os -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns \
-    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector \
-    -ffunction-sections -fdata-sections -Wall -Wextra -Werror -I"$here/../common" \
-    -shared -nostdlib -Wl,-e,_DllMain@12 -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--no-seh -Wl,--gc-sections -s \
-    -o "$work/quorvane_setup.dll" "$here"/plugin/*.cpp "$here/../common/text.cpp" \
-    -lole32 -luuid -lmpr -lkernel32 -lgcc
+plugin_build=(i686-w64-mingw32-g++ -std=c++17 -Os -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector
+    -ffunction-sections -fdata-sections -Wall -Wextra -Werror -I"$here/../common"
+    -shared -nostdlib -Wl,-e,_DllMain@12 -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--no-seh -Wl,--gc-sections -s
+    -o "$work/quorvane_setup.dll" "$here"/plugin/*.cpp "$here/../common/text.cpp"
+    -lole32 -luuid -lmpr -lkernel32 -lgcc)
+# QUORVANE_SETUP_PLUGIN_CACHE: a folder where a build tree that makes many
+# setups (the tests') keeps the plugin, named by everything it is built from:
+# the command, the compiler, and every file of plugin/ and common/.
+plugin_cache=${QUORVANE_SETUP_PLUGIN_CACHE:-}
+if [ -n "$plugin_cache" ]; then
+    plugin_key=$({
+        printf '%s\n' "${plugin_build[@]//"$work"/WORK}"
+        "${plugin_build[0]}" --version
+        find "$here/plugin" "$here/../common" -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sed "s|  $here/|  |"
+    } | sha256sum | cut -c1-32)
+    plugin_kept=$plugin_cache/quorvane_setup-$plugin_key.dll
+fi
+if [ -n "$plugin_cache" ] && [ -f "$plugin_kept" ]; then
+    cp "$plugin_kept" "$work/quorvane_setup.dll"
+else
+    "${plugin_build[@]}"
+    if [ -n "$plugin_cache" ]; then
+        mkdir -p "$plugin_cache"
+        cp "$work/quorvane_setup.dll" "$plugin_kept.$$"
+        mv "$plugin_kept.$$" "$plugin_kept"
+    fi
+fi
 
 # The files the setup installs, in the record it leaves for the next setup,
 # which replaces and removes those and no others: the two programs, the
