@@ -500,7 +500,7 @@ TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
 // what lies there by its text alone. Folders on the fixed scratch drive and
 // on Q: are still opened, each once, and decide as their opens say: the
 // Favorites named by the 8.3 short name of a scratch folder, and Q:'s Videos,
-// a link to Q:\stick\Films, protect those folders only through their opens.
+// a link to Q:\stick\Media\Films, protect those folders only through their opens.
 // Every open to compare is a CreateFileW; the install folder's own opens are
 // NtCreateFile's.
 TEST_F(RemovalSequence, AFolderOnADriveThatCannotAnswerCostsOneOpenThatDriveARun)
