@@ -101,6 +101,7 @@ protected:
         RecordedCalls().clear();
         OpenHandles() = 0;
         Simulation() = SimulatedFileSystem();
+        ScriptedDrives().clear();
         Script() = SequenceScript();
         DeleteUninstallEntry(kProductName);
         ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
@@ -111,6 +112,7 @@ protected:
     void TearDown() override
     {
         Script() = SequenceScript();
+        ScriptedDrives().clear();
         DeleteUninstallEntry(kProductName);
         DeleteUninstallEntry(L"" PRODUCT_NAME " Tools");
     }
@@ -489,6 +491,164 @@ TEST_F(RemovalSequence, TheProtectedFoldersAreGatheredOnceARun)
                 << "opened more than once to be compared: " << Utf8(opened.first);
         }
     }
+}
+
+// A card reader with nothing in it (R:), two shares whose servers cannot be
+// reached, and a second removable drive that answers (Q:, a simulated tree):
+// once an open of a protected folder on R: (or on a share) fails for another
+// reason than a missing name, the run opens nothing more there, and compares
+// what lies there by its text alone. Folders on the fixed scratch drive and
+// on Q: are still opened, each once, and decide as their opens say: the
+// Favorites named by the 8.3 short name of a scratch folder, and Q:'s Videos,
+// a link to Q:\stick\Media\Films, protect those folders only through their opens.
+// Every open to compare is a CreateFileW; the install folder's own opens are
+// NtCreateFile's.
+TEST_F(RemovalSequence, AFolderOnADriveThatCannotAnswerCostsOneOpenThatDriveARun)
+{
+    // The platform maps the statuses the scripted drives answer to the errors they give.
+    ASSERT_EQ(RtlNtStatusToDosError(STATUS_NO_MEDIA_IN_DEVICE), static_cast<ULONG>(ERROR_NOT_READY));
+    ASSERT_EQ(RtlNtStatusToDosError(STATUS_BAD_NETWORK_PATH), static_cast<ULONG>(ERROR_BAD_NETPATH));
+    const std::wstring scratchRoot = scratch_.substr(0, 3);
+    ASSERT_EQ(GetDriveTypeW(scratchRoot.c_str()), static_cast<UINT>(DRIVE_FIXED)) << Utf8(scratchRoot);
+    const std::wstring favorites = scratch_ + L"\\favorites-kept";
+    std::vector<std::wstring> favoriteFiles = InstallTreeFiles(MakeInstallFolder(favorites));
+    ASSERT_TRUE(AllExist(favoriteFiles));
+    wchar_t shortForm[MAX_PATH] = {};
+    DWORD shortLength = GetShortPathNameW(favorites.c_str(), shortForm, MAX_PATH);
+    ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+    const std::wstring favoritesShort = shortForm;
+    ASSERT_EQ(favoritesShort.find(L"favorites-kept"), std::wstring::npos) << Utf8(favoritesShort);
+    const std::wstring stick = L"Q:\\stick";
+
+    enum Place { FIXED, FAVORITES, STICK_FILMS, STICK_PRODUCT, ON_CARD };
+    struct Case {
+        const char* what;
+        Place place;
+        const wchar_t* onCard;  // the install folder below R:\, for ON_CARD
+        int code;
+        int cardOpens;  // opens to compare on R:
+        bool cardEmpty = false;
+    } cases[] = {
+        {"a product folder on the fixed drive", FIXED, L"", SILENT_TREE_GONE, 1},
+        {"the folder the Favorites' short name leads to", FAVORITES, L"", SILENT_REFUSED, 1},
+        {"the stick's folder its Videos link leads to", STICK_FILMS, L"", SILENT_REFUSED, 1},
+        {"a product folder on the stick", STICK_PRODUCT, L"", SILENT_TREE_GONE, 1},
+        // The text decides: nothing is opened to compare.
+        {"the card's Music, in use", ON_CARD, L"Music", SILENT_REFUSED, 0},
+        {"above the card's Documents", ON_CARD, L"Home", SILENT_REFUSED, 0},
+        {"below the card's AppData\\Microsoft, Windows' own", ON_CARD, L"AppData\\Microsoft\\" PRODUCT_NAME,
+         SILENT_REFUSED, 0},
+        // Not refused by the rules: there, but not to be opened.
+        {"below the card's Music", ON_CARD, L"Music\\" PRODUCT_NAME, SILENT_FILES_STAYED, 1},
+        {"a product folder beside the card's folders", ON_CARD, L"" PRODUCT_NAME, SILENT_FILES_STAYED, 1},
+        // A card in the drive that lacks the folders: a missing name is no
+        // reason to stop, and each of the four is opened.
+        {"a product folder, the card in the drive and empty", FIXED, L"", SILENT_TREE_GONE, 4, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring roundFolder = scratch_ + L"\\" + std::to_wstring(round++);
+        ASSERT_TRUE(MakeFolder(roundFolder));
+        Simulation() = SimulatedFileSystem();
+        SimulatedFileSystem& fs = Simulation();
+        fs.on = true;
+        fs.mounted = true;
+        fs.rootPath = L"\\\\?\\" + stick;
+        // Each a level below the root, so that the folder above its parent is simulated too.
+        size_t films =
+            AddSimulatedNode(SimulatedNode::FOLDER, AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Media"), L"Films");
+        size_t film = AddSimulatedNode(SimulatedNode::FILE, films, L"film.mkv");
+        size_t videos = AddSimulatedNode(SimulatedNode::LINK, 0, L"Videos");
+        fs.nodes[videos].target = films;
+        size_t product =
+            AddSimulatedNode(SimulatedNode::FOLDER, AddSimulatedNode(SimulatedNode::FOLDER, 0, L"Apps"), kProductName);
+        size_t productFile = AddSimulatedNode(SimulatedNode::FILE, product, L"app.jar");
+        ASSERT_EQ(SimulatedPathOf(videos), L"\\\\?\\" + stick + L"\\Videos");
+
+        ScriptedDrives().clear();
+        ScriptedDrives().resize(4);
+        ScriptedDrive& card = ScriptedDrives()[0];
+        card.root = L"R:\\";
+        card.answer = c.cardEmpty ? ScriptedDrive::EMPTY : ScriptedDrive::NO_MEDIUM;
+        ScriptedDrives()[1].root = L"Q:\\";
+        for (int share = 2; share < 4; ++share) {
+            ScriptedDrives()[share].root = share == 2 ? L"\\\\offline\\profile\\" : L"\\\\other\\tools\\";
+            ScriptedDrives()[share].type = DRIVE_REMOTE;
+            ScriptedDrives()[share].answer = ScriptedDrive::NO_SERVER;
+        }
+
+        std::wstring argument;
+        std::vector<std::wstring> files;
+        switch (c.place) {
+        case FIXED:
+            argument = roundFolder + L"\\app";
+            files = InstallTreeFiles(MakeInstallFolder(argument));
+            break;
+        case FAVORITES:
+            argument = favorites;
+            files = favoriteFiles;
+            break;
+        case STICK_FILMS:
+            argument = stick + L"\\Media\\Films";
+            break;
+        case STICK_PRODUCT:
+            argument = stick + L"\\Apps\\" + kProductName;
+            break;
+        case ON_CARD:
+            argument = std::wstring(L"R:\\") + c.onCard;
+            break;
+        }
+        ASSERT_TRUE(AllExist(files));
+        ASSERT_TRUE(CreateUninstallEntry(kProductName, kProductName, L"x"));
+        Script() = SequenceScript();
+        // Windows' own below AppData, and four folders in use: the card's
+        // come first, then the stick's, the fixed drive's and the shares'.
+        Script().shellFolders = {{CSIDL_APPDATA, L"R:\\AppData"},
+                                 {CSIDL_PERSONAL, L"R:\\Home\\Documents"},
+                                 {CSIDL_MYMUSIC, L"R:\\Music"},
+                                 {CSIDL_MYVIDEO, stick + L"\\Videos"},
+                                 {CSIDL_FAVORITES, favoritesShort},
+                                 {CSIDL_TEMPLATES, L"\\\\offline\\profile\\Templates"},
+                                 {CSIDL_ADMINTOOLS, L"\\\\other\\tools\\Admin"}};
+        RecordedCalls().clear();
+        OpensByPath().clear();
+
+        EXPECT_EQ(RunSilent(argument), c.code) << Listing(RecordedCalls());
+        ExpectBoxes({});
+        Simulation().on = false;
+
+        auto sum = [](const std::map<std::wstring, int>& opens) {
+            int total = 0;
+            for (const auto& opened : opens)
+                total += opened.second;
+            return total;
+        };
+        const std::vector<ScriptedDrive>& drives = ScriptedDrives();
+        EXPECT_EQ(sum(drives[0].createFileOpens), c.cardOpens) << Listing(RecordedCalls());
+        EXPECT_EQ(sum(drives[0].ntCreateFileOpens) > 0, c.place == ON_CARD) << "the install folder's own open";
+        // Where the set is opened at all, each of the others is opened once:
+        // one open for every share together, one for each folder elsewhere.
+        int resolved = c.cardOpens > 0 ? 1 : 0;
+        EXPECT_EQ(sum(drives[2].createFileOpens) + sum(drives[3].createFileOpens), resolved)
+            << Listing(RecordedCalls());
+        const std::map<std::wstring, int>& stickOpens = drives[1].createFileOpens;
+        auto videosOpens = stickOpens.find(L"\\\\?\\" + stick + L"\\Videos");
+        EXPECT_EQ(videosOpens == stickOpens.end() ? 0 : videosOpens->second, resolved);
+        EXPECT_EQ(OpensByPath()[L"\\\\?\\" + favoritesShort], resolved);
+
+        if (c.place == FIXED && c.code == SILENT_TREE_GONE) {
+            EXPECT_FALSE(PathExists(argument));
+        } else {
+            EXPECT_TRUE(AllExist(files)) << "a refused folder was walked";
+        }
+        EXPECT_FALSE(fs.nodes[films].gone || fs.nodes[film].gone || fs.nodes[videos].gone);
+        EXPECT_EQ(fs.nodes[product].gone && fs.nodes[productFile].gone, c.place == STICK_PRODUCT);
+        EXPECT_TRUE(fs.nodes[productFile].gone || !fs.nodes[product].gone);
+        EXPECT_TRUE(AllExist(favoriteFiles));
+        EXPECT_EQ(OpenHandles(), 0);
+    }
+    ScriptedDrives().clear();
 }
 
 // A folder that only the known-folder manager names, listed last of all,

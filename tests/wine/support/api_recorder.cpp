@@ -687,7 +687,83 @@ bool SimulatedVolumeForm(DWORD flags, std::wstring* final)
     return true;
 }
 
+// --- Scripted drives ------------------------------------------------------
+
+// The scripted drive a path lies on, or NULL; rest: the path below its root.
+// "\\?\" and "\??\" are set aside, and "UNC\server\share" is "\\server\share".
+ScriptedDrive* ScriptedDriveOf(const std::wstring& path, std::wstring* rest)
+{
+    std::wstring plain = path;
+    if (plain.compare(0, 4, L"\\\\?\\") == 0 || plain.compare(0, 4, L"\\??\\") == 0)
+        plain = plain.substr(4);
+    if (_wcsnicmp(plain.c_str(), L"UNC\\", 4) == 0)
+        plain = L"\\\\" + plain.substr(4);
+    for (ScriptedDrive& drive : ScriptedDrives()) {
+        size_t length = drive.root.size() - 1;  // without its separator
+        if (plain.size() >= length && _wcsnicmp(plain.c_str(), drive.root.c_str(), length) == 0
+            && (plain.size() == length || plain[length] == L'\\')) {
+            *rest = plain.size() > length + 1 ? plain.substr(length + 1) : std::wstring();
+            return &drive;
+        }
+    }
+    return NULL;
+}
+
+// What an open of a path on a scripted drive answers, as CreateFileW's error
+// and as NtCreateFile's status (which ntdll maps to that error: Microsoft,
+// "Mapping NT Status Error Codes to Win32 Error Codes", KB 113996; Wine's
+// RtlNtStatusToDosError has the same rows); false where it goes on. The root
+// of an EMPTY drive is asked of the system.
+// - NO_MEDIUM: STATUS_NO_MEDIA_IN_DEVICE, ERROR_NOT_READY ("The device is not
+//   ready", Microsoft: System Error Codes 0-499), what a card reader or DVD
+//   drive with nothing in it answers an open; GetDriveTypeW still answers
+//   DRIVE_REMOVABLE or DRIVE_CDROM, as the type is the device's, not the
+//   medium's (Microsoft: GetDriveTypeW). Where the critical-error boxes are on,
+//   Windows first shows "There is no disk in the drive" (Microsoft: SetErrorMode).
+// - NO_SERVER: STATUS_BAD_NETWORK_PATH, ERROR_BAD_NETPATH ("The network path
+//   was not found"), given once the redirector's wait for the server ends.
+// - EMPTY: the last part missing, STATUS_OBJECT_NAME_NOT_FOUND and
+//   ERROR_FILE_NOT_FOUND; a part before it, STATUS_OBJECT_PATH_NOT_FOUND and
+//   ERROR_PATH_NOT_FOUND (Microsoft: NtCreateFile; checked by platform_conformance).
+bool ScriptedFailure(const ScriptedDrive& drive, const std::wstring& rest, DWORD* error, NTSTATUS* status)
+{
+    bool deeper = rest.find(L'\\') != std::wstring::npos;
+    switch (rest.empty() && drive.answer == ScriptedDrive::EMPTY ? ScriptedDrive::ANSWERS : drive.answer) {
+    case ScriptedDrive::NO_MEDIUM:
+        *error = ERROR_NOT_READY;
+        *status = STATUS_NO_MEDIA_IN_DEVICE;
+        return true;
+    case ScriptedDrive::NO_SERVER:
+        *error = ERROR_BAD_NETPATH;
+        *status = STATUS_BAD_NETWORK_PATH;
+        return true;
+    case ScriptedDrive::EMPTY:
+        *error = deeper ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+        *status = deeper ? STATUS_OBJECT_PATH_NOT_FOUND : STATUS_OBJECT_NAME_NOT_FOUND;
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+std::vector<ScriptedDrive>& ScriptedDrives()
+{
+    static std::vector<ScriptedDrive> drives;
+    return drives;
+}
+
+// GetDriveTypeW takes a root with its trailing separator ("R:\",
+// "\\server\share\"; Microsoft: GetDriveTypeW).
+UINT WINAPI RecordedGetDriveTypeW(LPCWSTR root)
+{
+    for (const ScriptedDrive& drive : ScriptedDrives()) {
+        if (root != NULL && _wcsicmp(root, drive.root.c_str()) == 0)
+            return drive.type;
+    }
+    return GetDriveTypeW(root);
+}
 
 SharedDrive& DriveSharedAs()
 {
@@ -805,7 +881,17 @@ NTSTATUS NTAPI RecordedNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_
     if (Simulates(attributes->RootDirectory))
         return SimulatedCreate(handle, access, attributes, options);
     if (attributes->RootDirectory == NULL) {
-        std::wstring path = NameOf(attributes->ObjectName);
+        std::wstring path = NameOf(attributes->ObjectName), rest;
+        ScriptedDrive* drive = ScriptedDriveOf(path, &rest);
+        DWORD error;
+        NTSTATUS failure;
+        if (drive != NULL) {
+            ++drive->ntCreateFileOpens[path];
+            if (ScriptedFailure(*drive, rest, &error, &failure)) {
+                RecordOpen(options, path, failure);
+                return failure;
+            }
+        }
         size_t node = MountedNode(path, !(options & FILE_OPEN_REPARSE_POINT));
         if (node != kOutsideTheTree) {
             *handle = OpenMounted(node, access, path);
@@ -966,6 +1052,18 @@ HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSEC
 {
     if (path != NULL)
         ++OpensByPath()[path];
+    std::wstring rest;
+    ScriptedDrive* drive = path ? ScriptedDriveOf(path, &rest) : NULL;
+    DWORD error;
+    NTSTATUS failure;
+    if (drive != NULL) {
+        ++drive->createFileOpens[path];
+        if (ScriptedFailure(*drive, rest, &error, &failure)) {
+            Record(L"open " + std::wstring(path), false);
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     size_t node = path ? MountedNode(path, !(flags & FILE_FLAG_OPEN_REPARSE_POINT)) : kOutsideTheTree;
     if (node != kOutsideTheTree)
         return OpenMounted(node, access, path);

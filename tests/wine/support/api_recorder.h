@@ -16,3 +16,4 @@
 #define CreateFileW RecordedCreateFileW
 #define CloseHandle RecordedCloseHandle
 #define GetFileInformationByHandle RecordedGetFileInformationByHandle
+#define GetDriveTypeW RecordedGetDriveTypeW

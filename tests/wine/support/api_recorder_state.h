@@ -35,6 +35,7 @@ HANDLE WINAPI RecordedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSEC
                                   DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL WINAPI RecordedCloseHandle(HANDLE handle);
 BOOL WINAPI RecordedGetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information);
+UINT WINAPI RecordedGetDriveTypeW(LPCWSTR root);
 }
 
 // One line a call of the ntdll file calls (CreateFileW and CloseHandle are
@@ -180,3 +181,24 @@ struct SharedDrive {
     std::wstring share;  // "server\c$"
 };
 SharedDrive& DriveSharedAs();
+
+// A drive or share whose answers a test scripts: GetDriveTypeW gives type for
+// its root, and every open of a path on it (CreateFileW, NtCreateFile without
+// a folder, in any of the forms "R:\...", "\\?\R:\...", "\??\R:\...",
+// "\\?\UNC\server\share\...") is counted by the path it was given, then
+// answered as answer says. Off while ScriptedDrives() is empty; a drive not
+// listed is asked of the system.
+struct ScriptedDrive {
+    enum Answer {
+        ANSWERS,    // the open goes on as any other (to a mounted simulated tree there, say)
+        NO_MEDIUM,  // a removable or optical drive with nothing in it
+        NO_SERVER,  // a share whose server cannot be reached
+        EMPTY,      // a medium in the drive, and nothing on it
+    };
+    std::wstring root;  // "R:\", or "\\server\share\"
+    UINT type = DRIVE_REMOVABLE;
+    Answer answer = ANSWERS;
+    std::map<std::wstring, int> createFileOpens;
+    std::map<std::wstring, int> ntCreateFileOpens;
+};
+std::vector<ScriptedDrive>& ScriptedDrives();
