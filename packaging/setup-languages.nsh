@@ -364,7 +364,7 @@ LangString SETUP_FOLDER_ROOT ${LANG_ITALIAN} "La cartella di installazione è la
 LangString SETUP_FOLDER_ROOT ${LANG_PORTUGUESEBR} "A pasta de instalação é a raiz de uma unidade: escolha uma pasta nessa unidade."
 LangString SETUP_FOLDER_ROOT ${LANG_DUTCH} "De installatiemap is de hoofdmap van een station: kies een map op dat station."
 LangString SETUP_FOLDER_ROOT ${LANG_POLISH} "Folder instalacyjny jest katalogiem głównym dysku: należy wybrać folder na tym dysku."
-LangString SETUP_FOLDER_ROOT ${LANG_RUSSIAN} "Папка установки является корнем диска: выберите папку на этом диске."
+LangString SETUP_FOLDER_ROOT ${LANG_RUSSIAN} "Папка установки является корневым каталогом диска: выберите папку на этом диске."
 LangString SETUP_FOLDER_ROOT ${LANG_JAPANESE} "インストール先フォルダーがドライブのルートです: そのドライブ上のフォルダーを選択してください。"
 LangString SETUP_FOLDER_ROOT ${LANG_SIMPCHINESE} "安装文件夹是驱动器的根目录：请选择该驱动器上的文件夹。"
 LangString SETUP_FOLDER_ROOT ${LANG_TRADCHINESE} "安裝資料夾是磁碟機的根目錄：請選擇該磁碟機上的資料夾。"
