@@ -135,7 +135,7 @@ FunctionEnd
 !macroend
 
 ; $R0: the folder picked. Afterwards $R0 is the product's own folder and $R1
-; the reason it cannot be used, or "" when it can.
+; the reason it cannot be used, in the user's language, or "" when it can.
 Function CheckFolder
     Push "${LONGEST_FILE}"
     Push "${ENTRIES_HOLD_FOLDER}"
@@ -143,6 +143,7 @@ Function CheckFolder
     quorvane_setup::CheckFolder
     Pop $R1
     Pop $R0
+    Call ReasonInLanguage
     ; The folders the remover refuses to walk below, in both contexts.
     !insertmacro RefuseInside "$WINDIR"
     SetShellVarContext current
@@ -451,6 +452,7 @@ Section
     Push "$SMPROGRAMS\${PRODUCT}.lnk"
     quorvane_setup::MakeShortcut
     Pop $R1
+    Call ReasonInLanguage
     ${If} $R1 != ""
         !insertmacro Fail 2 "$(SETUP_SHORTCUT_NOT_MADE)"
     ${EndIf}

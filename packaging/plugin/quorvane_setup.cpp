@@ -7,11 +7,12 @@
 //   Today         pushes the local date as yyyymmdd.
 //   CheckFolder   pops the folder picked, "1" when the class path entries name the
 //                 install folder (else "0") and the length of the longest path the setup
-//                 writes below it; pushes the product's own folder, then the
-//                 reason it cannot be used ("" when it can): setup_folder.h's rule.
+//                 writes below it; pushes the product's own folder, then the key of
+//                 the reason it cannot be used ("" when it can): setup_folder.h's rule.
 //   MakeShortcut  pops link, target, arguments, working folder, icon; makes the
 //                 shortcut with every step checked, reads it back and pushes "" when
-//                 it holds exactly what was asked, otherwise the reason.
+//                 it holds exactly what was asked, otherwise the reason's key
+//                 (setup_shortcut.h). The script shows a key's text in the user's language.
 //   OneSetup      pushes "1" when another setup runs on this machine, else "0".
 //   Record        pops an action (held, aside, back, undo, drop, tidy), a record, a folder
 //                 and a backup folder; acts on the record's files (setup_files.h) and
@@ -134,27 +135,27 @@ extern "C" __declspec(dllexport) void CheckFolder(HWND, int stringSize, WCHAR*, 
         ? MakeInstallFolder(picked, SameText(holds, L"1"), longestFile, folder, kInstallFolderCapacity)
         : FOLDER_TOO_LONG;
     Push(top, stringSize, verdict == FOLDER_USABLE ? folder : L"");
-    Push(top, stringSize, FolderVerdictText(verdict));
+    Push(top, stringSize, FolderVerdictKey(verdict));
 }
 
 // What a shortcut holds, as the shell reads it from the file.
-static const WCHAR* ReadBack(const WCHAR* link, const ShortcutFields& asked)
+static ShortcutReason ReadBack(const WCHAR* link, const ShortcutFields& asked)
 {
     IShellLinkW* shell = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&shell))))
-        return L"the shortcut could not be read back";
-    const WCHAR* reason = NULL;
+        return SHORTCUT_NOT_READ_BACK;
+    ShortcutReason reason = SHORTCUT_AS_ASKED;
     IPersistFile* file = NULL;
     WCHAR target[kReadCapacity], arguments[kReadCapacity], folder[kReadCapacity];
     if (FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
-        reason = L"the shortcut could not be read back";
+        reason = SHORTCUT_NOT_READ_BACK;
     else if (FAILED(file->Load(link, STGM_READ)))
-        reason = L"the shortcut just written could not be read";
+        reason = SHORTCUT_NOT_LOADED;
     else if (FAILED(shell->GetPath(target, kReadCapacity, NULL, SLGP_RAWPATH))
              || FAILED(shell->GetArguments(arguments, kReadCapacity))
              || FAILED(shell->GetWorkingDirectory(folder, kReadCapacity)))
-        reason = L"the shortcut could not be read back";
+        reason = SHORTCUT_NOT_READ_BACK;
     else
         reason = ShortcutDifference(asked, ShortcutFields{target, arguments, folder});
     if (file != NULL)
@@ -163,31 +164,31 @@ static const WCHAR* ReadBack(const WCHAR* link, const ShortcutFields& asked)
     return reason;
 }
 
-static const WCHAR* WriteShortcut(const WCHAR* link, const WCHAR* target, const WCHAR* arguments, const WCHAR* folder,
-                                  const WCHAR* icon)
+static ShortcutReason WriteShortcut(const WCHAR* link, const WCHAR* target, const WCHAR* arguments, const WCHAR* folder,
+                                    const WCHAR* icon)
 {
     IShellLinkW* shell = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&shell))))
-        return L"the shell's link object is not available";
-    const WCHAR* reason = NULL;
+        return SHORTCUT_NO_LINK_OBJECT;
+    ShortcutReason reason = SHORTCUT_AS_ASKED;
     IPersistFile* file = NULL;
     if (FAILED(shell->SetPath(target)))
-        reason = L"the shortcut's program could not be set";
+        reason = SHORTCUT_PROGRAM_NOT_SET;
     else if (FAILED(shell->SetArguments(arguments)))
-        reason = L"the shortcut's argument could not be set";
+        reason = SHORTCUT_ARGUMENT_NOT_SET;
     else if (FAILED(shell->SetWorkingDirectory(folder)))
-        reason = L"the shortcut's working folder could not be set";
+        reason = SHORTCUT_WORKING_FOLDER_NOT_SET;
     else if (FAILED(shell->SetIconLocation(icon, 0)))
-        reason = L"the shortcut's icon could not be set";
+        reason = SHORTCUT_ICON_NOT_SET;
     else if (FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
-        reason = L"the shortcut could not be saved";
+        reason = SHORTCUT_NOT_SAVED;
     else if (FAILED(file->Save(link, TRUE)))
-        reason = L"the shortcut could not be saved";
+        reason = SHORTCUT_NOT_SAVED;
     if (file != NULL)
         file->Release();
     shell->Release();
-    return reason != NULL ? reason : ReadBack(link, ShortcutFields{target, arguments, folder});
+    return reason != SHORTCUT_AS_ASKED ? reason : ReadBack(link, ShortcutFields{target, arguments, folder});
 }
 
 extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*, StackEntry** top, ExtraParameters*)
@@ -200,15 +201,15 @@ extern "C" __declspec(dllexport) void MakeShortcut(HWND, int stringSize, WCHAR*,
     whole = Pop(top, folder, kReadCapacity) && whole;
     whole = Pop(top, icon, kReadCapacity) && whole;
     if (!whole) {
-        Push(top, stringSize, L"the shortcut's texts did not reach the setup whole");
+        Push(top, stringSize, ShortcutReasonKey(SHORTCUT_TEXTS_CUT));
         return;
     }
     // NSIS has initialised COM on this thread; a second initialisation is harmless.
     HRESULT com = CoInitialize(NULL);
-    const WCHAR* reason = WriteShortcut(link, target, arguments, folder, icon);
+    ShortcutReason reason = WriteShortcut(link, target, arguments, folder, icon);
     if (SUCCEEDED(com))
         CoUninitialize();
-    Push(top, stringSize, reason != NULL ? reason : L"");
+    Push(top, stringSize, ShortcutReasonKey(reason));
 }
 
 // The name every setup of the product opens, in the namespace all sessions share.

@@ -101,35 +101,35 @@ FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder,
     return FOLDER_USABLE;
 }
 
-const Utf16Unit* FolderVerdictText(FolderVerdict verdict)
+const Utf16Unit* FolderVerdictKey(FolderVerdict verdict)
 {
     switch (verdict) {
     case FOLDER_USABLE:
         return UTF16("");
     case FOLDER_NOT_GIVEN:
-        return UTF16("No install folder was given.");
+        return UTF16("FOLDER_NOT_GIVEN");
     case FOLDER_QUOTED:
-        return UTF16("The install folder is in quotes: give /D= last and without quotes, even with blanks.");
+        return UTF16("FOLDER_QUOTED");
     case FOLDER_LEADING_BLANK:
-        return UTF16("The install folder begins with a blank.");
+        return UTF16("FOLDER_LEADING_BLANK");
     case FOLDER_NOT_FULL_PATH:
-        return UTF16("The install folder is not a full path: it begins with a drive letter, a colon and a backslash.");
+        return UTF16("FOLDER_NOT_FULL_PATH");
     case FOLDER_ROOT:
-        return UTF16("The install folder is a drive's root: pick a folder on it.");
+        return UTF16("FOLDER_ROOT");
     case FOLDER_PERCENT:
-        return UTF16("The install folder holds a %: Windows would expand it when the shortcut starts.");
+        return UTF16("FOLDER_PERCENT");
     case FOLDER_BAD_CHARACTER:
-        return UTF16("The install folder holds a character that no folder name may hold.");
+        return UTF16("FOLDER_BAD_CHARACTER");
     case FOLDER_EMPTY_PART:
-        return UTF16("The install folder holds two backslashes in a row.");
+        return UTF16("FOLDER_EMPTY_PART");
     case FOLDER_DOT_PART:
-        return UTF16("The install folder holds a . or .. part.");
+        return UTF16("FOLDER_DOT_PART");
     case FOLDER_TRAILING_DOT:
-        return UTF16("A part of the install folder ends in a dot or a blank, which Windows drops.");
+        return UTF16("FOLDER_TRAILING_DOT");
     case FOLDER_TOO_LONG:
-        return UTF16("The install folder is too long: its files' paths would reach 260 characters.");
+        return UTF16("FOLDER_TOO_LONG");
     case FOLDER_SPLITS_CLASS_PATH:
-        return UTF16("The install folder holds a ~ or a ;, which this product's class path entries cannot hold.");
+        return UTF16("FOLDER_SPLITS_CLASS_PATH");
     }
-    return UTF16("The install folder cannot be used.");
+    return UTF16("FOLDER_NOT_USABLE");
 }

@@ -19,7 +19,7 @@ enum FolderVerdict {
     FOLDER_DOT_PART,          // a part that is "." or ".."
     FOLDER_TRAILING_DOT,      // a part ending in a dot or a blank: Windows drops it
     FOLDER_TOO_LONG,          // a file's path in it would reach 260 characters
-    FOLDER_SPLITS_CLASS_PATH  // "~" or ";" in a folder that class path entries name
+    FOLDER_SPLITS_CLASS_PATH  // "~" or ";" in a folder that class path entries name; the last
 };
 
 // A path of the installed folder: below 260 characters with its terminator.
@@ -39,5 +39,8 @@ const size_t kShortestLongestFile = 12;
 FolderVerdict MakeInstallFolder(const Utf16Unit* picked, bool entriesHoldFolder, size_t longestFile, Utf16Unit* folder,
                                 size_t capacity);
 
-// One sentence a user is shown for a refused folder.
-const Utf16Unit* FolderVerdictText(FolderVerdict verdict);
+// The verdict's key, "" for a usable folder: the setup shows the language
+// string SETUP_<key> in the user's language (setup-languages.nsh), so the
+// plugin holds no sentence of its own. FOLDER_NOT_USABLE for a value
+// outside the enum, which refuses too.
+const Utf16Unit* FolderVerdictKey(FolderVerdict verdict);

@@ -75,7 +75,7 @@ TEST(MakeInstallFolder, APickedFolderBecomesTheProductsOwnOrIsRefused)
         char16_t folder[kInstallFolderCapacity] = u"unchanged";
         EXPECT_EQ(MakeInstallFolder(c.picked.c_str(), false, 0, folder, kInstallFolderCapacity), c.verdict);
         EXPECT_EQ(std::u16string(folder), c.verdict == FOLDER_USABLE ? c.folder : u"unchanged");
-        EXPECT_NE(std::u16string(FolderVerdictText(c.verdict)).empty(), c.verdict != FOLDER_USABLE);
+        EXPECT_NE(std::u16string(FolderVerdictKey(c.verdict)).empty(), c.verdict != FOLDER_USABLE);
     }
 }
 

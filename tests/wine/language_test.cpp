@@ -269,6 +269,19 @@ std::wstring NsisString(const wchar_t* file, const char* name)
 
 typedef Texts SetupTexts;
 
+// A refusal of the setup, whole, as BoxIs compares the programs' boxes: OK
+// and the error icon, captioned as the setup's pages, owned by the setup's
+// window (NULL before it has one).
+void ExpectRefusal(MessageBoxView* box, const std::wstring& text, const std::wstring& caption, HWND owner)
+{
+    EXPECT_TRUE(ReadBoxIcon(box));
+    EXPECT_TRUE(box->text == text) << Utf8(box->text) << "\nnot\n" << Utf8(text);
+    EXPECT_TRUE(box->caption == caption) << Utf8(box->caption);
+    EXPECT_EQ(box->buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(box->standardIcon, BOX_ICON_ERROR) << BoxIconName(box->standardIcon);
+    EXPECT_EQ(box->owner, owner);
+}
+
 // The directory page speaks the language of NSIS's own file for it, and a
 // folder inside Windows' own is refused with the setup's own words.
 TEST_F(SetupTexts, FirstPageAndARefusal)
@@ -293,19 +306,54 @@ TEST_F(SetupTexts, FirstPageAndARefusal)
     MessageBoxView box;
     bool shown = WaitForMessageBox(setup, caption.c_str(), &box);
     if (shown) {
-        EXPECT_TRUE(ReadBoxIcon(&box));
-        // Whole, as BoxIs compares the programs' boxes, but owned by the setup's window.
-        EXPECT_TRUE(box.text == Text("SETUP_IN_WINDOWS_FOLDER", {{L"$R8", windows}, {L"${PRODUCT}", kProductName}}))
-            << Utf8(box.text);
-        EXPECT_TRUE(box.caption == caption) << Utf8(box.caption);
-        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-        EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
-        EXPECT_EQ(box.owner, window);
+        ExpectRefusal(&box, Text("SETUP_IN_WINDOWS_FOLDER", {{L"$R8", windows}, {L"${PRODUCT}", kProductName}}),
+                      caption, window);
         AnswerBox(box, IDOK);
         EXPECT_EQ(WindowText(page.edit), typed) << "still on the directory page";
     }
     CloseProgram(&setup);
     EXPECT_TRUE(shown) << "no refusal captioned \"" << Utf8(caption) << "\"";
+}
+
+// Folders the setup's plugin refuses are refused in the user's language (the
+// plugin gives a key, the script the language's text): one with a "%" typed
+// on the directory page, which stays (NSIS's page itself keeps a drive's root
+// from going on), and a drive's root given by /D= without /S, where the box
+// comes before any window and the setup ends with 3.
+TEST_F(SetupTexts, PluginRefusalsInTheLanguage)
+{
+    const std::wstring caption = NsisString(row_->setupFile, "SetupCaption");
+    ASSERT_FALSE(caption.empty());
+    std::wstring setupPath = ProgramPath(L"quorvane-setup.exe");
+
+    const std::wstring percent = scratch_ + L"\\100%";
+    StartedProgram setup = StartProgram(setupPath, L"\"" + setupPath + L"\"");
+    ASSERT_TRUE(setup.started);
+    DirectoryPage page;
+    ASSERT_TRUE(OpenDirectoryPage(&setup, caption, &page)) << "no directory page captioned \"" << Utf8(caption) << "\"";
+    TypeText(page.edit, percent);
+    Click(page.next);
+    MessageBoxView box;
+    bool shown = WaitForMessageBox(setup, caption.c_str(), &box);
+    if (shown) {
+        ExpectRefusal(&box, Text("SETUP_FOLDER_PERCENT"), caption, page.window);
+        AnswerBox(box, IDOK);
+        EXPECT_EQ(WindowText(page.edit), percent) << "still on the directory page";
+    }
+    CloseProgram(&setup);
+    EXPECT_TRUE(shown) << "no refusal on the page captioned \"" << Utf8(caption) << "\"";
+    EXPECT_FALSE(PathExists(percent));
+
+    StartedProgram given = StartProgram(setupPath, L"\"" + setupPath + L"\" /D=C:\\");
+    ASSERT_TRUE(given.started);
+    shown = WaitForMessageBox(given, caption.c_str(), &box);
+    if (shown) {
+        ExpectRefusal(&box, Text("SETUP_FOLDER_ROOT"), caption, NULL);
+        AnswerBox(box, IDOK);
+        EXPECT_EQ(WaitForExit(given, 20000), 3u);
+    }
+    CloseProgram(&given);
+    EXPECT_TRUE(shown) << "no refusal of /D= captioned \"" << Utf8(caption) << "\"";
 }
 
 // /S shows nothing and ends with the same codes in every language: a folder

@@ -1038,20 +1038,18 @@ TEST_F(PackagedSetup, TheShortcutIsReadBackFieldByField)
                        longer = arguments + L" ", slashed = folder + L"\\";
     const struct {
         ShortcutFields asked;
-        const wchar_t* reason;
+        ShortcutReason reason;
     } cases[] = {
-        {{target.c_str(), arguments.c_str(), folder.c_str()}, L""},
-        {{otherTarget.c_str(), arguments.c_str(), folder.c_str()}, L"the shortcut was written with another program"},
-        {{target.c_str(), shorter.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
-        {{target.c_str(), longer.c_str(), folder.c_str()}, L"the shortcut's argument was not written whole"},
-        {{target.c_str(), arguments.c_str(), scratch_.c_str()},
-         L"the shortcut was written with another working folder"},
-        {{target.c_str(), arguments.c_str(), slashed.c_str()}, L"the shortcut was written with another working folder"},
+        {{target.c_str(), arguments.c_str(), folder.c_str()}, SHORTCUT_AS_ASKED},
+        {{otherTarget.c_str(), arguments.c_str(), folder.c_str()}, SHORTCUT_OTHER_PROGRAM},
+        {{target.c_str(), shorter.c_str(), folder.c_str()}, SHORTCUT_ARGUMENT_CUT},
+        {{target.c_str(), longer.c_str(), folder.c_str()}, SHORTCUT_ARGUMENT_CUT},
+        {{target.c_str(), arguments.c_str(), scratch_.c_str()}, SHORTCUT_OTHER_WORKING_FOLDER},
+        {{target.c_str(), arguments.c_str(), slashed.c_str()}, SHORTCUT_OTHER_WORKING_FOLDER},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Utf8(c.reason));
-        const wchar_t* reason = ShortcutDifference(c.asked, read);
-        EXPECT_EQ(std::wstring(reason == NULL ? L"" : reason), c.reason);
+        SCOPED_TRACE(Utf8(ShortcutReasonKey(c.reason)));
+        EXPECT_EQ(ShortcutDifference(c.asked, read), c.reason);
     }
 }
 
