@@ -269,17 +269,12 @@ std::wstring NsisString(const wchar_t* file, const char* name)
 
 typedef Texts SetupTexts;
 
-// A refusal of the setup, whole, as BoxIs compares the programs' boxes: OK
-// and the error icon, captioned as the setup's pages, owned by the setup's
-// window (NULL before it has one).
+// A refusal of the setup, whole: OK and the error icon, captioned as the
+// setup's pages, owned by the setup's window (NULL before it has one).
 void ExpectRefusal(MessageBoxView* box, const std::wstring& text, const std::wstring& caption, HWND owner)
 {
     EXPECT_TRUE(ReadBoxIcon(box));
-    EXPECT_TRUE(box->text == text) << Utf8(box->text) << "\nnot\n" << Utf8(text);
-    EXPECT_TRUE(box->caption == caption) << Utf8(box->caption);
-    EXPECT_EQ(box->buttons, std::vector<int>{IDOK});
-    EXPECT_EQ(box->standardIcon, BOX_ICON_ERROR) << BoxIconName(box->standardIcon);
-    EXPECT_EQ(box->owner, owner);
+    EXPECT_TRUE(BoxIs(*box, {text, caption, {IDOK}, BOX_ICON_ERROR, owner}));
 }
 
 // The directory page speaks the language of NSIS's own file for it, and a

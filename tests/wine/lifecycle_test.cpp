@@ -263,11 +263,7 @@ TEST_F(ProductLife, TheDirectoryPageRefusesAFolderThatCannotBeUsed)
         ASSERT_TRUE(WaitForMessageBox(setup, L"" PRODUCT_NAME " Setup", &box)) << "no box";
         EXPECT_TRUE(ReadBoxIcon(&box));
         // The setup's box belongs to its window, where the remover's have no owner.
-        EXPECT_EQ(box.text, folder.reason);
-        EXPECT_EQ(box.caption, L"" PRODUCT_NAME " Setup");
-        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-        EXPECT_EQ(box.standardIcon, BOX_ICON_ERROR) << BoxIconName(box.standardIcon);
-        EXPECT_EQ(box.owner, page.window);
+        EXPECT_TRUE(BoxIs(box, {folder.reason, L"" PRODUCT_NAME " Setup", {IDOK}, BOX_ICON_ERROR, page.window}));
         AnswerBox(box, IDOK);
         EXPECT_EQ(WindowText(page.edit), folder.typed) << "still on the directory page";
     }

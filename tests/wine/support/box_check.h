@@ -13,6 +13,7 @@ struct ExpectedBox {
     std::wstring caption;
     std::vector<int> buttons;  // ascending, as MessageBoxView lists them
     BoxIcon icon;
+    HWND owner = NULL;  // the programs' boxes have none; the setup's belong to its window
 };
 
 inline std::string ButtonNames(const std::vector<int>& buttons)
@@ -51,9 +52,9 @@ inline testing::AssertionResult BoxIs(const MessageBoxView& box, const ExpectedB
         same = false;
         failure << "icon " << BoxIconName(box.standardIcon) << ", expected " << BoxIconName(expected.icon) << "; ";
     }
-    if (box.owner != NULL) {
+    if (box.owner != expected.owner) {
         same = false;
-        failure << "an owner window; ";
+        failure << (box.owner == NULL ? "no owner window" : "another owner window") << "; ";
     }
     return same ? testing::AssertionSuccess() : failure;
 }
